@@ -1,0 +1,128 @@
+#pragma once
+// The table engine: dBASE III tables (.dbf) with dBASE III memo files (.dbt)
+// and NTX index files, opened shared, exclusive or read-only, with record
+// locks that hold between processes.
+//
+// Values: C and D fields read as QString padded to the field width, N as
+// double, L as bool, M as QString (any length). An invalid QVariant is NIL.
+// Text is Windows-1252 on disk and UTF-8 (QString) in memory.
+//
+// No operation throws. A failed open leaves STATUS() non-empty; every later
+// call on that server fails quietly and touches no file.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/dbf/filespec.h"
+
+namespace pv::dbf {
+
+struct FieldDef
+{
+    QString name;   // upper case, at most 10 characters
+    char type = 'C'; // C, N, L, M or D
+    int width = 0;
+    int decimals = 0;
+};
+
+class DbTable; // engine internals
+
+class DBSERVER
+{
+public:
+    // Opens the table (and its .dbt when it has memo fields). The name is
+    // resolved in the data folder without regard to case.
+    DBSERVER(const FILESPEC &file, bool shared = true, bool readOnly = false,
+             const QString &driver = QStringLiteral("DBFNTX"));
+    virtual ~DBSERVER();
+    DBSERVER(const DBSERVER &) = delete;
+    DBSERVER &operator=(const DBSERVER &) = delete;
+
+    // Creates a new empty table (and its memo file when a field is M).
+    // Fails when the file exists and overwrite is false.
+    static bool CREATE(const FILESPEC &file, const std::vector<FieldDef> &fields,
+                       bool overwrite = false);
+
+    // Empty while the server is usable; the reason of the last failure otherwise
+    // (a failed open keeps it set).
+    QString STATUS() const;
+    bool isOpen() const;
+    bool isReadOnly() const;
+    bool isShared() const;
+    QString fullPath() const;
+
+    // Structure
+    int FCOUNT() const;
+    int FIELDPOS(const QString &name) const; // 1-based, 0 when absent
+    QString FIELDNAME(int pos) const;
+    FieldDef fieldDef(int pos) const;
+    std::vector<FieldDef> fields() const;
+
+    // Navigation; deleted records are hidden from all of it, and so are
+    // records the filter rejects. With an order set, moves follow the order.
+    bool GOTOP();
+    bool GOBOTTOM();
+    bool SKIP(int n = 1);
+    bool GOTO(int recno);          // physical record number; may stand on a deleted one
+    int RECNO() const;             // RECCOUNT()+1 at EOF
+    int RECCOUNT() const;          // physical records, read from the file each time
+    bool EOF_() const;
+    bool BOF_() const;
+    bool DELETED() const;
+    // From the current record on, in the current order, makes current the
+    // first record for which cond() is true; EOF when none is.
+    bool LOCATE(const std::function<bool()> &cond);
+    void SETFILTER(const std::function<bool()> &cond);
+    void CLEARFILTER();
+
+    // Field access on the current record. FIELDPUT cuts or pads text to the
+    // width, right-aligns numbers with '.' as decimal point, and returns the
+    // value stored (NIL when it failed: read-only, EOF, not a field).
+    QVariant FIELDGET(const QString &name) const;
+    QVariant FIELDGET(int pos) const;
+    QVariant FIELDPUT(const QString &name, const QVariant &value);
+    QVariant FIELDPUT(int pos, const QVariant &value);
+
+    // Editing. APPEND adds a blank record and makes it current.
+    bool APPEND();
+    bool DELETE();
+    bool RECALL();
+    bool COMMIT();   // writes pending changes and the header
+    bool PACK();     // needs the file to itself
+    bool ZAP();      // needs the file to itself
+    bool CLOSE();    // writes, releases locks and ends the server
+
+    // Record locks, between processes and between servers of one process.
+    bool RLOCK(int recno = 0); // 0: the current record
+    bool UNLOCK(int recno = 0); // 0: all locks of this server
+    bool FLOCK();
+
+    // Indexes. A key expression joins fields with '+'; STR(field,width[,dec]),
+    // UPPER(), TRIM() and DTOS() are understood. CREATEINDEX writes an NTX
+    // file over all visible records and makes it the controlling order.
+    bool CREATEINDEX(const FILESPEC &file, const QString &keyExpr, bool unique = false);
+    bool SETINDEX(const FILESPEC &file); // adds an existing index and selects it
+    bool SETORDER(int order);            // 0: file order
+    int ORDER() const;
+    void CLEARINDEX();                   // closes every index, file order
+
+    // Copies the visible records, in the current order, to a new table with
+    // the same fields (and memo file).
+    bool COPYDB(const FILESPEC &target, bool overwrite = true);
+    // Appends the visible records of another table, fields matched by name.
+    bool APPENDDB(const FILESPEC &source);
+
+private:
+    std::unique_ptr<DbTable> d;
+};
+
+// The run-wide exclusive setting; FALSE unless changed.
+bool SetExclusive();
+bool SetExclusive(bool exclusive);
+
+} // namespace pv::dbf

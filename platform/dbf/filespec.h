@@ -1,0 +1,43 @@
+#pragma once
+// A file name as the program stores it: "\" and "/" both separate folders,
+// a drive letter is accepted and ignored on this system, and a name without a
+// folder lies in the data folder (the working folder). Names resolve without
+// regard to case: "LAYOUT.DBF" finds "layout.dbf".
+#include <QString>
+
+namespace pv::dbf {
+
+class FILESPEC
+{
+public:
+    FILESPEC() = default;
+    FILESPEC(const QString &name); // NOLINT: implicit like the original service
+
+    QString DRIVE() const;     // "D:" or empty
+    QString PATH() const;      // folder with a trailing separator, or empty
+    QString FILENAME() const;  // without extension
+    QString EXTENSION() const; // with the dot, or empty
+    QString FULLPATH() const;  // as given, completed with drive/folder
+    void setDRIVE(const QString &drive);
+    void setPATH(const QString &path);
+    void setFILENAME(const QString &name);
+
+    // The file's path on this system: separators turned, drive dropped, the
+    // data folder prefixed for a bare name, and an existing file of the same
+    // name in another case preferred.
+    QString localPath() const;
+    bool FIND() const; // the file exists
+
+private:
+    QString m_drive, m_path, m_name, m_ext;
+};
+
+// True if the named file exists (case-insensitive in its folder).
+bool File(const QString &name);
+QString CurDrive();
+QString CurDir();
+// Resolves a name to an existing file regardless of case; returns the
+// path as given (with separators turned) when none exists.
+QString resolvePath(const QString &name);
+
+} // namespace pv::dbf

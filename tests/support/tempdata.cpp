@@ -1,0 +1,58 @@
+#include "tests/support/tempdata.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace pvtest {
+
+QString deliveredDir()
+{
+    const QByteArray env = qgetenv("PVPRO_DELIVERED_DIR");
+    return env.isEmpty() ? QStringLiteral("delivered") : QString::fromLocal8Bit(env);
+}
+
+QString sourceDir()
+{
+    const QByteArray env = qgetenv("PVPRO_SOURCE_DIR");
+    return env.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(env);
+}
+
+static void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString rel = QDir(from).relativeFilePath(src);
+        if (rel.startsWith(QLatin1Char('.')))
+            continue;
+        const QString dst = to + QLatin1Char('/') + rel;
+        if (QFileInfo(src).isDir())
+            QDir().mkpath(dst);
+        else
+            QFile::copy(src, dst);
+    }
+}
+
+TempDataFolder::TempDataFolder(bool withDelivered)
+{
+    if (withDelivered)
+        copyTree(deliveredDir(), m_dir.path());
+}
+
+void TempDataFolder::enter()
+{
+    if (m_previousCwd.isEmpty())
+        m_previousCwd = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+}
+
+TempDataFolder::~TempDataFolder()
+{
+    if (!m_previousCwd.isEmpty())
+        QDir::setCurrent(m_previousCwd);
+}
+
+} // namespace pvtest
