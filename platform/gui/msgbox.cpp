@@ -1,0 +1,90 @@
+#include "platform/gui/msgbox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace pv::gui {
+
+namespace {
+Answerer &answerer()
+{
+    static Answerer a;
+    return a;
+}
+
+QMessageBox::StandardButtons standardButtons(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok: return QMessageBox::Ok;
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+Reply toReply(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return Reply::Ok;
+    case QMessageBox::Cancel: return Reply::Cancel;
+    case QMessageBox::Abort: return Reply::Abort;
+    case QMessageBox::Retry: return Reply::Retry;
+    case QMessageBox::Ignore: return Reply::Ignore;
+    case QMessageBox::Yes: return Reply::Yes;
+    case QMessageBox::No: return Reply::No;
+    default: return Reply::Closed;
+    }
+}
+
+QMessageBox::Icon toIcon(Icon i)
+{
+    switch (i) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Reply show(const BoxRequest &r)
+{
+    if (answerer())
+        return answerer()(r);
+    QMessageBox box(toIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.owner);
+    const int result = box.exec();
+    // Escape or the title bar's close button on a box with Cancel answers Cancel.
+    return toReply(result);
+}
+} // namespace
+
+void WARNINGBOX(QWidget *owner, const QString &caption, const QString &text)
+{
+    show({owner, caption, text, Buttons::Ok, Icon::Warning});
+}
+
+Reply TEXTBOX(QWidget *owner, const QString &caption, const QString &text, Buttons buttons, Icon icon)
+{
+    return show({owner, caption, text, buttons, icon});
+}
+
+void INFOBOX(QWidget *owner, const QString &caption, const QString &text)
+{
+    show({owner, caption, text, Buttons::Ok, Icon::Information});
+}
+
+Answerer setAnswerer(Answerer a)
+{
+    Answerer previous = std::move(answerer());
+    answerer() = std::move(a);
+    return previous;
+}
+
+ScopedAnswerer::ScopedAnswerer(Answerer a) : m_previous(setAnswerer(std::move(a))) {}
+ScopedAnswerer::~ScopedAnswerer() { setAnswerer(std::move(m_previous)); }
+
+} // namespace pv::gui

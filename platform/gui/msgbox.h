@@ -1,0 +1,48 @@
+#pragma once
+// Message boxes with the Windows button sets and replies. Every box goes
+// through one place, so tests can answer it instead of a user.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace pv::gui {
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class Icon { None, Information, Warning, Question, Stop };
+// The replies of a box; Closed is a box closed without an answer.
+enum class Reply { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7, Closed = 0 };
+
+struct BoxRequest
+{
+    QWidget *owner = nullptr;
+    QString caption;
+    QString text;
+    Buttons buttons = Buttons::Ok;
+    Icon icon = Icon::None;
+};
+
+// A warning with an OK button (caption and text as given).
+void WARNINGBOX(QWidget *owner, const QString &caption, const QString &text);
+// A box with a chosen button set; returns the reply.
+Reply TEXTBOX(QWidget *owner, const QString &caption, const QString &text,
+              Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+// Information box (OK).
+void INFOBOX(QWidget *owner, const QString &caption, const QString &text);
+
+// Tests install an answerer; while one is set no box is shown and every
+// request is passed to it. Returns the previous answerer.
+using Answerer = std::function<Reply(const BoxRequest &)>;
+Answerer setAnswerer(Answerer answerer);
+
+// Answers boxes for the lifetime of the object and records what was asked.
+class ScopedAnswerer
+{
+public:
+    explicit ScopedAnswerer(Answerer answerer);
+    ~ScopedAnswerer();
+private:
+    Answerer m_previous;
+};
+
+} // namespace pv::gui
