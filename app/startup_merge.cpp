@@ -1,0 +1,548 @@
+#include "app/startup_merge.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextStream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/filespec.h"
+#include "platform/gui/msgbox.h"
+
+namespace pv::app {
+
+using pv::dbf::DBSERVER;
+using pv::dbf::FILESPEC;
+
+namespace {
+
+const QString kJournal = QStringLiteral("merge.jnl");
+const QString kStaged = QStringLiteral(".new"); // suffix of copies not yet in place
+
+using KeyFn = QString (*)(const DBSERVER &);
+
+QString text(const DBSERVER &t, const char *field)
+{
+    return t.FIELDGET(QString::fromLatin1(field)).toString();
+}
+
+QString layoutKey(const DBSERVER &t) { return text(t, "LODE") + text(t, "FOID"); }
+QString formatKey(const DBSERVER &t) { return text(t, "FOID"); }
+QString seatingKey(const DBSERVER &t)
+{
+    const long seat = qRound64(t.FIELDGET(QStringLiteral("FIRSTSEAT")).toDouble());
+    const QString seatText = seat > 9999 || seat < -999 ? QStringLiteral("****")
+                                                          : QString::number(seat).rightJustified(4, QLatin1Char(' '));
+    return text(t, "THEATER") + text(t, "SECTION") + text(t, "FIRSTROW") + seatText + text(t, "ODDEVENALL");
+}
+
+// One delivered table and how it joins the user's.
+struct TableMerge
+{
+    QString user;        // "layout"
+    QString delivered;   // "xlayout"
+    bool memo;           // the table comes with a .dbt that travels with it
+    QString older;       // an older table merged in first, or empty
+    QStringList sources; // appended in this order; the first of a key wins
+    QString keyExpr;
+    KeyFn key;
+};
+
+const TableMerge &layoutsMerge()
+{
+    static const TableMerge m{QStringLiteral("layout"), QStringLiteral("xlayout"), true, QStringLiteral("_layout"),
+                              {QStringLiteral("_layout"), QStringLiteral("layout"), QStringLiteral("xlayout")},
+                              layoutKeyExpression(), layoutKey};
+    return m;
+}
+const TableMerge &formatsMerge()
+{
+    static const TableMerge m{QStringLiteral("formats"), QStringLiteral("xformats"), false, {},
+                              {QStringLiteral("xformats"), QStringLiteral("formats")}, formatKeyExpression(), formatKey};
+    return m;
+}
+const TableMerge &seatingMerge()
+{
+    static const TableMerge m{QStringLiteral("seating"), QStringLiteral("xseating"), false, {},
+                              {QStringLiteral("seating"), QStringLiteral("xseating")}, seatingKeyExpression(),
+                              seatingKey};
+    return m;
+}
+
+QString dbf(const QString &base) { return base + QStringLiteral(".dbf"); }
+QString dbt(const QString &base) { return base + QStringLiteral(".dbt"); }
+QString olf(const QString &base) { return base + QStringLiteral(".olf"); }
+QString olt(const QString &base) { return base + QStringLiteral(".olt"); }
+
+bool syncPath(const QString &path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The data folder's files, every step passed by the hook first.
+class Folder
+{
+public:
+    Folder(const QString &dir, const MergeStepHook &hook) : m_dir(QDir(dir).absolutePath()), m_hook(hook) {}
+
+    QString path(const QString &name) const { return pv::dbf::resolvePath(m_dir + QLatin1Char('/') + name); }
+    bool exists(const QString &name) const { return QFileInfo::exists(path(name)); }
+
+    bool step(const QString &what) const { return !m_hook || m_hook(what); }
+
+    bool rename(const QString &from, const QString &to) const
+    {
+        if (!step(QStringLiteral("rename %1 %2").arg(from, to)))
+            return false;
+        const QString target = path(to);
+        return std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) == 0;
+    }
+    bool erase(const QString &name) const
+    {
+        if (!exists(name))
+            return true;
+        return step(QStringLiteral("erase %1").arg(name)) && QFile::remove(path(name));
+    }
+    // Scratch files go without asking: losing one costs nothing.
+    void discard(const QString &name) const
+    {
+        if (exists(name))
+            QFile::remove(path(name));
+    }
+    bool sync(const QString &name) const
+    {
+        return step(QStringLiteral("sync %1").arg(name)) && syncPath(path(name), false);
+    }
+    void syncFolder() const { syncPath(m_dir, true); }
+
+    // A byte copy that is on disk when this returns true.
+    bool copy(const QString &from, const QString &to) const
+    {
+        if (!step(QStringLiteral("copy %1 %2").arg(from, to)))
+            return false;
+        QFile in(path(from));
+        QFile out(path(to));
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        char buffer[1 << 16];
+        for (;;) {
+            const qint64 n = in.read(buffer, sizeof buffer);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            if (out.write(buffer, n) != n)
+                return false;
+        }
+        if (!out.flush())
+            return false;
+        return ::fsync(out.handle()) == 0;
+    }
+
+private:
+    QString m_dir;
+    const MergeStepHook &m_hook;
+};
+
+// Visible records of a table and their keys; nullopt when it does not open.
+struct TableKeys
+{
+    int count = 0;
+    QSet<QString> keys;
+};
+
+std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn key)
+{
+    DBSERVER t(FILESPEC(f.path(file)), false, true);
+    if (!t.STATUS().isEmpty())
+        return std::nullopt;
+    TableKeys out;
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1)) {
+        ++out.count;
+        out.keys.insert(key(t));
+    }
+    t.CLOSE();
+    return out;
+}
+
+// ---- The journal: renames, a check and erasures carried out in order, again
+// after a crash. Every rename's source is complete and on disk before the
+// journal is written, so finishing it is always possible.
+
+struct JournalOp
+{
+    enum Kind { Rename, Check, Erase } kind;
+    QString a;
+    QString b;  // rename target
+    int count = 0; // check: records the table must hold at least
+};
+
+QString serialise(const std::vector<JournalOp> &ops)
+{
+    QString s;
+    for (const JournalOp &op : ops) {
+        switch (op.kind) {
+        case JournalOp::Rename: s += QStringLiteral("RENAME\t%1\t%2\n").arg(op.a, op.b); break;
+        case JournalOp::Check: s += QStringLiteral("CHECK\t%1\t%2\n").arg(op.a).arg(op.count); break;
+        case JournalOp::Erase: s += QStringLiteral("ERASE\t%1\n").arg(op.a); break;
+        }
+    }
+    s += QStringLiteral("END\n"); // a journal without it was never finished
+    return s;
+}
+
+std::optional<std::vector<JournalOp>> parse(const QByteArray &data)
+{
+    std::vector<JournalOp> ops;
+    bool ended = false;
+    for (const QString &line : QString::fromUtf8(data).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList p = line.split(QLatin1Char('\t'));
+        if (p.at(0) == QLatin1String("END") && p.size() == 1)
+            ended = true;
+        else if (p.at(0) == QLatin1String("RENAME") && p.size() == 3)
+            ops.push_back({JournalOp::Rename, p.at(1), p.at(2)});
+        else if (p.at(0) == QLatin1String("CHECK") && p.size() == 3)
+            ops.push_back({JournalOp::Check, p.at(1), {}, p.at(2).toInt()});
+        else if (p.at(0) == QLatin1String("ERASE") && p.size() == 2)
+            ops.push_back({JournalOp::Erase, p.at(1)});
+        else
+            return std::nullopt;
+    }
+    if (!ended)
+        return std::nullopt;
+    return ops;
+}
+
+bool writeJournal(const Folder &f, const std::vector<JournalOp> &ops)
+{
+    if (!f.step(QStringLiteral("write %1").arg(kJournal)))
+        return false;
+    const QString staged = kJournal + kStaged;
+    QFile out(f.path(staged));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = serialise(ops).toUtf8();
+    const bool written = out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (!written || std::rename(QFile::encodeName(f.path(staged)).constData(),
+                                QFile::encodeName(f.path(kJournal)).constData()) != 0) {
+        f.discard(staged);
+        return false;
+    }
+    f.syncFolder();
+    return true;
+}
+
+int countRecords(const Folder &f, const QString &file)
+{
+    DBSERVER t(FILESPEC(f.path(file)), false, true);
+    if (!t.STATUS().isEmpty())
+        return -1;
+    int n = 0;
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+        ++n;
+    t.CLOSE();
+    return n;
+}
+
+enum class JournalResult { Done, Stopped, Failed };
+
+// Done: all carried out. Stopped: the check refused the new table; it stays in
+// place with the old one kept aside, and nothing is erased. Failed: a rename
+// did not happen; the journal stays for the next start.
+JournalResult runJournal(const Folder &f, const std::vector<JournalOp> &ops)
+{
+    JournalResult result = JournalResult::Done;
+    for (const JournalOp &op : ops) {
+        if (op.kind == JournalOp::Rename) {
+            // A missing source was renamed before the interruption.
+            if (f.exists(op.a) && !f.rename(op.a, op.b))
+                return JournalResult::Failed;
+            f.syncFolder();
+        } else if (op.kind == JournalOp::Check) {
+            if (!f.step(QStringLiteral("check %1").arg(op.a)) || countRecords(f, op.a) < op.count) {
+                result = JournalResult::Stopped;
+                break;
+            }
+        } else if (!f.erase(op.a)) {
+            // An erasure left undone loses nothing; the next start retries it.
+            return JournalResult::Failed;
+        }
+    }
+    f.syncFolder();
+    f.discard(kJournal);
+    f.syncFolder();
+    return result;
+}
+
+bool commit(const Folder &f, const std::vector<JournalOp> &ops)
+{
+    if (!writeJournal(f, ops))
+        return false;
+    return runJournal(f, ops) == JournalResult::Done;
+}
+
+bool finishJournal(const Folder &f)
+{
+    f.discard(kJournal + kStaged);
+    if (!f.exists(kJournal))
+        return true;
+    QFile in(f.path(kJournal));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const auto ops = parse(in.readAll());
+    in.close();
+    if (!ops) {
+        // Only a complete journal is ever renamed into place; anything else
+        // is not ours to act on.
+        return false;
+    }
+    return runJournal(f, *ops) != JournalResult::Failed;
+}
+
+// ---- The merge of one table
+
+enum class Outcome { Done, Skipped, Stop };
+
+void discardScratch(const Folder &f)
+{
+    for (const QString &name : {dbf(QStringLiteral("nustru")), dbt(QStringLiteral("nustru")),
+                                QStringLiteral("lname.ntx")})
+        f.discard(name);
+}
+
+void discardTemp(const Folder &f)
+{
+    f.discard(dbf(QStringLiteral("temp")));
+    f.discard(dbt(QStringLiteral("temp")));
+}
+
+// Builds "temp.dbf" (with "temp.dbt"): the sources' records, one per key, the
+// first appended of a key kept, in key order.
+bool buildMerged(const Folder &f, const TableMerge &m, const QStringList &sources)
+{
+    {
+        DBSERVER delivered(FILESPEC(f.path(dbf(m.delivered))), false, true);
+        if (!delivered.STATUS().isEmpty())
+            return false;
+        if (!f.step(QStringLiteral("copy %1 nustru.dbf").arg(dbf(m.delivered)))
+            || !delivered.COPYDB(FILESPEC(f.path(QStringLiteral("nustru.dbf")))))
+            return false;
+        delivered.CLOSE();
+    }
+    DBSERVER nustru(FILESPEC(f.path(QStringLiteral("nustru.dbf"))), false, false);
+    if (!nustru.STATUS().isEmpty() || !nustru.ZAP())
+        return false;
+    for (const QString &source : sources) {
+        if (!f.step(QStringLiteral("append %1").arg(dbf(source)))
+            || !nustru.APPENDDB(FILESPEC(f.path(dbf(source)))))
+            return false;
+    }
+    if (!f.step(QStringLiteral("index lname.ntx"))
+        || !nustru.CREATEINDEX(FILESPEC(f.path(QStringLiteral("lname.ntx"))), m.keyExpr, true))
+        return false;
+    if (!f.step(QStringLiteral("copy nustru.dbf temp.dbf"))
+        || !nustru.COPYDB(FILESPEC(f.path(QStringLiteral("temp.dbf")))))
+        return false;
+    nustru.CLOSE();
+    return true;
+}
+
+Outcome mergeTable(const Folder &f, const TableMerge &m)
+{
+    // Every source must open before anything is built: a table that cannot be
+    // read would otherwise drop out of the merged one.
+    QSet<QString> expected;
+    const auto userKeys = readKeys(f, dbf(m.user), m.key);
+    const auto deliveredKeys = readKeys(f, dbf(m.delivered), m.key);
+    if (!userKeys || !deliveredKeys)
+        return Outcome::Skipped;
+    expected = userKeys->keys;
+    expected.unite(deliveredKeys->keys);
+
+    QStringList sources;
+    bool olderMerged = false;
+    for (const QString &s : m.sources) {
+        if (s == m.older) {
+            if (!f.exists(dbf(s)))
+                continue;
+            // An older table that cannot be read is left alone for later.
+            const auto olderKeys = readKeys(f, dbf(s), m.key);
+            if (!olderKeys)
+                continue;
+            expected.unite(olderKeys->keys);
+            olderMerged = true;
+        }
+        sources << s;
+    }
+
+    const bool built = buildMerged(f, m, sources);
+    discardScratch(f);
+    const QString tempDbf = dbf(QStringLiteral("temp"));
+    const QString tempDbt = dbt(QStringLiteral("temp"));
+    std::optional<TableKeys> merged;
+    if (built)
+        merged = readKeys(f, tempDbf, m.key);
+    if (!merged || merged->count != expected.size() || merged->keys != expected
+        || (m.memo && !f.exists(tempDbt))) {
+        discardTemp(f);
+        return Outcome::Skipped;
+    }
+
+    // Stage the copies of the user's files and put every new file on disk
+    // before the journal names them.
+    const QString olfStaged = olf(m.user) + kStaged;
+    const QString oltStaged = olt(m.user) + kStaged;
+    bool staged = f.sync(tempDbf) && (!m.memo || f.sync(tempDbt)) && f.copy(dbf(m.user), olfStaged);
+    if (staged && m.memo && f.exists(dbt(m.user)))
+        staged = f.copy(dbt(m.user), oltStaged);
+    if (!staged) {
+        discardTemp(f);
+        f.discard(olfStaged);
+        f.discard(oltStaged);
+        return Outcome::Skipped;
+    }
+
+    std::vector<JournalOp> ops;
+    ops.push_back({JournalOp::Rename, olfStaged, olf(m.user)});
+    if (f.exists(oltStaged))
+        ops.push_back({JournalOp::Rename, oltStaged, olt(m.user)});
+    ops.push_back({JournalOp::Rename, tempDbf, dbf(m.user)});
+    if (m.memo)
+        ops.push_back({JournalOp::Rename, tempDbt, dbt(m.user)});
+    ops.push_back({JournalOp::Check, dbf(m.user), {}, merged->count});
+    ops.push_back({JournalOp::Erase, dbf(m.delivered)});
+    if (m.memo)
+        ops.push_back({JournalOp::Erase, dbt(m.delivered)});
+    if (olderMerged) {
+        ops.push_back({JournalOp::Erase, dbf(m.older)});
+        ops.push_back({JournalOp::Erase, dbt(m.older)});
+    }
+    if (!writeJournal(f, ops)) {
+        discardTemp(f);
+        f.discard(olfStaged);
+        f.discard(oltStaged);
+        return Outcome::Skipped;
+    }
+    return runJournal(f, ops) == JournalResult::Done ? Outcome::Done : Outcome::Stop;
+}
+
+// The delivered table takes the place of a missing user table.
+Outcome installTable(const Folder &f, const TableMerge &m)
+{
+    std::vector<JournalOp> ops{{JournalOp::Rename, dbf(m.delivered), dbf(m.user)}};
+    if (m.memo)
+        ops.push_back({JournalOp::Rename, dbt(m.delivered), dbt(m.user)});
+    return commit(f, ops) ? Outcome::Done : Outcome::Stop;
+}
+
+Outcome mergeOrInstall(const Folder &f, const TableMerge &m)
+{
+    const bool delivered = f.exists(dbf(m.delivered)) && (!m.memo || f.exists(dbt(m.delivered)));
+    if (!delivered)
+        return Outcome::Skipped;
+    return f.exists(dbf(m.user)) ? mergeTable(f, m) : installTable(f, m);
+}
+
+// A confirmed No: the user's tables go aside as their old-file copies, so the
+// delivered ones are installed in their place.
+bool setAsideUserTables(const Folder &f)
+{
+    std::vector<JournalOp> ops;
+    for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
+        if (f.exists(dbf(m->user)))
+            ops.push_back({JournalOp::Rename, dbf(m->user), olf(m->user)});
+        if (m->memo && f.exists(dbt(m->user)))
+            ops.push_back({JournalOp::Rename, dbt(m->user), olt(m->user)});
+    }
+    return ops.empty() || commit(f, ops);
+}
+
+bool questionApplies(const Folder &f)
+{
+    for (const char *name : {"formats.dbf", "xformats.dbf", "layout.dbf", "xlayout.dbf", "xlayout.dbt",
+                             "seating.dbf", "xseating.dbf"})
+        if (!f.exists(QString::fromLatin1(name)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString layoutKeyExpression() { return QStringLiteral("LODE+FOID"); }
+QString formatKeyExpression() { return QStringLiteral("FOID"); }
+QString seatingKeyExpression() { return QStringLiteral("THEATER+SECTION+FIRSTROW+STR(FIRSTSEAT,4)+ODDEVENALL"); }
+
+int SETFILES()
+{
+    using pv::gui::Buttons;
+    using pv::gui::Icon;
+    using pv::gui::Reply;
+    const QString question = QStringLiteral(
+        "Data files from a previous version of Pellandrovick have been detected.\n\n"
+        "INCLUDE ANY UNIQUE RECORDS FROM THESE FILES?\n\n"
+        "Select 'YES' to include old data records..\n"
+        "Select 'NO' to discard old data records..");
+    for (;;) {
+        const Reply reply = pv::gui::TEXTBOX(nullptr, QStringLiteral("WARNING!!!"), question, Buttons::YesNo);
+        if (reply == Reply::Yes)
+            return 2;
+        if (reply != Reply::No)
+            return 0;
+        const Reply sure = pv::gui::TEXTBOX(
+            nullptr, QStringLiteral("WARNING!!"),
+            QStringLiteral("Are you sure? This action will permanently delete all layouts you may have entered and Saved"),
+            Buttons::YesNo, Icon::Question);
+        if (sure == Reply::Yes)
+            return 1;
+    }
+}
+
+bool finishInterruptedMerge(const QString &dataFolder, const MergeOptions &options)
+{
+    const Folder f(dataFolder, options.beforeStep);
+    return finishJournal(f);
+}
+
+bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
+{
+    const Folder f(dataFolder, options.beforeStep);
+    // An unfinished replacement comes first; while one cannot be finished the
+    // tables are left exactly as they are.
+    if (!finishJournal(f))
+        return true;
+    for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
+        f.discard(olf(m->user) + kStaged);
+        f.discard(olt(m->user) + kStaged);
+    }
+
+    if (questionApplies(f)) {
+        switch (SETFILES()) {
+        case 0: return false;
+        case 1:
+            if (!setAsideUserTables(f))
+                return true;
+            break;
+        default: break;
+        }
+    }
+    for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()})
+        if (mergeOrInstall(f, *m) == Outcome::Stop)
+            break; // a replacement is waiting for the next start
+    return true;
+}
+
+} // namespace pv::app

@@ -1,0 +1,47 @@
+#pragma once
+// Start-up merge of the delivered update tables ("xlayout", "xformats",
+// "xseating") into the user's tables, one record per key, GUI-free apart from
+// the previous-version question, which goes through pv::gui::TEXTBOX.
+//
+// Every replacement is staged in the data folder, synced to disk and renamed
+// into place under a journal ("merge.jnl"), so a start after a crash finishes
+// the interrupted replacement: a table is never left with another table's
+// memo, and no record of the user's or the delivered tables is lost.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace pv::app {
+
+// Called with a short description before each file step ("rename temp.dbf
+// layout.dbf"); returning false makes that step fail. Tests throw from it to
+// stop the merge dead, as a crash would.
+using MergeStepHook = std::function<bool(const QString &step)>;
+
+struct MergeOptions
+{
+    MergeStepHook beforeStep;
+};
+
+// The previous-version question: 2 Yes (merge), 1 No confirmed a second time
+// (the delivered tables replace the user's), 0 closed without an answer.
+int SETFILES();
+
+// The merge part of the main window's post-initialisation: finishes an
+// interrupted merge, asks the previous-version question when the user has
+// data and every delivered file is there, then merges or installs layouts,
+// stock formats and seating blocks. Returns false when the question was
+// closed and the program must end.
+bool runStartupMerge(const QString &dataFolder, const MergeOptions &options = {});
+
+// Completes a replacement left half-done by a crash. Returns false when a
+// journal was found but could not be carried out completely.
+bool finishInterruptedMerge(const QString &dataFolder, const MergeOptions &options = {});
+
+// The merge key of each table, as the engine's key expression spells it.
+QString layoutKeyExpression();
+QString formatKeyExpression();
+QString seatingKeyExpression();
+
+} // namespace pv::app
