@@ -1,0 +1,13 @@
+#pragma once
+// Windows-1252 on disk, QString in memory. Qt 6 has no converter for it.
+#include <QByteArray>
+#include <QString>
+
+namespace pv::dbf {
+
+QString fromCp1252(const char *data, qsizetype size);
+inline QString fromCp1252(const QByteArray &bytes) { return fromCp1252(bytes.constData(), bytes.size()); }
+// Characters that Windows-1252 cannot hold become '?', one byte per character.
+QByteArray toCp1252(const QString &text);
+
+} // namespace pv::dbf

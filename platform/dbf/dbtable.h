@@ -1,0 +1,129 @@
+#pragma once
+// Engine internals behind DBSERVER: one open .dbf (and .dbt), its record
+// buffer, its open indexes and its locks.
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/ntx.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace pv::dbf {
+
+class DbTable
+{
+public:
+    DbTable() = default;
+    ~DbTable();
+    DbTable(const DbTable &) = delete;
+    DbTable &operator=(const DbTable &) = delete;
+
+    bool open(const QString &path, bool shared, bool readOnly);
+    bool isOpen() const { return m_fd >= 0; }
+
+    QString status;
+    QString path;
+    bool readOnly = false;
+    bool shared = true;
+
+    std::vector<Field> fields;
+    int fieldPos(const QString &name) const; // 0-based, -1 when absent
+
+    // Navigation
+    bool goTop();
+    bool goBottom();
+    bool skip(int n);
+    bool goTo(int recno);
+    bool locate(const std::function<bool()> &cond);
+    int recno() const { return m_recno; }
+    int recCount() const;
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool deleted() const { return !m_eof && m_rec.size() > 0 && m_rec[0] == '*'; }
+    std::function<bool()> filter;
+
+    QVariant get(int field) const;
+    QVariant put(int field, const QVariant &value);
+
+    bool append();
+    bool setDeleted(bool del);
+    bool commit();
+    bool pack();
+    bool zap();
+    bool close();
+
+    bool rlock(int recno);
+    bool unlock(int recno);
+    bool flock();
+
+    bool createIndex(const QString &path, const QString &expr, bool unique);
+    bool setIndex(const QString &path);
+    bool setOrder(int order);
+    int order() const { return m_order; }
+    void clearIndex();
+
+    bool copyTo(const QString &target, bool overwrite);
+    bool appendFrom(const QString &source);
+
+    static bool create(const QString &path, const std::vector<FieldDef> &fields, bool overwrite,
+                       QString *error);
+
+private:
+    bool fail(const QString &why);
+    bool writable();
+    bool flush();
+    bool loadRecord(int recno);
+    void setEof();
+    bool visible();
+    bool hasMemo() const;
+    QString memoPath() const;
+
+    // Positions: file order uses recno-1, an index its entry number.
+    qsizetype positions() const;
+    int recnoAt(qsizetype pos) const;
+    qsizetype currentPos() const;
+    bool seek(qsizetype pos, int dir); // first visible at pos or beyond, in dir
+    void refindPos();
+
+    QByteArray blankRecord() const;
+    QString readMemo(quint32 block) const;
+    quint32 memoBlocksUsed(quint32 block) const;
+    bool writeMemos();
+    bool writeHeaderCount(quint32 count);
+    bool readCount(quint32 *count) const;
+    bool reopenAfterReplace(const QString &dbfTmp, const QString &dbtTmp);
+    bool rebuildIndexes();
+    bool saveIndexes();
+    bool exclusiveNow();
+    void releaseExclusive();
+
+    int m_fd = -1;
+    int m_memoFd = -1;
+    int m_headerLen = 0;
+    int m_recLen = 0;
+    quint8 m_version = 3;
+    QHash<QString, int> m_byName;
+
+    int m_recno = 0;
+    bool m_eof = true;
+    bool m_bof = true;
+    QByteArray m_rec;  // current record as on disk, with pending changes
+    QByteArray m_orig; // current record as last read or written
+    bool m_dirty = false;
+    std::map<int, QString> m_pendingMemo;
+    mutable std::map<int, QString> m_memoCache;
+
+    std::vector<std::unique_ptr<NtxIndex>> m_indexes;
+    int m_order = 0;
+    qsizetype m_ipos = 0;
+
+    std::set<int> m_locks;
+    bool m_flocked = false;
+};
+
+} // namespace pv::dbf
