@@ -1,0 +1,150 @@
+#include "platform/gui/dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+namespace pv::gui {
+
+namespace {
+DialogRunner &runner()
+{
+    static DialogRunner r;
+    return r;
+}
+constexpr const char *WiredProperty = "pvWired";
+} // namespace
+
+DialogRunner setDialogRunner(DialogRunner r)
+{
+    DialogRunner previous = std::move(runner());
+    runner() = std::move(r);
+    return previous;
+}
+
+ScopedDialogRunner::ScopedDialogRunner(DialogRunner r) : m_previous(setDialogRunner(std::move(r))) {}
+ScopedDialogRunner::~ScopedDialogRunner() { setDialogRunner(std::move(m_previous)); }
+
+Dialog::Dialog(QWidget *owner, bool modal) : QDialog(owner), m_modal(modal)
+{
+    setModal(modal);
+    connect(qApp, &QApplication::focusChanged, this, &Dialog::focusChanged);
+}
+
+int Dialog::SHOW()
+{
+    if (!m_initialised) {
+        PREINIT();
+    }
+    m_result = 0;
+    if (!m_modal) {
+        show();
+        if (!m_initialised) {
+            m_initialised = true;
+            POSTINIT();
+        }
+        return 0;
+    }
+    if (runner()) {
+        if (!m_initialised) {
+            m_initialised = true;
+            POSTINIT();
+        }
+        const DialogRunner run = runner();
+        run(*this);
+        return m_result;
+    }
+    if (!m_initialised) {
+        m_initialised = true;
+        // POSTINIT runs once the dialog is on screen, inside its own loop.
+        QMetaObject::invokeMethod(this, [this] { POSTINIT(); }, Qt::QueuedConnection);
+    }
+    exec();
+    return m_result;
+}
+
+void Dialog::ENDDIALOG(int result)
+{
+    m_result = result;
+    QDialog::done(result);
+}
+
+void Dialog::done(int r)
+{
+    m_result = r;
+    QDialog::done(r);
+}
+
+void Dialog::reject()
+{
+    ENDDIALOG(0);
+}
+
+void Dialog::DESTROY()
+{
+    hide();
+    deleteLater();
+}
+
+QWidget *Dialog::findControl(const QString &name) const
+{
+    return findChild<QWidget *>(name);
+}
+
+void Dialog::fire(QWidget *control, void (Dialog::*method)(ControlEvent &))
+{
+    ControlEvent e{control, control->objectName()};
+    (this->*method)(e);
+}
+
+void Dialog::wireControls()
+{
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->property(WiredProperty).toBool())
+            continue;
+        w->setProperty(WiredProperty, true);
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            connect(b, &QAbstractButton::clicked, this, [this, b] { fire(b, &Dialog::BUTTONCLICK); });
+        } else if (auto *l = qobject_cast<QListWidget *>(w)) {
+            // Code that changes a selection itself holds a QSignalBlocker.
+            connect(l, &QListWidget::itemSelectionChanged, this, [this, l] { fire(l, &Dialog::LISTBOXSELECT); });
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            connect(c, &QComboBox::activated, this, [this, c] { fire(c, &Dialog::LISTBOXSELECT); });
+            if (c->isEditable() && c->lineEdit())
+                connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c] { fire(c, &Dialog::EDITCHANGE); });
+        } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            if (qobject_cast<QComboBox *>(e->parentWidget()))
+                continue;
+            connect(e, &QLineEdit::textEdited, this, [this, e] { fire(e, &Dialog::EDITCHANGE); });
+        }
+    }
+}
+
+void Dialog::focusChanged(QWidget *old, QWidget *now)
+{
+    auto isEdit = [this](QWidget *w) {
+        return w && isAncestorOf(w) && w->property(WiredProperty).toBool()
+               && (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w));
+    };
+    if (isEdit(old)) {
+        FocusEvent e;
+        e.control = old;
+        e.name = old->objectName();
+        e.gotFocus = false;
+        EDITFOCUSCHANGE(e);
+    }
+    if (isEdit(now)) {
+        FocusEvent e;
+        e.control = now;
+        e.name = now->objectName();
+        e.gotFocus = true;
+        EDITFOCUSCHANGE(e);
+    }
+}
+
+} // namespace pv::gui

@@ -1,0 +1,76 @@
+#pragma once
+// Base for the program's dialogs, modal or modeless. A modal SHOW returns
+// once ENDDIALOG(n) ran, with RESULT() then n; closing the dialog any other
+// way gives 0. Notifications of the child controls reach BUTTONCLICK,
+// LISTBOXSELECT, EDITCHANGE and EDITFOCUSCHANGE once wireControls() ran;
+// changes made by the program raise none.
+#include "platform/gui/events.h"
+
+#include <QDialog>
+
+#include <functional>
+
+namespace pv::gui {
+
+class Dialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Dialog(QWidget *owner = nullptr, bool modal = true);
+
+    // Modal: runs until ENDDIALOG and returns RESULT. Modeless: shows and returns 0.
+    int SHOW();
+    void ENDDIALOG(int result);
+    int RESULT() const { return m_result; }
+    bool isModalDialog() const { return m_modal; }
+    QString CAPTION() const { return windowTitle(); }
+    void setCAPTION(const QString &c) { setWindowTitle(c); }
+    // Deferred, so a dialog may destroy itself from one of its handlers.
+    void DESTROY();
+
+    // The child control of that object name, or null.
+    QWidget *findControl(const QString &name) const;
+    // Connects the user notifications of every child control (buttons,
+    // list boxes, combo boxes, line and text edits) to the event methods.
+    // Call after the controls are made; calling again wires only new ones.
+    void wireControls();
+
+    // Called by the first SHOW: before the dialog is shown, and right after.
+    virtual void PREINIT() {}
+    virtual void POSTINIT() {}
+
+    virtual void BUTTONCLICK(ControlEvent &) {}
+    virtual void LISTBOXSELECT(ControlEvent &) {}
+    virtual void EDITCHANGE(ControlEvent &) {}
+    virtual void EDITFOCUSCHANGE(FocusEvent &) {}
+
+    // Closing through Escape or the title bar ends with 0.
+    void done(int r) override;
+    void reject() override;
+
+private:
+    bool m_modal;
+    bool m_initialised = false;
+    int m_result = 0;
+    void fire(QWidget *control, void (Dialog::*method)(ControlEvent &));
+    void focusChanged(QWidget *old, QWidget *now);
+};
+
+// Tests run modal dialogs with a runner instead of a user: while one is set,
+// a modal SHOW calls it (after PREINIT/POSTINIT) in place of the event loop;
+// whatever it returns, RESULT is what ENDDIALOG set, or 0.
+using DialogRunner = std::function<void(Dialog &)>;
+DialogRunner setDialogRunner(DialogRunner runner);
+
+class ScopedDialogRunner
+{
+public:
+    explicit ScopedDialogRunner(DialogRunner runner);
+    ~ScopedDialogRunner();
+    ScopedDialogRunner(const ScopedDialogRunner &) = delete;
+    ScopedDialogRunner &operator=(const ScopedDialogRunner &) = delete;
+private:
+    DialogRunner m_previous;
+};
+
+} // namespace pv::gui

@@ -1,0 +1,254 @@
+#include "platform/gui/drawcontext.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pv::gui {
+
+QString resolveFace(const QString &windowsFace)
+{
+    const QString key = windowsFace.trimmed().toLower();
+    struct Alias { const char *windows; const char *here; };
+    static const Alias aliases[] = {
+        {"", "Liberation Sans"},
+        {"arial", "Liberation Sans"},
+        {"helvetica", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"},
+        {"microsoft sans serif", "Liberation Sans"},
+        {"system", "Liberation Sans"},
+        {"arial narrow", "Liberation Sans Narrow"},
+        {"times new roman", "Liberation Serif"},
+        {"times", "Liberation Serif"},
+        {"tms rmn", "Liberation Serif"},
+        {"ms serif", "Liberation Serif"},
+        {"courier new", "Liberation Mono"},
+        {"courier", "Liberation Mono"},
+    };
+    for (const Alias &a : aliases)
+        if (key == QLatin1String(a.windows))
+            return QString::fromLatin1(a.here);
+    return windowsFace.trimmed();
+}
+
+namespace {
+// Height of the all-zero record: the cell of the Windows system font.
+constexpr int DefaultCellHeight = 16;
+
+int pixelSizeForCell(const QFont &font, int cellHeight)
+{
+    QFont probe(font);
+    probe.setPixelSize(100);
+    const qreal cellAt100 = QFontMetricsF(probe).height();
+    if (cellAt100 <= 0)
+        return std::max(1, cellHeight);
+    return std::max(1, int(std::lround(cellHeight * 100.0 / cellAt100)));
+}
+
+bool isScreenLike(const QPaintDevice *d)
+{
+    switch (d->devType()) {
+    case QInternal::Widget:
+    case QInternal::Pixmap:
+    case QInternal::Image:
+    case QInternal::Picture:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QFont toQFont(const LogFont &lf)
+{
+    QFont f(resolveFace(lf.faceName));
+    // Windows draws without kerning; keeping it off keeps the widths of texts.
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    if (lf.height < 0)
+        f.setPixelSize(std::max(1, -lf.height));
+    else
+        f.setPixelSize(pixelSizeForCell(f, lf.height > 0 ? lf.height : DefaultCellHeight));
+    if (lf.weight > 0)
+        f.setWeight(QFont::Weight(std::clamp(lf.weight, 1, 1000)));
+    else
+        f.setWeight(QFont::Normal);
+    f.setItalic(lf.italic != 0);
+    f.setUnderline(lf.underline != 0);
+    f.setStrikeOut(lf.strikeOut != 0);
+    return f;
+}
+
+DrawContext::DrawContext(QPainter *painter) : m_painter(painter) { init(); }
+
+DrawContext::DrawContext(QPaintDevice *device)
+    : m_owned(std::make_unique<QPainter>(device)), m_painter(m_owned.get())
+{
+    init();
+}
+
+DrawContext::~DrawContext()
+{
+    if (m_owned && m_owned->isActive())
+        m_owned->end();
+}
+
+void DrawContext::init()
+{
+    if (QPaintDevice *d = device(); d && !isScreenLike(d)) {
+        m_dpiX = d->logicalDpiX();
+        m_dpiY = d->logicalDpiY();
+    }
+    m_qfont = toQFont(m_font);
+}
+
+QPaintDevice *DrawContext::device() const { return m_painter ? m_painter->device() : nullptr; }
+
+bool DrawContext::isActive() const { return m_painter && m_painter->isActive(); }
+
+QImage *DrawContext::image() const
+{
+    QPaintDevice *d = device();
+    return d && d->devType() == QInternal::Image ? static_cast<QImage *>(d) : nullptr;
+}
+
+void DrawContext::selectFont(const LogFont &font)
+{
+    m_font = font;
+    m_qfont = toQFont(font);
+}
+
+void DrawContext::setPen(const QPen &pen)
+{
+    if (isActive())
+        m_painter->setPen(pen);
+}
+
+void DrawContext::setBrush(const QBrush &brush)
+{
+    if (isActive())
+        m_painter->setBrush(brush);
+}
+
+QSize DrawContext::textExtent(const QString &text) const
+{
+    QPaintDevice *d = device();
+    const QFontMetricsF fm = d ? QFontMetricsF(m_qfont, d) : QFontMetricsF(m_qfont);
+    return {int(std::ceil(fm.horizontalAdvance(text))), int(std::ceil(fm.height()))};
+}
+
+void DrawContext::textOut(int x, int y, const QString &text)
+{
+    if (!isActive())
+        return;
+    m_painter->save();
+    m_painter->translate(x, y);
+    if (m_font.escapement != 0)
+        m_painter->rotate(-m_font.escapement / 10.0);   // Qt turns clockwise in y-down space
+    m_painter->setFont(m_qfont);
+    const QFontMetricsF fm(m_qfont, device());
+    if (m_bkMode == BkMode::Opaque)
+        m_painter->fillRect(QRectF(0, 0, fm.horizontalAdvance(text), fm.height()), m_bkColor);
+    m_painter->setPen(m_textColor);
+    m_painter->drawText(QPointF(0, fm.ascent()), text);
+    m_painter->restore();
+}
+
+namespace {
+QImage opaqueCopy(const QImage &src, QSize size)
+{
+    QImage img = src.convertToFormat(QImage::Format_ARGB32)
+                     .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // Raster operations combine every byte; the fourth byte of a picture is
+    // not colour, so it must not darken or clear the destination's.
+    for (int y = 0; y < img.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
+    return img;
+}
+
+QImage whiteTransparent(QImage img)
+{
+    for (int y = 0; y < img.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == 0xFFFFFF)
+                row[x] = 0;
+    }
+    return img;
+}
+} // namespace
+
+bool DrawContext::stretchImage(const QRect &dest, const QImage &source, RasterOp op)
+{
+    if (!isActive() || source.isNull() || dest.width() <= 0 || dest.height() <= 0)
+        return false;
+    const QTransform t = m_painter->transform();
+    const QRect target = t.mapRect(dest);
+    if (target.isEmpty())
+        return false;
+    m_painter->save();
+    m_painter->resetTransform();
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (op == RasterOp::Over) {
+        m_painter->drawImage(target.topLeft(), source.convertToFormat(QImage::Format_ARGB32)
+                                 .scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        m_painter->restore();
+        return true;
+    }
+    const QImage img = opaqueCopy(source, target.size());
+    const bool raster = image() != nullptr;
+    switch (op) {
+    case RasterOp::Copy:
+        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+        m_painter->drawImage(target.topLeft(), img);
+        break;
+    case RasterOp::And:
+        if (raster) {
+            m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            m_painter->drawImage(target.topLeft(), img);
+        } else if (m_painter->paintEngine()->hasFeature(QPaintEngine::BlendModes)) {
+            m_painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+            m_painter->drawImage(target.topLeft(), img);
+        } else {
+            // No bitwise AND here: at least white leaves what lies beneath.
+            m_painter->drawImage(target.topLeft(), whiteTransparent(img));
+        }
+        break;
+    case RasterOp::Paint:
+        if (raster)
+            m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        m_painter->drawImage(target.topLeft(), img);
+        break;
+    case RasterOp::Over:
+        break;
+    }
+    m_painter->restore();
+    return true;
+}
+
+void DrawContext::rectangle(const QRect &r)
+{
+    if (isActive())
+        m_painter->drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void DrawContext::fillRect(const QRect &r, const QColor &c)
+{
+    if (isActive())
+        m_painter->fillRect(r, c);
+}
+
+void DrawContext::line(QPoint from, QPoint to)
+{
+    if (isActive())
+        m_painter->drawLine(from, to);
+}
+
+} // namespace pv::gui

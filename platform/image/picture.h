@@ -1,0 +1,42 @@
+#pragma once
+// Our image layer over GraphicsMagick: picture files (BMP, JPG, PCX, TIF and
+// whatever else the library reads) become 32-bit images in memory order
+// blue, green, red, fourth byte (QImage::Format_ARGB32).
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
+
+namespace pv::image {
+
+// The key colour of frame pictures: a pixel with exactly these three colour
+// bytes is transparent, whatever its fourth byte.
+inline constexpr QRgb KeyColour = 0xDCC4DF;   // red 220, green 196, blue 223
+
+inline bool isKeyPixel(QRgb p) { return (p & 0xFFFFFFu) == KeyColour; }
+
+// Largest picture the layer accepts, in pixels; bigger ones count as unreadable.
+inline constexpr std::size_t MaxPixels = std::size_t(1) << 27;
+
+// Initialises GraphicsMagick; every function below calls it, only the first call does anything.
+void initialise();
+
+// Loads a picture file as a 32-bit image; a null image when the file is
+// missing, unreadable, truncated, corrupt, empty or too large.
+QImage load(const QString &path);
+
+// Writes an image; the file name's extension picks the format (bmp, jpg,
+// pcx, tif, png ...). False on failure.
+bool save(const QImage &image, const QString &path);
+
+// The image turned clockwise by whole degrees (the picture kit's positive
+// angles), on a canvas large enough to hold it; corners that the picture
+// leaves uncovered take the background. A null image stays null.
+QImage rotated(const QImage &image, int degrees, QColor background = Qt::white);
+
+// A copy in which key pixels are fully transparent and every other pixel
+// opaque, for devices without bitwise raster operations.
+QImage keyTransparent(const QImage &image);
+
+} // namespace pv::image

@@ -1,0 +1,94 @@
+#include "platform/print/printingdevice.h"
+
+#include <QPrinter>
+
+namespace pv::print {
+
+namespace {
+QPageSize::PageSizeId pageSizeId(short paper)
+{
+    switch (paper) {
+    case DMPAPER_LETTER: return QPageSize::Letter;
+    case DMPAPER_LEGAL: return QPageSize::Legal;
+    case DMPAPER_A4: return QPageSize::A4;
+    default: return QPageSize::Custom;
+    }
+}
+
+short paperCode(QPageSize::PageSizeId id)
+{
+    switch (id) {
+    case QPageSize::Letter: return DMPAPER_LETTER;
+    case QPageSize::Legal: return DMPAPER_LEGAL;
+    case QPageSize::A4: return DMPAPER_A4;
+    default: return DMPAPER_USER;
+    }
+}
+} // namespace
+
+PrintingDevice::PrintingDevice() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    readDevMode();
+}
+
+PrintingDevice::PrintingDevice(const QString &pdfFile)
+    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(pdfFile);
+    readDevMode();
+}
+
+PrintingDevice::~PrintingDevice() = default;
+
+void PrintingDevice::readDevMode()
+{
+    const QPageLayout layout = m_printer->pageLayout();
+    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    m_devMode.fields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
+    m_devMode.orientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    m_devMode.paperSize = paperCode(layout.pageSize().id());
+    m_devMode.paperLength = qRound(mm.height() * 10);
+    m_devMode.paperWidth = qRound(mm.width() * 10);
+    m_devMode.copies = short(m_printer->copyCount());
+}
+
+DevMode &PrintingDevice::GETDEVMODE()
+{
+    return m_devMode;
+}
+
+bool PrintingDevice::UPDATEDEVMODE()
+{
+    bool ok = true;
+    const DevMode &dm = m_devMode;
+    if (dm.fields & DM_PAPERSIZE) {
+        QPageSize size;
+        if (dm.paperSize == DMPAPER_USER) {
+            if ((dm.fields & DM_PAPERLENGTH) && (dm.fields & DM_PAPERWIDTH) && dm.paperLength > 0 && dm.paperWidth > 0)
+                size = QPageSize(QSizeF(dm.paperWidth / 10.0, dm.paperLength / 10.0), QPageSize::Millimeter,
+                                 QString(), QPageSize::ExactMatch);
+        } else {
+            size = QPageSize(pageSizeId(dm.paperSize));
+        }
+        ok = size.isValid() && m_printer->setPageSize(size);
+    }
+    if (dm.fields & DM_ORIENTATION)
+        ok = m_printer->setPageOrientation(dm.orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                                : QPageLayout::Portrait) && ok;
+    if (dm.fields & DM_COPIES)
+        m_printer->setCopyCount(qMax<short>(1, dm.copies));
+    return ok;
+}
+
+QSizeF PrintingDevice::paperSizeMM() const
+{
+    return m_printer->pageLayout().pageSize().size(QPageSize::Millimeter);
+}
+
+QPageLayout::Orientation PrintingDevice::orientation() const
+{
+    return m_printer->pageLayout().orientation();
+}
+
+} // namespace pv::print

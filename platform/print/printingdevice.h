@@ -1,0 +1,69 @@
+#pragma once
+// A printing device over QPrinter with a Windows-like device mode: paper
+// size (a predefined size or a custom one in tenths of a millimetre),
+// orientation and copies, changed in place and applied on request.
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+
+#include <memory>
+
+class QPrinter;
+
+namespace pv::print {
+
+// Bits of DevMode::fields.
+inline constexpr unsigned DM_ORIENTATION = 0x1;
+inline constexpr unsigned DM_PAPERSIZE = 0x2;
+inline constexpr unsigned DM_PAPERLENGTH = 0x4;
+inline constexpr unsigned DM_PAPERWIDTH = 0x8;
+inline constexpr unsigned DM_COPIES = 0x100;
+
+inline constexpr short DMORIENT_PORTRAIT = 1;
+inline constexpr short DMORIENT_LANDSCAPE = 2;
+
+// Windows paper codes the program meets; 0 means the custom size of
+// paperLength x paperWidth.
+inline constexpr short DMPAPER_USER = 0;
+inline constexpr short DMPAPER_LETTER = 1;
+inline constexpr short DMPAPER_LEGAL = 5;
+inline constexpr short DMPAPER_A4 = 9;
+
+struct DevMode
+{
+    unsigned fields = 0;
+    short orientation = DMORIENT_PORTRAIT;
+    short paperSize = DMPAPER_LETTER;
+    int paperLength = 0;     // tenths of a millimetre, portrait height
+    int paperWidth = 0;      // tenths of a millimetre, portrait width
+    short copies = 1;
+};
+
+class PrintingDevice
+{
+public:
+    // The default printer; with a file name, a PDF file instead (tests, previews).
+    PrintingDevice();
+    explicit PrintingDevice(const QString &pdfFile);
+    ~PrintingDevice();
+    PrintingDevice(const PrintingDevice &) = delete;
+    PrintingDevice &operator=(const PrintingDevice &) = delete;
+
+    // The device mode as the printer has it now; changes stay here until UPDATEDEVMODE.
+    DevMode &GETDEVMODE();
+    // Applies the device mode's fields to the printer. False when the printer
+    // refused the page size (for example a non-positive custom size).
+    bool UPDATEDEVMODE();
+
+    QPrinter &printer() { return *m_printer; }
+    // Paper size now in force, portrait, in millimetres.
+    QSizeF paperSizeMM() const;
+    QPageLayout::Orientation orientation() const;
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+    DevMode m_devMode;
+    void readDevMode();
+};
+
+} // namespace pv::print
