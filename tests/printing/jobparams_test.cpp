@@ -1,0 +1,180 @@
+#include "printing/jobparams.h"
+
+#include <gtest/gtest.h>
+
+using namespace pv::printing;
+
+TEST(JobParams, ScaleAndRegistrationAreUsedOnlyWithinTheirLimits)
+{
+    const struct { int percent; double factor; } scales[] = {
+        {0, 1.0}, {1, 1.01}, {20, 1.2}, {-20, 0.8}, {21, 1.0}, {25, 1.0}, {-25, 1.0},
+    };
+    for (const auto &c : scales)
+        EXPECT_DOUBLE_EQ(scaleFactor(c.percent), c.factor) << c.percent;
+
+    const struct { int steps; double inches; } offsets[] = {
+        {0, 0.0}, {1, 0.03125}, {-1, -0.03125}, {32, 1.0}, {64, 2.0}, {-64, -2.0}, {65, 0.0}, {-65, 0.0},
+    };
+    for (const auto &c : offsets)
+        EXPECT_DOUBLE_EQ(registrationInches(c.steps), c.inches) << c.steps;
+}
+
+TEST(JobParams, PaperPlacementAgainstALetterPage)
+{
+    const struct {
+        const char *name;
+        bool landscape;
+        double height, width;
+        PrinterSettings settings;
+        double hoff, voff;
+    } cases[] = {
+        {"landscape, right edge, edge fed", true, 8.0, 10.0, {false, true, true, false}, 1.0, 0.5},
+        {"landscape, right edge, centred", true, 8.0, 10.0, {false, false, true, false}, 1.0, 0.25},
+        {"landscape, left edge, edge fed", true, 8.0, 10.0, {false, true, false, false}, 0.0, 0.0},
+        {"landscape, full letter", true, 8.5, 11.0, {false, true, true, false}, 0.0, 0.0},
+        {"portrait letter", false, 11.0, 8.5, {false, true, true, false}, 0.0, 0.0},
+        {"portrait small, edge fed", false, 8.5, 5.5, {false, true, true, false}, 0.0, 2.5},
+        {"portrait small, centred", false, 8.5, 5.5, {false, false, true, false}, 1.5, 2.5},
+        {"portrait without sizes", false, 0.0, 0.0, {false, false, true, false}, 0.0, 0.0},
+    };
+    for (const auto &c : cases) {
+        const PaperPlacement p = placePaper(c.landscape, c.height, c.width, c.settings);
+        EXPECT_DOUBLE_EQ(p.hoff, c.hoff) << c.name;
+        EXPECT_DOUBLE_EQ(p.voff, c.voff) << c.name;
+        EXPECT_FALSE(p.customPaper) << c.name;
+    }
+}
+
+TEST(JobParams, PaperSizeFromTheStockFormatInTenthsOfAMillimetre)
+{
+    const PrinterSettings setSize{true, true, true, false};
+    const PaperPlacement portrait = placePaper(false, 14.0, 8.5, setSize);
+    ASSERT_TRUE(portrait.customPaper);
+    EXPECT_EQ(portrait.customPaper->height(), 3556); // length
+    EXPECT_EQ(portrait.customPaper->width(), 2159);
+    EXPECT_DOUBLE_EQ(portrait.hoff, 0.0);
+    EXPECT_DOUBLE_EQ(portrait.voff, 0.0);
+
+    // Landscape swaps: the length is the sheet's width.
+    const PaperPlacement landscape = placePaper(true, 8.0, 10.0, setSize);
+    ASSERT_TRUE(landscape.customPaper);
+    EXPECT_EQ(landscape.customPaper->height(), 2540);
+    EXPECT_EQ(landscape.customPaper->width(), 2032);
+
+    // No paper of no size, nor one the 16-bit fields cannot hold.
+    EXPECT_FALSE(placePaper(false, 0.0, 8.5, setSize).customPaper);
+    EXPECT_FALSE(paperSizeTenthsMm(200.0, 8.5));
+}
+
+namespace {
+
+StockFormatInfo stock(int nsub, const char *code = "T301")
+{
+    StockFormatInfo s;
+    s.formatCode = QString::fromLatin1(code);
+    s.nsub = nsub;
+    s.sheetHeight = 11.0;
+    s.sheetWidth = 8.5;
+    return s;
+}
+
+PrintJobParams params(qint64 quantity, int mode = 1)
+{
+    PrintJobParams p;
+    p.RESULT = 1;
+    p.NCARDS = quantity;
+    p.NSTART = QStringLiteral("1");
+    p.NPMODE = mode;
+    return p;
+}
+
+} // namespace
+
+TEST(JobParams, StandardJobOfTenOnThreeUpStockTakesFourSheets)
+{
+    const RaffleJob job = planRaffleJob(params(10), stock(3), {});
+    EXPECT_EQ(job.printer, PrinterClass::Numbered);
+    EXPECT_EQ(job.plan.sheetCount(), 4);
+    EXPECT_EQ(job.plan.spoolJobs(false).size(), 4u);
+    EXPECT_EQ(job.plan.spoolJobs(true).size(), 1u);
+    ASSERT_EQ(job.plan.sheet(4).size(), 1u);
+    EXPECT_EQ(job.plan.sheet(4)[0].number, 10);
+    EXPECT_EQ(job.copies, 1);
+}
+
+TEST(JobParams, TextAndImagesPrintsOneSheetWithCopies)
+{
+    const RaffleJob job = planRaffleJob(params(10, 2), stock(3), {});
+    EXPECT_EQ(job.NCARDS, 3);
+    EXPECT_EQ(job.copies, 4);
+    EXPECT_EQ(job.plan.sheetCount(), 1);
+
+    // Nothing to print never asks for zero copies.
+    const RaffleJob none = planRaffleJob(params(0, 2), stock(3), {});
+    EXPECT_EQ(none.copies, 1);
+    EXPECT_EQ(none.plan.sheetCount(), 0);
+}
+
+TEST(JobParams, PrinterClassFollowsModeAndWhatTheDialogLeftInATNUMS)
+{
+    // Mode 4 closed by the overflow question before any page selection.
+    const RaffleJob noMap = planRaffleJob(params(10, 4), stock(3), {});
+    EXPECT_EQ(noMap.printer, PrinterClass::Numbered);
+    EXPECT_EQ(noMap.plan.sheetCount(), 4);
+
+    PrintJobParams pages = params(7, 4);
+    pages.NSTART = QStringLiteral("001");
+    pages.LROW = false;
+    pages.ATNUMS = NumberMap{{1, 1}, {4, 1}, {7, 1}, {2, 2}, {5, 2}, {8, 2}, {3, 3}, {6, 3}, {9, 3}};
+    pages.NSITEM = 4;
+    pages.NPAGES = 2;
+    const RaffleJob map = planRaffleJob(pages, stock(3), {});
+    EXPECT_EQ(map.printer, PrinterClass::Pages);
+    EXPECT_EQ(map.plan.sheetCount(), 2);
+
+    // A stock without a valid ticket count prints no recalculated pages.
+    EXPECT_EQ(planRaffleJob(pages, stock(12), {}).plan.sheetCount(), 0);
+
+    // A page selection that chose nothing prints nothing.
+    pages.NSITEM = 0;
+    pages.NPAGES = 0;
+    EXPECT_EQ(planRaffleJob(pages, stock(3), {}).plan.sheetCount(), 0);
+
+    PrintJobParams list = params(2, 5);
+    list.ATNUMS = QStringList{QStringLiteral("007"), QStringLiteral("12")};
+    const RaffleJob listed = planRaffleJob(list, stock(3), {});
+    EXPECT_EQ(listed.printer, PrinterClass::List);
+    EXPECT_EQ(listed.NCARDS, 2);
+    EXPECT_EQ(listed.NSTART, QStringLiteral("1"));
+    EXPECT_EQ(listed.plan.sheetCount(), 1);
+
+    // A list left over when mode 4 is chosen is not read as a map.
+    PrintJobParams stale = params(7, 4);
+    stale.ATNUMS = QStringList{QStringLiteral("5")};
+    const RaffleJob staleJob = planRaffleJob(stale, stock(3), {});
+    EXPECT_EQ(staleJob.printer, PrinterClass::Pages);
+    EXPECT_EQ(staleJob.plan.sheetCount(), 0);
+}
+
+TEST(JobParams, OffsetsAddRegistrationToPaperPlacement)
+{
+    PrintJobParams p = params(3);
+    p.NHADJ = 32;
+    p.NVADJ = -16;
+    p.NSADJ = 20;
+    StockFormatInfo s = stock(3);
+    s.landscape = true;
+    s.sheetHeight = 8.0;
+    s.sheetWidth = 10.0;
+    const RaffleJob job = planRaffleJob(p, s, PrinterSettings{false, true, true, false});
+    EXPECT_DOUBLE_EQ(job.hoff, 2.0);
+    EXPECT_DOUBLE_EQ(job.voff, 0.0);
+    EXPECT_DOUBLE_EQ(job.scale, 1.2);
+}
+
+TEST(JobParams, SixteenPositionFormatPlansSixteenTicketsPerSheet)
+{
+    const RaffleJob job = planRaffleJob(params(40), stock(8, "T808"), {});
+    EXPECT_EQ(job.plan.positionsPerSheet(), 16);
+    EXPECT_EQ(job.plan.sheetCount(), 3);
+}
