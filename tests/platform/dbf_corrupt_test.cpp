@@ -1,0 +1,213 @@
+// Damaged tables, memo files and indexes give a failed status or an empty
+// value, never a crash, and are never written to.
+#include "platform/dbf/dbserver.h"
+#include "tests/platform/dbf_test_util.h"
+#include "tests/support/tempdata.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pv::dbf;
+using namespace dbftest;
+
+namespace {
+
+constexpr int kHeader = 32 + 3 * 32 + 1; // NAME C10, N N5, NOTE M
+constexpr int kRecord = 1 + 10 + 5 + 10;
+constexpr int kNotePtr = kHeader + 1 + 15; // NOTE of record 1
+
+void put16(QByteArray &b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
+void put32(QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+
+class DbfCorrupt : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tmp.enter();
+        build();
+    }
+
+    // A sound table of three records with memos, and an index on NAME.
+    static void build()
+    {
+        ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("t.dbf"), {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}, {"NOTE", 'M', 10, 0}},
+                                     true));
+        DBSERVER db(FILESPEC("t.dbf"));
+        for (int i = 1; i <= 3; ++i) {
+            db.APPEND();
+            db.FIELDPUT("NAME", QStringLiteral("n%1").arg(i));
+            db.FIELDPUT("N", i);
+            db.FIELDPUT("NOTE", QString(600 * i, QChar(u'a' + i)));
+        }
+        ASSERT_TRUE(db.CREATEINDEX(FILESPEC("t.ntx"), "NAME"));
+        ASSERT_TRUE(db.CLOSE());
+    }
+
+    // Opens read-write, reads everything, closes; returns whether it opened.
+    static bool readEverything(bool withIndex, bool *indexOk = nullptr)
+    {
+        DBSERVER db(FILESPEC("t.dbf"));
+        if (!db.STATUS().isEmpty() || !db.isOpen())
+            return false;
+        if (withIndex) {
+            const bool ok = db.SETINDEX(FILESPEC("t.ntx"));
+            if (indexOk)
+                *indexOk = ok;
+        }
+        int guard = 0;
+        for (db.GOTOP(); !db.EOF_() && guard < 100; db.SKIP(), ++guard)
+            for (int f = 1; f <= db.FCOUNT(); ++f)
+                db.FIELDGET(f);
+        db.GOBOTTOM();
+        db.SKIP(-1);
+        db.CLOSE();
+        return true;
+    }
+    pvtest::TempDataFolder tmp;
+};
+
+TEST_F(DbfCorrupt, DamagedTableFailsToOpenAndStaysUnchanged)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        std::function<void(QByteArray &)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"truncated header", "t.dbf", [](QByteArray &b) { b.truncate(20); }},
+        {"empty file", "t.dbf", [](QByteArray &b) { b.clear(); }},
+        {"header length beyond the file", "t.dbf", [](QByteArray &b) { put16(b, 8, 0xFFFF); }},
+        {"header length cuts a field", "t.dbf", [](QByteArray &b) { put16(b, 8, 80); }},
+        {"header length too small", "t.dbf", [](QByteArray &b) { put16(b, 8, 10); }},
+        {"record length disagrees with fields", "t.dbf", [](QByteArray &b) { put16(b, 10, kRecord + 4); }},
+        {"record length zero", "t.dbf", [](QByteArray &b) { put16(b, 10, 0); }},
+        {"record count beyond the file", "t.dbf", [](QByteArray &b) { put32(b, 4, 1000); }},
+        {"record count huge", "t.dbf", [](QByteArray &b) { put32(b, 4, 0xFFFFFFFF); }},
+        {"unknown field type", "t.dbf", [](QByteArray &b) { b[32 + 11] = 'X'; }},
+        {"field without terminator", "t.dbf", [](QByteArray &b) { b[kHeader - 1] = 'Z'; }},
+        {"memo field of wrong width", "t.dbf", [](QByteArray &b) { b[32 + 64 + 16] = 4; }},
+        {"not a dBASE III file", "t.dbf", [](QByteArray &b) { b[0] = 0x30; }},
+        {"memo file truncated", "t.dbt", [](QByteArray &b) { b.truncate(100); }},
+        {"memo file missing", "t.dbt", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        QByteArray bytes = readAll(c.file);
+        if (c.damage) {
+            c.damage(bytes);
+            ASSERT_TRUE(writeAll(c.file, bytes));
+        } else {
+            QFile::remove(c.file);
+        }
+        const QByteArray dbf = readAll("t.dbf"), dbt = readAll("t.dbt");
+        DBSERVER db(FILESPEC("t.dbf"));
+        EXPECT_FALSE(db.STATUS().isEmpty());
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_FALSE(db.APPEND());
+        EXPECT_FALSE(db.FIELDPUT("NAME", "x").isValid());
+        EXPECT_FALSE(db.PACK());
+        EXPECT_FALSE(db.ZAP());
+        db.CLOSE();
+        EXPECT_EQ(readAll("t.dbf"), dbf);
+        EXPECT_EQ(readAll("t.dbt"), dbt);
+    }
+}
+
+TEST_F(DbfCorrupt, BadMemoPointersReadAsEmptyText)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray pointer;
+    };
+    const std::vector<Case> cases = {
+        {"beyond the memo file", "  99999999"},
+        {"beyond 32 bits", "9999999999"},
+        {"not a number", "12ab      "},
+        {"into the middle of a memo", "         2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        QByteArray b = readAll("t.dbf");
+        b.replace(kNotePtr, 10, c.pointer);
+        ASSERT_TRUE(writeAll("t.dbf", b));
+        const QByteArray dbt = readAll("t.dbt");
+        ASSERT_TRUE(readEverything(true));
+        DBSERVER db(FILESPEC("t.dbf"), true, true);
+        const QString note = db.FIELDGET("NOTE").toString();
+        EXPECT_TRUE(note.isEmpty() || note == QString(note.size(), u'b')) << "empty, or the text it points into";
+        db.CLOSE();
+        EXPECT_EQ(readAll("t.dbf"), b);
+        EXPECT_EQ(readAll("t.dbt"), dbt);
+    }
+}
+
+TEST_F(DbfCorrupt, DamagedIndexIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", [](QByteArray &b) { b.truncate(1500); }},
+        {"header only", [](QByteArray &b) { b.truncate(1024); }},
+        {"bad signature", [](QByteArray &b) { put16(b, 0, 0x4242); }},
+        {"root beyond the file", [](QByteArray &b) { put32(b, 4, 1 << 30); }},
+        {"root not on a page", [](QByteArray &b) { put32(b, 4, 1030); }},
+        {"key size disagrees with expression", [](QByteArray &b) { put16(b, 14, 12); put16(b, 12, 20); }},
+        {"unknown key field", [](QByteArray &b) { memcpy(b.data() + 22, "NOPE", 4); }},
+        {"too many keys on a page", [](QByteArray &b) { put16(b, 1024, 5000); }},
+        {"item offset outside the page", [](QByteArray &b) { put16(b, 1026, 1020); }},
+        {"record number beyond the table", [](QByteArray &b) {
+             const int at = qFromLittleEndian<quint16>(b.constData() + 1026);
+             put32(b, 1024 + at + 4, 77);
+         }},
+        {"page pointing at itself", [](QByteArray &b) {
+             const int at = qFromLittleEndian<quint16>(b.constData() + 1026);
+             put32(b, 1024 + at, 1024);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        QByteArray b = readAll("t.ntx");
+        c.damage(b);
+        ASSERT_TRUE(writeAll("t.ntx", b));
+        const QByteArray dbf = readAll("t.dbf"), dbt = readAll("t.dbt");
+        bool indexOk = true;
+        ASSERT_TRUE(readEverything(true, &indexOk));
+        EXPECT_FALSE(indexOk);
+        EXPECT_EQ(readAll("t.ntx"), b);
+        EXPECT_EQ(readAll("t.dbf"), dbf);
+        EXPECT_EQ(readAll("t.dbt"), dbt);
+    }
+}
+
+TEST_F(DbfCorrupt, ShortFileWithFewerRecordsThanCountedStillReads)
+{
+    // A count smaller than the file (a crash between record and header) is
+    // read as the header says.
+    QByteArray b = readAll("t.dbf");
+    put32(b, 4, 2);
+    ASSERT_TRUE(writeAll("t.dbf", b));
+    DBSERVER db(FILESPEC("t.dbf"));
+    EXPECT_EQ(db.RECCOUNT(), 2);
+    db.GOBOTTOM();
+    EXPECT_EQ(db.FIELDGET("NAME").toString().trimmed(), "n2");
+    ASSERT_TRUE(db.APPEND());
+    db.FIELDPUT("NAME", "new");
+    db.CLOSE();
+    DBSERVER again(FILESPEC("t.dbf"));
+    EXPECT_EQ(namesInOrder(again), QStringList({"n1", "n2", "new"}));
+}
+
+} // namespace
