@@ -1,0 +1,86 @@
+// Copying a table out and appending one in: visible records only, in order,
+// memos with them, fields matched by name.
+#include "platform/dbf/dbserver.h"
+#include "tests/platform/dbf_test_util.h"
+#include "tests/support/tempdata.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace pv::dbf;
+using namespace dbftest;
+
+namespace {
+
+class DbfCopy : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tmp.enter();
+        ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("src.dbf"), {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}, {"NOTE", 'M', 10, 0}}));
+        DBSERVER db(FILESPEC("src.dbf"));
+        appendNames(db, {"d", "a", "c", "b"});
+        for (db.GOTOP(); !db.EOF_(); db.SKIP())
+            db.FIELDPUT("NOTE", "memo of " + db.FIELDGET("NAME").toString().trimmed());
+        db.GOTO(3);
+        db.DELETE();
+    }
+    static QStringList notes(DBSERVER &db)
+    {
+        QStringList out;
+        for (db.GOTOP(); !db.EOF_(); db.SKIP())
+            out << db.FIELDGET("NOTE").toString();
+        return out;
+    }
+    pvtest::TempDataFolder tmp;
+};
+
+TEST_F(DbfCopy, CopyTakesVisibleRecordsInTheCurrentOrderWithMemos)
+{
+    DBSERVER db(FILESPEC("src.dbf"));
+    ASSERT_TRUE(db.CREATEINDEX(FILESPEC("n.ntx"), "NAME"));
+    db.GOTO(4);
+    ASSERT_TRUE(db.COPYDB(FILESPEC("COPY.DBF")));
+    EXPECT_EQ(db.RECNO(), 4) << "the copy leaves the server where it stood";
+    DBSERVER copy(FILESPEC("copy.dbf"));
+    ASSERT_TRUE(copy.isOpen());
+    EXPECT_EQ(copy.RECCOUNT(), 3);
+    EXPECT_EQ(namesInOrder(copy), QStringList({"a", "b", "d"}));
+    EXPECT_EQ(notes(copy), QStringList({"memo of a", "memo of b", "memo of d"}));
+    EXPECT_TRUE(QFileInfo::exists("COPY.DBT"));
+    copy.CLOSE();
+    EXPECT_FALSE(db.COPYDB(FILESPEC("copy.dbf"), false)) << "no overwrite asked";
+    EXPECT_FALSE(db.COPYDB(FILESPEC("SRC.DBF"))) << "never onto itself";
+    DBSERVER held(FILESPEC("copy.dbf"));
+    EXPECT_FALSE(db.COPYDB(FILESPEC("copy.dbf"))) << "a table in use is not replaced";
+    EXPECT_EQ(held.RECCOUNT(), 3);
+}
+
+TEST_F(DbfCopy, AppendFromMatchesFieldsByName)
+{
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("dst.dbf"), {{"NOTE", 'M', 10, 0}, {"EXTRA", 'C', 3, 0},
+                                                        {"NAME", 'C', 4, 0}, {"N", 'N', 8, 2}}));
+    DBSERVER db(FILESPEC("dst.dbf"));
+    appendNames(db, {"old"});
+    ASSERT_TRUE(db.APPENDDB(FILESPEC("SRC")));
+    EXPECT_EQ(db.RECCOUNT(), 4);
+    EXPECT_EQ(namesInOrder(db), QStringList({"old", "d", "a", "b"}));
+    EXPECT_EQ(notes(db), QStringList({"", "memo of d", "memo of a", "memo of b"}));
+    db.GOBOTTOM();
+    EXPECT_EQ(db.FIELDGET("N").toDouble(), 4.0) << "numbers convert between widths";
+    EXPECT_EQ(db.FIELDGET("EXTRA").toString(), "   ");
+    EXPECT_FALSE(db.APPENDDB(FILESPEC("nosuch.dbf")));
+    EXPECT_EQ(db.RECCOUNT(), 4);
+}
+
+TEST_F(DbfCopy, AppendingATableToItselfStops)
+{
+    DBSERVER db(FILESPEC("src.dbf"));
+    ASSERT_TRUE(db.APPENDDB(FILESPEC("src.dbf")));
+    EXPECT_EQ(db.RECCOUNT(), 7);
+    EXPECT_EQ(namesInOrder(db), QStringList({"d", "a", "b", "d", "a", "b"}));
+}
+
+} // namespace
