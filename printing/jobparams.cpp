@@ -66,16 +66,67 @@ PaperPlacement placePaper(bool landscape, double sheetHeight, double sheetWidth,
     return p;
 }
 
-RaffleJob planRaffleJob(const PrintJobParams &params, const StockFormatInfo &stock,
-                        const PrinterSettings &settings)
+namespace {
+
+void applyAdjustments(RaffleJob &job, const PrintJobParams &params, const StockFormatInfo &stock,
+                      const PrinterSettings &settings)
 {
-    RaffleJob job;
     job.mode = params.NPMODE >= 1 && params.NPMODE <= 5 ? PrintMode(params.NPMODE) : PrintMode::Standard;
     job.scale = scaleFactor(params.NSADJ);
     const PaperPlacement paper = placePaper(stock.landscape, stock.sheetHeight, stock.sheetWidth, settings);
     job.hoff = registrationInches(params.NHADJ) + paper.hoff;
     job.voff = registrationInches(params.NVADJ) + paper.voff;
     job.customPaper = paper.customPaper;
+}
+
+// Print mode 2 prints one sheet without numbers, repeated by copies.
+void oneSheetWithCopies(RaffleJob &job, int positions)
+{
+    job.copies = int((job.NCARDS + positions - 1) / positions);
+    job.NCARDS = positions;
+}
+
+} // namespace
+
+qint64 defaultQuantity(int nsub)
+{
+    return nsub >= 1 && nsub <= 10 ? nsub : 1;
+}
+
+LayerFilter layersFor(int printMode)
+{
+    switch (printMode) {
+    case 2:
+        return {true, true, false};
+    case 3:
+        return {false, false, true};
+    default:
+        return {};
+    }
+}
+
+RaffleJob planTheaterJob(qint64 seatCount, const PrintJobParams &params, const StockFormatInfo &stock,
+                         const PrinterSettings &settings)
+{
+    RaffleJob job;
+    applyAdjustments(job, params, stock, settings);
+    job.printer = PrinterClass::Theater;
+    job.NSTART = QStringLiteral("1");
+    job.NCARDS = seatCount;
+    if (seatCount < 1)
+        return job;
+    const int positions = positionsPerSheet(stock.nsub, stock.formatCode, SheetKind::Theater);
+    if (job.mode == PrintMode::TextAndImages)
+        oneSheetWithCopies(job, positions);
+    job.plan = SheetPlan::numbered(positions, job.NCARDS, job.NSTART, Numbering::Consecutive);
+    return job;
+}
+
+RaffleJob planRaffleJob(const PrintJobParams &params, const StockFormatInfo &stock,
+                        const PrinterSettings &settings)
+{
+    RaffleJob job;
+    applyAdjustments(job, params, stock, settings);
     job.NCARDS = params.NCARDS;
     job.NSTART = params.NSTART;
 
@@ -110,11 +161,8 @@ RaffleJob planRaffleJob(const PrintJobParams &params, const StockFormatInfo &sto
     job.printer = PrinterClass::Numbered;
     if (params.NCARDS < 1)
         return job;
-    if (job.mode == PrintMode::TextAndImages) {
-        // One sheet without numbers, repeated by the device's copy count.
-        job.copies = int((params.NCARDS + positions - 1) / positions);
-        job.NCARDS = positions;
-    }
+    if (job.mode == PrintMode::TextAndImages)
+        oneSheetWithCopies(job, positions);
     job.plan = SheetPlan::numbered(positions, job.NCARDS, job.NSTART,
                                    params.LROW ? Numbering::Consecutive : Numbering::Booklet);
     return job;

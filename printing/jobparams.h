@@ -67,7 +67,7 @@ PaperPlacement placePaper(bool landscape, double sheetHeight, double sheetWidth,
 // holds them; none for a size of 0 or one past its 16-bit fields.
 std::optional<QSize> paperSizeTenthsMm(double lengthInches, double widthInches);
 
-enum class PrinterClass { Numbered /*TKPRINTER*/, Pages /*TPPRINTER*/, List /*TLPRINTER*/ };
+enum class PrinterClass { Numbered /*TKPRINTER*/, Pages /*TPPRINTER*/, List /*TLPRINTER*/, Theater /*TTPRINTER*/ };
 
 // What the print command runs for a raffle job.
 struct RaffleJob
@@ -95,5 +95,23 @@ struct StockFormatInfo
 
 RaffleJob planRaffleJob(const PrintJobParams &params, const StockFormatInfo &stock,
                         const PrinterSettings &settings);
+
+// A theater job: ticket n is seat-list record n, numbered consecutively
+// from 1; seatCount is what the seat list holds.
+RaffleJob planTheaterJob(qint64 seatCount, const PrintJobParams &params, const StockFormatInfo &stock,
+                         const PrinterSettings &settings);
+
+// The quantity the print dialogs propose: one sheet's worth.
+qint64 defaultQuantity(int nsub);
+
+// Which layers of a layout the ticket picture draws in a print mode.
+struct LayerFilter
+{
+    bool pictures = true;
+    bool texts = true;      // rotatable texts and rich-text blocks
+    bool numbers = true;    // number and seat fields
+    bool operator==(const LayerFilter &) const = default;
+};
+LayerFilter layersFor(int printMode);
 
 } // namespace pv::printing

@@ -10,8 +10,9 @@
 
 namespace pv::printing {
 
-// Cards know no sixteen-position sheet; tickets do ("T808").
-enum class SheetKind { Tickets, Cards };
+// Only raffle tickets know the sixteen-position sheet ("T808"); theater
+// tickets and cards print it with its stored count.
+enum class SheetKind { Tickets, Theater, Cards };
 
 // The stock-format values the printers read (APRINTS 1..27).
 struct StockSheet

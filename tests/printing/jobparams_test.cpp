@@ -178,3 +178,40 @@ TEST(JobParams, SixteenPositionFormatPlansSixteenTicketsPerSheet)
     EXPECT_EQ(job.plan.positionsPerSheet(), 16);
     EXPECT_EQ(job.plan.sheetCount(), 3);
 }
+
+TEST(JobParams, TheaterJobPrintsSeatRecordsInOrder)
+{
+    PrintJobParams p = params(99); // the typed quantity is not what prints
+    const RaffleJob job = planTheaterJob(7, p, stock(3), {});
+    EXPECT_EQ(job.printer, PrinterClass::Theater);
+    EXPECT_EQ(job.NCARDS, 7);
+    ASSERT_EQ(job.plan.sheetCount(), 3);
+    ASSERT_EQ(job.plan.sheet(3).size(), 1u);
+    EXPECT_EQ(job.plan.sheet(3)[0].number, 7);
+    EXPECT_EQ(job.plan.sheet(2)[0].number, 4);
+
+    // The sixteen-position rule is the raffle printers' alone.
+    EXPECT_EQ(planTheaterJob(40, p, stock(8, "T808"), {}).plan.positionsPerSheet(), 8);
+    EXPECT_EQ(planTheaterJob(5, p, stock(0), {}).plan.sheetCount(), 5);
+
+    const RaffleJob textOnly = planTheaterJob(7, params(99, 2), stock(3), {});
+    EXPECT_EQ(textOnly.NCARDS, 3);
+    EXPECT_EQ(textOnly.copies, 3);
+    EXPECT_EQ(textOnly.plan.sheetCount(), 1);
+    EXPECT_EQ(planTheaterJob(0, p, stock(3), {}).plan.sheetCount(), 0);
+}
+
+TEST(JobParams, DefaultQuantityAndLayersOfEachPrintMode)
+{
+    EXPECT_EQ(defaultQuantity(4), 4);
+    EXPECT_EQ(defaultQuantity(10), 10);
+    EXPECT_EQ(defaultQuantity(0), 1);
+    EXPECT_EQ(defaultQuantity(12), 1);
+
+    const struct { int mode; LayerFilter layers; } cases[] = {
+        {1, {true, true, true}}, {2, {true, true, false}}, {3, {false, false, true}},
+        {4, {true, true, true}}, {5, {true, true, true}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(layersFor(c.mode), c.layers) << c.mode;
+}

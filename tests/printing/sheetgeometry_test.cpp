@@ -55,6 +55,7 @@ TEST(SheetGeometry, PositionsPerSheetAndTheSixteenPositionFormat)
         {0, "T401", SheetKind::Tickets, 1},  {12, "T401", SheetKind::Tickets, 1},
         {-3, "T401", SheetKind::Tickets, 1}, {8, "T808", SheetKind::Tickets, 16},
         {0, "T808", SheetKind::Tickets, 16}, {8, "T808", SheetKind::Cards, 8},
+        {8, "T808", SheetKind::Theater, 8},  {12, "T808", SheetKind::Theater, 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(positionsPerSheet(c.nsub, QString::fromLatin1(c.code), c.kind), c.positions) << c.code << " " << c.nsub;
