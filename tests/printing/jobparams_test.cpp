@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace pv::printing;
 
 TEST(JobParams, ScaleAndRegistrationAreUsedOnlyWithinTheirLimits)
@@ -214,4 +216,42 @@ TEST(JobParams, DefaultQuantityAndLayersOfEachPrintMode)
     };
     for (const auto &c : cases)
         EXPECT_EQ(layersFor(c.mode), c.layers) << c.mode;
+}
+
+TEST(JobParams, EveryStoredTicketCountNumbersEachTicketOnceWithoutABlankSheet)
+{
+    for (const char *code : {"T401", "T808"}) {
+        for (int nsub : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 99}) {
+            for (qint64 quantity : {1, 2, 5, 9, 10, 11, 16, 17, 33, 100, 101, 257}) {
+                for (bool consecutive : {true, false}) {
+                    PrintJobParams p = params(quantity);
+                    p.NSTART = QStringLiteral("0001");
+                    p.LROW = consecutive;
+                    const RaffleJob job = planRaffleJob(p, stock(nsub, code), {});
+                    std::set<qint64> seen;
+                    qint64 printed = 0;
+                    for (bool spooled : {false, true}) {
+                        qint64 sheetsInJobs = 0;
+                        for (const SpoolJob &j : job.plan.spoolJobs(spooled))
+                            sheetsInJobs += j.lastSheet - j.firstSheet + 1;
+                        ASSERT_EQ(sheetsInJobs, job.plan.sheetCount());
+                    }
+                    for (int k = 1; k <= job.plan.sheetCount(); ++k) {
+                        const auto sheet = job.plan.sheet(k);
+                        ASSERT_FALSE(sheet.empty()) << code << " nsub " << nsub << " quantity " << quantity;
+                        for (const PlannedTicket &t : sheet) {
+                            ASSERT_GE(t.position, 1);
+                            ASSERT_LE(t.position, job.plan.positionsPerSheet());
+                            seen.insert(t.number);
+                            ++printed;
+                        }
+                    }
+                    ASSERT_EQ(printed, quantity) << code << " nsub " << nsub;
+                    ASSERT_EQ(qint64(seen.size()), quantity) << code << " nsub " << nsub;
+                    ASSERT_EQ(*seen.begin(), 1);
+                    ASSERT_EQ(*seen.rbegin(), quantity);
+                }
+            }
+        }
+    }
 }
