@@ -443,9 +443,12 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
 // The delivered table takes the place of a missing user table.
 Outcome installTable(const Folder &f, const TableMerge &m)
 {
-    std::vector<JournalOp> ops{{JournalOp::Rename, dbf(m.delivered), dbf(m.user)}};
+    // The memo goes first: cut short, that leaves no table rather than a
+    // table without its memo.
+    std::vector<JournalOp> ops;
     if (m.memo)
         ops.push_back({JournalOp::Rename, dbt(m.delivered), dbt(m.user)});
+    ops.push_back({JournalOp::Rename, dbf(m.delivered), dbf(m.user)});
     return commit(f, ops) ? Outcome::Done : Outcome::Stop;
 }
 

@@ -1,0 +1,226 @@
+// A failure or a crash at each file step of the merge, followed by a normal
+// start: the outcome is the one an undisturbed start gives.
+#include "app/startup_merge.h"
+
+#include <QFile>
+#include <QMultiMap>
+
+#include <gtest/gtest.h>
+
+#include "platform/gui/msgbox.h"
+#include "tests/app/startup_merge_fixture.h"
+#include "tests/support/tempdata.h"
+
+using namespace mergefx;
+using pv::gui::Reply;
+
+namespace {
+
+struct SimulatedCrash
+{
+};
+
+enum class Fault { Fail, Crash };
+
+// Every memo text a layout of the fixtures carries, by key.
+QMultiMap<QString, QString> knownNotes()
+{
+    QMultiMap<QString, QString> notes;
+    for (const auto &rows : {userLayouts(), deliveredLayouts(), std::vector<LayoutRow>{{"T201", "Ancient", "older memo"}}})
+        for (const LayoutRow &r : rows)
+            notes.insert(r.lode + "|" + r.foid + "|", r.note);
+    return notes;
+}
+
+struct Scenario
+{
+    const char *name;
+    void (*prepare)(const QString &dir);
+    Reply answer; // to the previous-version question, whenever it comes
+    Snapshot layouts, formats, seating;
+};
+
+void userAndDelivered(const QString &dir)
+{
+    writeUser(dir);
+    writeDelivered(dir);
+    writeLayouts(dir, "_layout", {{"T201", "Ancient", "older memo"}});
+}
+
+void deliveredOnly(const QString &dir) { writeDelivered(dir); }
+
+void userAndDeliveredWithoutOlder(const QString &dir)
+{
+    writeUser(dir);
+    writeDelivered(dir);
+}
+
+Snapshot with(Snapshot s, const QString &key, const QString &value)
+{
+    s.insert(key, value);
+    return s;
+}
+
+std::vector<Scenario> scenarios()
+{
+    std::vector<Scenario> out;
+    out.push_back({"merge", userAndDelivered, Reply::Yes,
+                   with(mergedLayouts(), "Ancient|T201|", "older memo"), mergedFormats(), mergedSeating()});
+    pvtest::TempDataFolder probe;
+    writeDelivered(probe.path());
+    const Snapshot layouts = layoutsIn(probe.path(), "xlayout.dbf");
+    const Snapshot formats = formatsIn(probe.path(), "xformats.dbf");
+    const Snapshot seating = seatingIn(probe.path(), "xseating.dbf");
+    out.push_back({"install", deliveredOnly, Reply::Yes, layouts, formats, seating});
+    // After a confirmed No the delivered tables stand alone; the user's data
+    // must survive as the old-file copies (checked below).
+    out.push_back({"discard", userAndDeliveredWithoutOlder, Reply::No, layouts, formats, seating});
+    return out;
+}
+
+pv::gui::Answerer answering(Reply answer)
+{
+    return [answer](const pv::gui::BoxRequest &r) {
+        if (r.caption == QLatin1String("WARNING!!"))
+            return Reply::Yes; // "Are you sure?"
+        return answer;
+    };
+}
+
+QStringList stepsOf(const Scenario &s)
+{
+    pvtest::TempDataFolder dir;
+    s.prepare(dir.path());
+    QStringList steps;
+    pv::gui::ScopedAnswerer answer(answering(s.answer));
+    pv::app::MergeOptions options;
+    options.beforeStep = [&](const QString &step) {
+        steps << step;
+        return true;
+    };
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path(), options));
+    return steps;
+}
+
+void expectOutcome(const Scenario &s, const QString &dir, const std::string &where)
+{
+    EXPECT_EQ(layoutsIn(dir), s.layouts) << where;
+    EXPECT_EQ(formatsIn(dir), s.formats) << where;
+    EXPECT_EQ(seatingIn(dir), s.seating) << where;
+    for (const char *gone : {"xlayout.dbf", "xlayout.dbt", "xformats.dbf", "xseating.dbf", "merge.jnl", "temp.dbf",
+                             "temp.dbt", "_layout.dbf", "_layout.dbt"})
+        EXPECT_FALSE(QFile::exists(at(dir, gone))) << where << ": " << gone;
+    if (QString(s.name) == QLatin1String("discard")) {
+        QFile::copy(at(dir, "layout.olf"), at(dir, "oldlay.dbf"));
+        QFile::copy(at(dir, "layout.olt"), at(dir, "oldlay.dbt"));
+        QFile::copy(at(dir, "formats.olf"), at(dir, "oldfmt.dbf"));
+        QFile::copy(at(dir, "seating.olf"), at(dir, "oldseat.dbf"));
+        EXPECT_EQ(layoutsIn(dir, "oldlay.dbf").size(), 3) << where;
+        EXPECT_EQ(layoutsIn(dir, "oldlay.dbf").value("Gala|T301|"),
+                  "user memo: gala night, the long version of this note")
+            << where;
+        EXPECT_EQ(formatsIn(dir, "oldfmt.dbf"), Snapshot({{"T301|", "user T301 adjusted"}, {"C901|", "user custom"}}))
+            << where;
+        EXPECT_EQ(seatingIn(dir, "oldseat.dbf").size(), 2) << where;
+    }
+}
+
+void runWithFault(const Scenario &s, int faultAt, Fault fault)
+{
+    const std::string where = std::string(s.name) + (fault == Fault::Crash ? " crash at step " : " failure at step ")
+                              + std::to_string(faultAt);
+    pvtest::TempDataFolder dir;
+    s.prepare(dir.path());
+    pv::gui::ScopedAnswerer answer(answering(s.answer));
+    {
+        int seen = 0;
+        pv::app::MergeOptions options;
+        options.beforeStep = [&](const QString &step) {
+            if (seen++ != faultAt)
+                return true;
+            if (fault == Fault::Crash)
+                throw SimulatedCrash{};
+            return false;
+        };
+        try {
+            pv::app::runStartupMerge(dir.path(), options);
+            EXPECT_EQ(fault, Fault::Fail) << where << ": the crash step was never reached";
+        } catch (const SimulatedCrash &) {
+        }
+    }
+    // What the next start finds once the interrupted step is finished: no
+    // layout table, or one whose every record reads its own memo.
+    EXPECT_TRUE(pv::app::finishInterruptedMerge(dir.path())) << where;
+    if (QFile::exists(at(dir.path(), "layout.dbf"))) {
+        const Snapshot between = layoutsIn(dir.path());
+        EXPECT_FALSE(between.contains("!")) << where << ": " << between.value("!").toStdString();
+        for (auto it = between.cbegin(); it != between.cend(); ++it)
+            EXPECT_TRUE(knownNotes().contains(it.key(), it.value()))
+                << where << ": " << it.key().toStdString() << " reads " << it.value().toStdString();
+    }
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path())) << where;
+    expectOutcome(s, dir.path(), where);
+}
+
+} // namespace
+
+TEST(StartupMergeFaults, UndisturbedRunGivesTheExpectedTables)
+{
+    for (const Scenario &s : scenarios()) {
+        pvtest::TempDataFolder dir;
+        s.prepare(dir.path());
+        pv::gui::ScopedAnswerer answer(answering(s.answer));
+        ASSERT_TRUE(pv::app::runStartupMerge(dir.path()));
+        expectOutcome(s, dir.path(), s.name);
+    }
+}
+
+TEST(StartupMergeFaults, FailureAtAnyStepThenNormalStartLosesNothing)
+{
+    for (const Scenario &s : scenarios()) {
+        const QStringList steps = stepsOf(s);
+        ASSERT_FALSE(steps.isEmpty()) << s.name;
+        for (int i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps.at(i).toStdString());
+            runWithFault(s, i, Fault::Fail);
+        }
+    }
+}
+
+TEST(StartupMergeFaults, CrashAtAnyStepThenNormalStartLosesNothing)
+{
+    for (const Scenario &s : scenarios()) {
+        const QStringList steps = stepsOf(s);
+        for (int i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps.at(i).toStdString());
+            runWithFault(s, i, Fault::Crash);
+        }
+    }
+}
+
+TEST(StartupMergeFaults, CrashWhileFinishingAnInterruptedMergeIsFinishedLater)
+{
+    const Scenario s = scenarios().front();
+    const QStringList steps = stepsOf(s);
+    // Crash right after the layout journal is written, then again at the
+    // first rename of the recovery.
+    const int journal = int(steps.indexOf("write merge.jnl"));
+    ASSERT_GE(journal, 0);
+    pvtest::TempDataFolder dir;
+    s.prepare(dir.path());
+    pv::gui::ScopedAnswerer answer(answering(s.answer));
+    for (int crashAt : {journal + 1, 0}) {
+        int seen = 0;
+        pv::app::MergeOptions options;
+        options.beforeStep = [&](const QString &) {
+            if (seen++ == crashAt)
+                throw SimulatedCrash{};
+            return true;
+        };
+        EXPECT_THROW(pv::app::runStartupMerge(dir.path(), options), SimulatedCrash);
+        EXPECT_TRUE(QFile::exists(at(dir.path(), "merge.jnl")));
+    }
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+    expectOutcome(s, dir.path(), "double crash");
+}

@@ -1,0 +1,285 @@
+#include "app/startup_merge.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "platform/gui/msgbox.h"
+#include "tests/app/startup_merge_fixture.h"
+#include "tests/support/tempdata.h"
+
+using namespace mergefx;
+using pv::gui::BoxRequest;
+using pv::gui::Reply;
+
+namespace {
+
+// Answers boxes from a script and records each caption; an unexpected box
+// answers Closed and is recorded too, so the test sees it.
+struct Script
+{
+    std::vector<Reply> replies;
+    QStringList asked;
+    pv::gui::Answerer answerer()
+    {
+        return [this](const BoxRequest &r) {
+            asked << r.caption;
+            if (replies.empty())
+                return Reply::Closed;
+            const Reply reply = replies.front();
+            replies.erase(replies.begin());
+            return reply;
+        };
+    }
+};
+
+QMap<QString, QByteArray> hashes(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : filesIn(dir)) {
+        QFile f(at(dir, name));
+        f.open(QIODevice::ReadOnly);
+        out.insert(name, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
+    }
+    return out;
+}
+
+const QStringList kScratch = {"nustru.dbf", "nustru.dbt", "temp.dbf", "temp.dbt", "lname.ntx", "merge.jnl"};
+
+void expectNoScratch(const QString &dir)
+{
+    for (const QString &name : filesIn(dir))
+        EXPECT_FALSE(kScratch.contains(name.toLower()) || name.endsWith(".new")) << name.toStdString();
+}
+
+} // namespace
+
+TEST(StartupMerge, FirstInstallationRenamesDeliveredTablesWithoutAsking)
+{
+    pvtest::TempDataFolder dir;
+    writeDelivered(dir.path());
+    Script script;
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    EXPECT_TRUE(script.asked.isEmpty());
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"formats.dbf", "layout.dbf", "layout.dbt", "seating.dbf"}));
+    EXPECT_EQ(layoutsIn(dir.path()).size(), 4);
+    EXPECT_EQ(layoutsIn(dir.path()).value("Sample|T501|"), "delivered memo: sample layout");
+    EXPECT_EQ(formatsIn(dir.path()).size(), 2);
+    EXPECT_EQ(seatingIn(dir.path()).size(), 3);
+}
+
+TEST(StartupMerge, YesKeepsUserLayoutsAndSeatingAndDeliveredFormats)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    Script script{{Reply::Yes}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    EXPECT_EQ(script.asked, QStringList({"WARNING!!!"}));
+    EXPECT_EQ(layoutsIn(dir.path()), mergedLayouts());
+    EXPECT_EQ(formatsIn(dir.path()), mergedFormats());
+    EXPECT_EQ(seatingIn(dir.path()), mergedSeating());
+    // The previous files are kept whole, memo with its table.
+    EXPECT_EQ(filesIn(dir.path()),
+              QStringList({"formats.dbf", "formats.olf", "layout.dbf", "layout.dbt", "layout.olf", "layout.olt",
+                           "seating.dbf", "seating.olf"}));
+    expectNoScratch(dir.path());
+}
+
+TEST(StartupMerge, OldFileCopiesHoldTheUsersPreviousTables)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    const Snapshot layouts = layoutsIn(dir.path());
+    const Snapshot formats = formatsIn(dir.path());
+    const Snapshot seating = seatingIn(dir.path());
+    Script script{{Reply::Yes}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+    ASSERT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    // Open the copies under table names to read them back.
+    QFile::copy(at(dir.path(), "layout.olf"), at(dir.path(), "oldlay.dbf"));
+    QFile::copy(at(dir.path(), "layout.olt"), at(dir.path(), "oldlay.dbt"));
+    QFile::copy(at(dir.path(), "formats.olf"), at(dir.path(), "oldfmt.dbf"));
+    QFile::copy(at(dir.path(), "seating.olf"), at(dir.path(), "oldseat.dbf"));
+    EXPECT_EQ(layoutsIn(dir.path(), "oldlay.dbf"), layouts);
+    EXPECT_EQ(formatsIn(dir.path(), "oldfmt.dbf"), formats);
+    EXPECT_EQ(seatingIn(dir.path(), "oldseat.dbf"), seating);
+}
+
+TEST(StartupMerge, OlderLayoutTableIsMergedFirstAndErased)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    writeLayouts(dir.path(), "_layout", {{"T301", "Gala", "older memo: gala"}, {"T201", "Ancient", "older memo"}});
+    Script script{{Reply::Yes}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    ASSERT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    Snapshot expected = mergedLayouts();
+    expected["Gala|T301|"] = "older memo: gala";
+    expected["Ancient|T201|"] = "older memo";
+    EXPECT_EQ(layoutsIn(dir.path()), expected);
+    EXPECT_FALSE(QFile::exists(at(dir.path(), "_layout.dbf")));
+    EXPECT_FALSE(QFile::exists(at(dir.path(), "_layout.dbt")));
+}
+
+TEST(StartupMerge, NoConfirmedInstallsDeliveredTablesAndKeepsUsersAsOldCopies)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    const Snapshot userLayouts = layoutsIn(dir.path());
+    const Snapshot delivered = layoutsIn(dir.path(), "xlayout.dbf");
+    const Snapshot deliveredFormats = formatsIn(dir.path(), "xformats.dbf");
+    const Snapshot deliveredSeating = seatingIn(dir.path(), "xseating.dbf");
+    // No, then No to "Are you sure?" leaves the question open; No and Yes ends it.
+    Script script{{Reply::No, Reply::No, Reply::No, Reply::Yes}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    EXPECT_EQ(script.asked, QStringList({"WARNING!!!", "WARNING!!", "WARNING!!!", "WARNING!!"}));
+    EXPECT_EQ(layoutsIn(dir.path()), delivered);
+    EXPECT_EQ(formatsIn(dir.path()), deliveredFormats);
+    EXPECT_EQ(seatingIn(dir.path()), deliveredSeating);
+    QFile::copy(at(dir.path(), "layout.olf"), at(dir.path(), "oldlay.dbf"));
+    QFile::copy(at(dir.path(), "layout.olt"), at(dir.path(), "oldlay.dbt"));
+    EXPECT_EQ(layoutsIn(dir.path(), "oldlay.dbf"), userLayouts);
+    EXPECT_TRUE(QFile::exists(at(dir.path(), "formats.olf")));
+    EXPECT_TRUE(QFile::exists(at(dir.path(), "seating.olf")));
+    expectNoScratch(dir.path());
+}
+
+TEST(StartupMerge, ClosingTheQuestionEndsTheProgramAndChangesNothing)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<Reply> replies;
+    };
+    const Case cases[] = {
+        {"closed at once", {Reply::Closed}},
+        {"closed after a withdrawn No", {Reply::No, Reply::No, Reply::Closed}},
+    };
+    for (const Case &c : cases) {
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeDelivered(dir.path());
+        const auto before = hashes(dir.path());
+        Script script{c.replies};
+        pv::gui::ScopedAnswerer answer(script.answerer());
+
+        EXPECT_FALSE(pv::app::runStartupMerge(dir.path())) << c.what;
+        EXPECT_EQ(hashes(dir.path()), before) << c.what;
+    }
+}
+
+TEST(StartupMerge, QuestionIsAskedOnlyWhenEveryDeliveredFileIsThere)
+{
+    struct Case
+    {
+        const char *missing;
+        bool layoutsMerged;
+    };
+    const Case cases[] = {
+        {"xseating.dbf", true},
+        {"seating.dbf", true},
+        {"xlayout.dbt", false},
+    };
+    for (const Case &c : cases) {
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeDelivered(dir.path());
+        QFile::remove(at(dir.path(), c.missing));
+        Script script;
+        pv::gui::ScopedAnswerer answer(script.answerer());
+
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path())) << c.missing;
+        EXPECT_TRUE(script.asked.isEmpty()) << c.missing;
+        EXPECT_EQ(formatsIn(dir.path()), mergedFormats()) << c.missing;
+        if (c.layoutsMerged) {
+            EXPECT_EQ(layoutsIn(dir.path()), mergedLayouts()) << c.missing;
+        } else {
+            // A delivered table without its memo is neither merged nor installed.
+            Snapshot user = layoutsIn(dir.path());
+            EXPECT_EQ(user.size(), 3);
+            EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbf")));
+            EXPECT_FALSE(QFile::exists(at(dir.path(), "layout.olf")));
+        }
+    }
+}
+
+TEST(StartupMerge, UserTableThatDoesNotOpenIsLeftAloneWithTheDeliveredOne)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    QFile::remove(at(dir.path(), "layout.dbt")); // a memo table without its memo cannot open
+    const QByteArray userDbf = [&] {
+        QFile f(at(dir.path(), "layout.dbf"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    Script script{{Reply::Yes}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    QFile f(at(dir.path(), "layout.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), userDbf);
+    EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbf")));
+    EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbt")));
+    EXPECT_FALSE(QFile::exists(at(dir.path(), "layout.olf")));
+    // The other tables still merge.
+    EXPECT_EQ(formatsIn(dir.path()), mergedFormats());
+    EXPECT_EQ(seatingIn(dir.path()), mergedSeating());
+    expectNoScratch(dir.path());
+}
+
+TEST(StartupMerge, MissingUserTablesAreReplacedByRenaming)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    QFile::remove(at(dir.path(), "formats.dbf"));
+    QFile::remove(at(dir.path(), "layout.dbf")); // its memo stays behind
+    Script script;
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    EXPECT_TRUE(script.asked.isEmpty());
+    EXPECT_EQ(layoutsIn(dir.path()).value("Gala|T301|"), "delivered memo: gala");
+    EXPECT_EQ(layoutsIn(dir.path()).size(), 4);
+    EXPECT_EQ(formatsIn(dir.path()).value("T301|"), "delivered T301");
+    EXPECT_EQ(seatingIn(dir.path()), mergedSeating());
+    EXPECT_FALSE(QFile::exists(at(dir.path(), "xlayout.dbt")));
+}
+
+TEST(StartupMerge, UserFileNamesInCapitalsAreMergedInPlace)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    QFile::rename(at(dir.path(), "seating.dbf"), at(dir.path(), "SEATING.DBF"));
+    Script script{{Reply::Yes}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    EXPECT_EQ(seatingIn(dir.path(), "SEATING.DBF"), mergedSeating());
+    EXPECT_FALSE(QFile::exists(at(dir.path(), "seating.dbf")));
+}
