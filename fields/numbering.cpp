@@ -2,6 +2,8 @@
 
 #include "fields/randompool.h"
 
+#include <algorithm>
+
 namespace pv::fields {
 
 namespace {
@@ -159,6 +161,12 @@ QString NUMCHANGER(const QString &descriptor)
 bool isRandomNumberDescriptor(QStringView descriptor)
 {
     return column(descriptor, 80) == QLatin1Char('N') && column(descriptor, 75) == QLatin1Char('R');
+}
+
+bool ISRAND(const QStringList &descriptors)
+{
+    return std::any_of(descriptors.begin(), descriptors.end(),
+                       [](const QString &d) { return isRandomNumberDescriptor(d); });
 }
 
 } // namespace pv::fields

@@ -2,6 +2,7 @@
 // The text a number field prints on one ticket, and the number-field codes
 // of an object descriptor. Pure functions: no window, no printer.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace pv::fields {
@@ -70,5 +71,8 @@ QString NUMCHANGER(const QString &descriptor);
 // True when a descriptor is a number field whose column 75 is "R" (roman
 // ones included: the print dialog then still asks for a range).
 bool isRandomNumberDescriptor(QStringView descriptor);
+
+// Whether any descriptor of a layout is a random number field.
+bool ISRAND(const QStringList &descriptors);
 
 } // namespace pv::fields

@@ -82,7 +82,8 @@ Message insufficientRandomMessage();
 Message overflowQuestion();
 
 // The number map of booklet recalculation: one {number, page} pair for each
-// position of each sheet of the job.
+// position of each sheet of the job. Pass positionsPerSheet() of the stock,
+// so that a sixteen-position sheet is recalculated as it was printed.
 NumberMap NUMMAP(qint64 quantity, const QString &typedStart, bool consecutive, int positionsPerSheet);
 
 // Page selection: the two display boxes.

@@ -150,6 +150,11 @@ TEST(Numbering, RandomTestCountsNumberFieldsOnly)
     EXPECT_FALSE(isRandomNumberDescriptor(numberDescriptor("CCA0")));
     EXPECT_FALSE(isRandomNumberDescriptor(numberDescriptor("CCAR", QLatin1Char('S'))));
     EXPECT_FALSE(isRandomNumberDescriptor(QString(80, QLatin1Char(' '))));
+
+    const QString blank(80, QLatin1Char(' '));
+    EXPECT_TRUE(ISRAND({blank, numberDescriptor("CCA0"), numberDescriptor("CCRR")}));
+    EXPECT_FALSE(ISRAND({blank, numberDescriptor("CCA0"), numberDescriptor("CCAR", QLatin1Char('D'))}));
+    EXPECT_FALSE(ISRAND({}));
 }
 
 TEST(Numbering, PreviewSampleIgnoresRandomFlag)
