@@ -1,0 +1,117 @@
+#include "platform/image/picture.h"
+#include "tests/support/tempdata.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace img = pv::image;
+
+namespace {
+QImage pattern(int w, int h)
+{
+    QImage i(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            i.setPixel(x, y, qRgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), 128));
+    return i;
+}
+
+QRgb opaque(QRgb p) { return p | 0xFF000000u; }
+} // namespace
+
+TEST(ImageLayer, EveryFormatLoadsAs32BitWithItsPixels)
+{
+    pvtest::TempDataFolder folder;
+    const QImage source = pattern(13, 7);   // odd width: rows of BMP and PCX carry filler on disk
+    for (const char *ext : {"bmp", "pcx", "tif", "jpg"}) {
+        SCOPED_TRACE(ext);
+        const QString path = folder.file(QString("p.") + ext);
+        ASSERT_TRUE(img::save(source, path));
+        const QImage loaded = img::load(path);
+        ASSERT_FALSE(loaded.isNull());
+        EXPECT_EQ(loaded.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(loaded.size(), source.size());
+        const int tolerance = QString(ext) == "jpg" ? 40 : 0;
+        for (const QPoint p : {QPoint(0, 0), QPoint(12, 0), QPoint(0, 6), QPoint(12, 6), QPoint(6, 3)}) {
+            const QColor want(source.pixel(p)), got(loaded.pixel(p));
+            EXPECT_NEAR(got.red(), want.red(), tolerance) << p.x() << "," << p.y();
+            EXPECT_NEAR(got.green(), want.green(), tolerance);
+            EXPECT_NEAR(got.blue(), want.blue(), tolerance);
+        }
+    }
+}
+
+TEST(ImageLayer, UnreadableFilesGiveANullImage)
+{
+    pvtest::TempDataFolder folder;
+    QFile(folder.file("empty.bmp")).open(QIODevice::WriteOnly);
+    {
+        QFile f(folder.file("text.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a picture at all, just some words in a file");
+    }
+    for (const QString &p : {folder.file("empty.bmp"), folder.file("text.jpg"), folder.file("none.tif"), QString(),
+                             folder.path()})
+        EXPECT_TRUE(img::load(p).isNull()) << p.toStdString();
+}
+
+TEST(ImageLayer, CorruptHeaderDimensionsAreRefused)
+{
+    // A BMP whose header claims a vast picture but holds a few bytes.
+    pvtest::TempDataFolder folder;
+    const QString path = folder.file("huge.bmp");
+    ASSERT_TRUE(img::save(pattern(4, 4), path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qint32 huge = 0x7FFFFFF0;
+    memcpy(bytes.data() + 18, &huge, 4);   // biWidth
+    memcpy(bytes.data() + 22, &huge, 4);   // biHeight
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    EXPECT_TRUE(img::load(path).isNull());
+}
+
+TEST(ImageLayer, QuarterTurnsAreExactAndClockwise)
+{
+    QImage src(3, 2, QImage::Format_ARGB32);
+    src.fill(Qt::white);
+    src.setPixel(0, 0, qRgb(255, 0, 0));   // top-left marker
+    struct Case { int degrees; QSize size; QPoint marker; };
+    const QList<Case> cases = {
+        {0, {3, 2}, {0, 0}}, {90, {2, 3}, {1, 0}}, {180, {3, 2}, {2, 1}}, {270, {2, 3}, {0, 2}},
+        {-90, {2, 3}, {0, 2}}, {450, {2, 3}, {1, 0}}, {360, {3, 2}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const QImage r = img::rotated(src, c.degrees);
+        ASSERT_EQ(r.size(), c.size);
+        EXPECT_EQ(opaque(r.pixel(c.marker)), qRgb(255, 0, 0));
+    }
+    EXPECT_TRUE(img::rotated(QImage(), 90).isNull());
+}
+
+TEST(ImageLayer, OddAnglesGrowTheCanvasAndFillTheCorners)
+{
+    QImage src(20, 20, QImage::Format_ARGB32);
+    src.fill(qRgb(0, 0, 255));
+    const QImage r = img::rotated(src, 45, QColor(img::KeyColour));
+    ASSERT_FALSE(r.isNull());
+    EXPECT_GT(r.width(), 26);
+    EXPECT_TRUE(img::isKeyPixel(r.pixel(0, 0)));
+    EXPECT_EQ(opaque(r.pixel(r.width() / 2, r.height() / 2)), qRgb(0, 0, 255));
+}
+
+TEST(ImageLayer, KeyTransparentCopy)
+{
+    QImage src(2, 1, QImage::Format_ARGB32);
+    src.setPixel(0, 0, 0x33DCC4DF);
+    src.setPixel(1, 0, 0x10FF0000);
+    const QImage t = img::keyTransparent(src);
+    EXPECT_EQ(qAlpha(t.pixel(0, 0)), 0);
+    EXPECT_EQ(t.pixel(1, 0), 0xFFFF0000);
+    EXPECT_TRUE(img::isKeyPixel(0x00DCC4DF));
+    EXPECT_FALSE(img::isKeyPixel(0xFFDCC4DE));
+}
