@@ -10,7 +10,8 @@ namespace pvtest {
 QString deliveredDir()
 {
     const QByteArray env = qgetenv("PVPRO_DELIVERED_DIR");
-    return env.isEmpty() ? QStringLiteral("delivered") : QString::fromLocal8Bit(env);
+    // Absolute, so the copy keeps the tree's own layout whatever the working folder.
+    return QDir(env.isEmpty() ? QStringLiteral("delivered") : QString::fromLocal8Bit(env)).absolutePath();
 }
 
 QString sourceDir()
