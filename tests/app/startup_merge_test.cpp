@@ -283,3 +283,30 @@ TEST(StartupMerge, UserFileNamesInCapitalsAreMergedInPlace)
     EXPECT_EQ(seatingIn(dir.path(), "SEATING.DBF"), mergedSeating());
     EXPECT_FALSE(QFile::exists(at(dir.path(), "seating.dbf")));
 }
+
+TEST(StartupMerge, DeliveredTablesMergeIntoACopyOfThemselvesUnchanged)
+{
+    // The program's own tables as the update of a user who has them already:
+    // every key is shared, so the merge must keep each record exactly once.
+    pvtest::TempDataFolder dir(true);
+    if (!QFile::exists(dir.file("layout.dbf")))
+        GTEST_SKIP() << "delivered tables not built";
+    for (const char *name : {"layout.dbf", "layout.dbt", "formats.dbf", "seating.dbf"})
+        ASSERT_TRUE(QFile::copy(dir.file(name), dir.file(QStringLiteral("x") + name)));
+    const Snapshot layouts = readTable(dir.file("layout.dbf"), "LODE+FOID", "FOID");
+    const Snapshot formats = readTable(dir.file("formats.dbf"), "FOID", "FODE");
+    const Snapshot seating = seatingIn(dir.path());
+    ASSERT_FALSE(layouts.isEmpty());
+    Script script{{Reply::Yes}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    EXPECT_EQ(script.asked.size(), 1);
+    EXPECT_EQ(readTable(dir.file("layout.dbf"), "LODE+FOID", "FOID"), layouts);
+    EXPECT_EQ(readTable(dir.file("formats.dbf"), "FOID", "FODE"), formats);
+    EXPECT_EQ(seatingIn(dir.path()), seating);
+    EXPECT_FALSE(QFile::exists(dir.file("xlayout.dbf")));
+    EXPECT_FALSE(QFile::exists(dir.file("xformats.dbf")));
+    EXPECT_FALSE(QFile::exists(dir.file("xseating.dbf")));
+}

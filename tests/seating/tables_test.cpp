@@ -171,3 +171,25 @@ TEST(SeatingTables, SeatListHoldsOneRecordPerTicketInOrder)
         EXPECT_EQ(list.SEAT(), w.seat) << w.recno;
     }
 }
+
+TEST(SeatingTables, DeliveredTablesOpenWithEveryFieldBound)
+{
+    pvtest::TempDataFolder dir(true);
+    if (!QFile::exists(dir.file("seating.dbf")))
+        GTEST_SKIP() << "delivered tables not built";
+    dir.enter();
+    SEATING seating;
+    ASSERT_TRUE(seating.STATUS().isEmpty()) << seating.STATUS().toStdString();
+    EXPECT_EQ(seating.boundFieldCount(), 8);
+    for (int pos = 1; pos <= seating.FCOUNT(); ++pos) {
+        const auto def = seating.fieldDef(pos);
+        const FieldDesc &want = SEATING::fieldDescs().at(pos - 1);
+        EXPECT_EQ(def.name, want.name);
+        EXPECT_EQ(def.type, want.type) << want.name;
+        EXPECT_EQ(def.width, want.width) << want.name;
+    }
+    SEATLIST list;
+    ASSERT_TRUE(list.STATUS().isEmpty()) << list.STATUS().toStdString();
+    EXPECT_EQ(list.FCOUNT(), 3);
+    EXPECT_EQ(list.boundFieldCount(), 3);
+}
