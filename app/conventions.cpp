@@ -1,0 +1,77 @@
+#include "app/conventions.h"
+
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/filespec.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace pv::app {
+
+void applyRunConventions()
+{
+    // The C locale has exactly the separators the program shows; the user's
+    // locale is never consulted.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    QLocale::setDefault(c);
+    dbf::SetExclusive(false);
+}
+
+QDate readShortDate(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return {};
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += 2000;
+    return QDate(year, m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+QString showShortDate(const QDate &date)
+{
+    if (!date.isValid())
+        return QStringLiteral("  /  /  ");
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString showTime(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString establishDataFolder()
+{
+    const QString folder = QDir::currentPath();
+    QDir::setCurrent(folder);
+    return folder;
+}
+
+bool editionMarkerPresent()
+{
+    return dbf::File(QStringLiteral("custom_kvl.txt"));
+}
+
+bool customFormatsPresent()
+{
+    if (!dbf::File(QStringLiteral("formats.dbf")))
+        return false;
+    dbf::DBSERVER formats(dbf::FILESPEC(QStringLiteral("formats.dbf")), !dbf::SetExclusive(), false);
+    if (!formats.isOpen())
+        return false;
+    formats.SETFILTER([&formats] {
+        return formats.FIELDGET(QStringLiteral("FOID")).toString().startsWith(QLatin1Char('C'));
+    });
+    formats.GOTOP();
+    const bool found = !formats.EOF_();
+    formats.CLOSE();
+    return found;
+}
+
+} // namespace pv::app

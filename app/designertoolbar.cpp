@@ -1,0 +1,185 @@
+#include "app/designertoolbar.h"
+
+#include "app/artwork.h"
+#include "app/shellmenu.h"
+#include "app/shellwindow.h"
+#include "drawing/fonts.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace pv::app {
+
+using artwork::Standard;
+
+MYTOOLBAR::MYTOOLBAR(STANDARDSHELLWINDOW *owner)
+    : QToolBar(QStringLiteral("Toolbar"), owner), m_owner(owner)
+{
+    setObjectName(QStringLiteral("MYTOOLBAR"));
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(QSize(16, 16));
+
+    // Main strip
+    addSeparator();
+    addButton(this, ids::Save, artwork::standardImage(Standard::Save), QStringLiteral("Save Changes"));
+    addButton(this, ids::Print, artwork::standardImage(Standard::Print), QStringLiteral("Print ticket"));
+    addSeparator();
+    addButton(this, ids::EditLayout, artwork::stripImage(4), QStringLiteral("Select object"));
+    addButton(this, ids::EditForm, artwork::stripImage(3), QStringLiteral("Edit Text"));
+    addButton(this, ids::EditBack, artwork::stripImage(8), QStringLiteral("Select background"));
+    addButton(this, ids::FormView, artwork::stripImage(5), QStringLiteral("Preview"));
+    addSeparator();
+
+    // Font boxes, each after its label
+    auto *faceLabel = new QLabel(QStringLiteral("Font:"), this);
+    faceLabel->setObjectName(QStringLiteral("FNAME"));
+    addWidget(faceLabel);
+    m_face = new drawing::CBSPECIAL(owner, this, 4711, 250);
+    m_face->setObjectName(QStringLiteral("O_FACECB"));
+    m_face->setToolTip(QStringLiteral("Font name"));
+    m_face->setMinimumWidth(156);
+    drawing::_FILLAFONTS();
+    m_face->addItems(drawing::AFONTS());
+    m_face->setCurrentIndex(-1);
+    addWidget(m_face);
+    auto *sizeLabel = new QLabel(QStringLiteral("size:"), this);
+    sizeLabel->setObjectName(QStringLiteral("FSIZE"));
+    addWidget(sizeLabel);
+    m_size = new drawing::CBSPECIALSIZE(owner, this, 4712, 140);
+    m_size->setObjectName(QStringLiteral("O_SIZECB"));
+    m_size->setToolTip(QStringLiteral("Font size"));
+    m_size->setMinimumWidth(40);
+    m_size->addItems(drawing::fontSizeEntries());
+    m_size->setCurrentIndex(-1);
+    addWidget(m_size);
+
+    // Second strip
+    m_sub = new QToolBar(kSubStrip, this);
+    m_sub->setObjectName(kSubStrip);
+    m_sub->setIconSize(QSize(16, 16));
+    m_sub->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_sub->setMinimumWidth(250);
+    m_sub->addSeparator();
+    addButton(m_sub, ids::FontColor, artwork::standardImage(Standard::Color), QStringLiteral("Color"));
+    addButton(m_sub, ids::FontBold, artwork::standardImage(Standard::Bold), QStringLiteral("Bold"));
+    addButton(m_sub, ids::FontItalic, artwork::standardImage(Standard::Italic), QStringLiteral("Italic"));
+    addButton(m_sub, ids::FontUnderline, artwork::standardImage(Standard::Underline), QStringLiteral("Underline"));
+    m_sub->addSeparator();
+    addButton(m_sub, ids::TextLeft, artwork::standardImage(Standard::AlignLeft), QStringLiteral("Left Align Text"));
+    addButton(m_sub, ids::TextCenter, artwork::standardImage(Standard::AlignCenter), QStringLiteral("Center Text"));
+    addButton(m_sub, ids::TextRight, artwork::standardImage(Standard::AlignRight), QStringLiteral("Right Align Text"));
+    addButton(m_sub, ids::TextJustify, artwork::standardImage(Standard::Justify), QStringLiteral("Justify Text"));
+    addButton(m_sub, ids::QuickHelp, artwork::standardImage(Standard::Help), QStringLiteral("Quick Help"));
+    addWidget(m_sub);
+
+    // The font boxes' list notifications
+    for (drawing::CBSPECIAL *box : {static_cast<drawing::CBSPECIAL *>(m_face), static_cast<drawing::CBSPECIAL *>(m_size)}) {
+        connect(box, &drawing::CBSPECIAL::dropDown, this, [this, box] {
+            m_owner->FONTSHOW(m_owner->fontSamplePoint(box), m_owner->SFACE, m_owner->NPTS);
+        });
+        connect(box, &drawing::CBSPECIAL::closeUp, this, [this] { m_owner->closeFontSample(); });
+        connect(box, &drawing::CBSPECIAL::chosen, this, [this, box] { chosen(box); });
+    }
+}
+
+void MYTOOLBAR::chosen(drawing::CBSPECIAL *box)
+{
+    // Both boxes are read whichever was chosen from.
+    m_owner->NPTS = m_size->currentText().trimmed().toInt();
+    m_owner->SFACE = m_face->currentText().trimmed();
+    m_owner->CHECKFONT(box == m_face ? 1 : 2);
+    if (QWidget *active = m_owner->OACTIVE)
+        active->setFocus();
+}
+
+void MYTOOLBAR::addButton(QToolBar *strip, int command, const QIcon &icon, const QString &tip)
+{
+    QAction *a = strip->addAction(icon, tip);
+    a->setToolTip(tip);
+    a->setData(command);
+    // Checkable only to show the pressed state; a click itself never changes it.
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, a, command](bool checked) {
+        const QSignalBlocker block(a);
+        a->setChecked(!checked);
+        emit this->command(command);
+    });
+    m_buttons.insert(command, a);
+    m_stripOf.insert(a, strip == this ? kMainStrip : kSubStrip);
+}
+
+QAction *MYTOOLBAR::button(int command) const
+{
+    return m_buttons.value(command);
+}
+
+QString MYTOOLBAR::tipText(int command) const
+{
+    const QAction *a = button(command);
+    return a ? a->toolTip() : QString();
+}
+
+QList<int> MYTOOLBAR::stripCommands(const QString &strip) const
+{
+    QList<int> out;
+    const QToolBar *bar = strip == kSubStrip ? m_sub : this;
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator())
+            out.append(0);
+        else if (m_stripOf.contains(a))
+            out.append(a->data().toInt());
+    }
+    return out;
+}
+
+bool MYTOOLBAR::ENABLEITEM(int command)
+{
+    QAction *a = button(command);
+    if (a)
+        a->setEnabled(true);
+    return a;
+}
+
+bool MYTOOLBAR::DISABLEITEM(int command)
+{
+    QAction *a = button(command);
+    if (a)
+        a->setEnabled(false);
+    return a;
+}
+
+bool MYTOOLBAR::isItemEnabled(int command) const
+{
+    const QAction *a = button(command);
+    return a && a->isEnabled();
+}
+
+bool MYTOOLBAR::CLICKITEM(int command, const QString &strip)
+{
+    QAction *a = button(command);
+    if (!a || (!strip.isEmpty() && m_stripOf.value(a) != strip))
+        return false;
+    a->setChecked(true);
+    return true;
+}
+
+bool MYTOOLBAR::UNCLICKITEM(int command, const QString &strip)
+{
+    QAction *a = button(command);
+    if (!a || (!strip.isEmpty() && m_stripOf.value(a) != strip))
+        return false;
+    a->setChecked(false);
+    return true;
+}
+
+bool MYTOOLBAR::ISCLICKED(int command, const QString &strip) const
+{
+    QAction *a = button(command);
+    if (!a || (!strip.isEmpty() && m_stripOf.value(a) != strip))
+        return false;
+    return a->isChecked();
+}
+
+} // namespace pv::app

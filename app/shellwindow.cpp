@@ -1,0 +1,251 @@
+#include "app/shellwindow.h"
+
+#include "app/artwork.h"
+#include "app/conventions.h"
+#include "app/globals.h"
+#include "app/printsetdlg.h"
+#include "app/printsettings.h"
+#include "app/recent.h"
+#include "app/splash.h"
+#include "platform/dbf/filespec.h"
+#include "platform/gui/commands.h"
+#include "platform/version/versioninfo.h"
+
+#if __has_include("app/startup_merge.h")
+#include "app/startup_merge.h"
+#define PV_HAVE_STARTUP_MERGE 1
+#endif
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTime>
+
+namespace pv::app {
+
+STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
+    : QMainWindow(nullptr)
+{
+    Q_UNUSED(owner); // the application object; the window has no owner window
+    setObjectName(QStringLiteral("STANDARDSHELLWINDOW"));
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDICLIENT"));
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sw) {
+        if (sw)
+            OACTIVE = sw->widget() ? sw->widget() : sw;
+    });
+
+    // The version comes from "pvpro.exe" in the data folder, not from the
+    // running program.
+    CVER = version::productVersion(dbf::FILESPEC(QStringLiteral("pvpro.exe")).localPath());
+
+    m_clock = new QLabel(this);
+    m_clock->setObjectName(QStringLiteral("CLOCK"));
+    statusBar()->addPermanentWidget(m_clock);
+    auto tick = [this] { m_clock->setText(showTime(QTime::currentTime())); };
+    tick();
+    connect(&m_clockTimer, &QTimer::timeout, this, tick);
+    m_clockTimer.start(1000);
+
+    installMenu(new STANDARDSHELLMENU(this));
+    if (!LCUSTOMFORMATS)
+        m_menu->DELETEITEM(ids::CustomFormats);
+
+    setWindowIcon(QIcon(artwork::appIcon()));
+
+    if (!CVER.isEmpty())
+        CVER = (LEDITION ? QStringLiteral(" - (KVL Version ") : QStringLiteral(" - (Version ")) + CVER + QStringLiteral(")");
+    setWindowTitle(QStringLiteral("Pellandrovick Pro ") + CVER);
+    resize(1024, 740);
+
+    POSTINIT();
+}
+
+STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW() = default;
+
+void STANDARDSHELLWINDOW::POSTINIT()
+{
+    swapDeliveredSettings();
+    loadPrinterSettings();
+    if (dbf::File(QStringLiteral("formats.dbf")))
+        LCUSTOMFORMATS = customFormatsPresent();
+#ifdef PV_HAVE_STARTUP_MERGE
+    // The previous-version question closed without an answer ends the program.
+    if (!runStartupMerge(QDir::currentPath())) {
+        m_ended = true;
+        return;
+    }
+#endif
+    GETLAST5();
+}
+
+void STANDARDSHELLWINDOW::installMenu(STANDARDSHELLMENU *menu)
+{
+    // The old menu goes with deleteLater: a command of it may still be running.
+    setMenuBar(menu);
+    m_menu = menu;
+    connect(menu, &STANDARDSHELLMENU::command, this, &STANDARDSHELLWINDOW::COMMAND);
+    connect(menu, &STANDARDSHELLMENU::highlighted, this, &STANDARDSHELLWINDOW::MENUSELECT);
+}
+
+void STANDARDSHELLWINDOW::GETLAST5(bool disable)
+{
+    ARECENT = readLast5();
+
+    auto *menu = new STANDARDSHELLMENU(this);
+    for (const auto &[id, binding] : designerBindings())
+        menu->REGISTERITEM(id, binding);
+    for (int n = 1; n <= 5; ++n) {
+        const QString caption = recentCaption(ARECENT.at(n - 1));
+        if (caption.isEmpty())
+            continue;
+        const Binding b{QStringLiteral("OPENITEM%1").arg(n), caption, caption, {}};
+        menu->INSERTITEM(ids::FirstRecent + n - 1, b, ids::RecentPlaceholder);
+    }
+    menu->DELETEITEM(ids::RecentPlaceholder);
+    if (disable) {
+        for (int id = ids::FirstRecent; id <= ids::LastRecent; ++id)
+            menu->DISABLEITEM(id);
+    }
+    if (!LEDITION) {
+        menu->DELETEITEM(ids::KvlOrdering);
+        menu->DELETEITEM(ids::Kvl);
+    }
+    installMenu(menu);
+
+    if (m_toolbar) {
+        removeToolBar(m_toolbar);
+        m_toolbar->deleteLater();
+    }
+    m_toolbar = new MYTOOLBAR(this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    m_toolbar->hide();
+    O_FACECB = m_toolbar->faceBox();
+    O_SIZECB = m_toolbar->sizeBox();
+    connect(m_toolbar, &MYTOOLBAR::command, this, &STANDARDSHELLWINDOW::COMMAND);
+
+    if (!LCUSTOMFORMATS)
+        m_menu->DELETEITEM(ids::CustomFormats);
+}
+
+QWidget *STANDARDSHELLWINDOW::activeDesigner() const
+{
+    QMdiSubWindow *sw = m_mdi->currentSubWindow();
+    if (!sw)
+        return nullptr;
+    return sw->widget() ? sw->widget() : sw;
+}
+
+bool STANDARDSHELLWINDOW::COMMAND(int id)
+{
+    const auto binding = m_menu ? m_menu->binding(id) : std::nullopt;
+    return binding && runCommand(binding->method);
+}
+
+bool STANDARDSHELLWINDOW::runCommand(const QString &method)
+{
+    const QByteArray name = method.toLatin1();
+    if (gui::hasCommand(this, name))
+        return gui::dispatchCommand(this, name);
+    QWidget *designer = activeDesigner();
+    if (designer && gui::hasCommand(designer, name))
+        return gui::dispatchCommand(designer, name);
+    // A designer made as its own subwindow class
+    QMdiSubWindow *sw = m_mdi->currentSubWindow();
+    if (sw && sw != designer && gui::hasCommand(sw, name))
+        return gui::dispatchCommand(sw, name);
+    return false;
+}
+
+void STANDARDSHELLWINDOW::OPENQUICKHELP()
+{
+    if (QWidget *d = OACTIVE; d && gui::hasCommand(d, "QUICKHELP"))
+        gui::dispatchCommand(d, "QUICKHELP");
+}
+
+void STANDARDSHELLWINDOW::MENUSELECT(int id)
+{
+    Q_UNUSED(id);
+    dismissSplash();
+}
+
+void STANDARDSHELLWINDOW::PRINTSET()
+{
+    PRINTSETDLG dialog(this);
+    dialog.SHOW();
+}
+
+bool STANDARDSHELLWINDOW::closeDesigners()
+{
+    bool allClosed = true;
+    for (QMdiSubWindow *sw : m_mdi->subWindowList()) {
+        // Each designer runs its own close query and may refuse.
+        if (!sw->close())
+            allClosed = false;
+    }
+    return allClosed;
+}
+
+void STANDARDSHELLWINDOW::FILEEXIT()
+{
+    if (m_exiting || m_closingForGood)
+        return;
+    m_exiting = true;
+    LQUITING = true;
+    const bool closed = closeDesigners();
+    m_exiting = false;
+    if (!closed) {
+        // A designer kept its changes open: the program stays.
+        LQUITING = false;
+        return;
+    }
+    m_closingForGood = true;
+    dismissSplash();
+    close();
+}
+
+void STANDARDSHELLWINDOW::closeEvent(QCloseEvent *event)
+{
+    if (m_closingForGood) {
+        event->accept();
+        return;
+    }
+    if (m_exiting) {
+        // Exit is already closing the designers; it ends the window itself.
+        event->ignore();
+        return;
+    }
+    m_exiting = true;
+    LQUITING = true;
+    const bool closed = closeDesigners();
+    m_exiting = false;
+    if (!closed) {
+        LQUITING = false;
+        event->ignore();
+        return;
+    }
+    m_closingForGood = true;
+    dismissSplash();
+    event->accept();
+}
+
+void STANDARDSHELLWINDOW::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The first layout when the window appears is no resize by the user.
+    if (event->oldSize().isValid() && event->oldSize() != event->size())
+        dismissSplash();
+}
+
+void STANDARDSHELLWINDOW::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        dismissSplash();
+}
+
+} // namespace pv::app

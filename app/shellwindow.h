@@ -1,0 +1,104 @@
+#pragma once
+// STANDARDSHELLWINDOW: the one main window, an MDI frame in which every
+// designer opens as a child. It carries the menu, the designer toolbar, the
+// status bar with its clock, and the state that designers and toolbar share.
+#include "app/designertoolbar.h"
+#include "app/shellmenu.h"
+#include "drawing/fontdialog.h"
+#include "drawing/toolbarfonts.h"
+
+#include <QLabel>
+#include <QList>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
+
+namespace pv::app {
+
+class STANDARDSHELLWINDOW : public QMainWindow, public drawing::FontHost
+{
+    Q_OBJECT
+public:
+    // Creation, its post-initialisation included (printer settings, the
+    // start-up merge, the recent list). When the previous-version question
+    // was closed the program ends: endedAtCreation() is then true.
+    explicit STANDARDSHELLWINDOW(QObject *owner = nullptr);
+    ~STANDARDSHELLWINDOW() override;
+
+    bool endedAtCreation() const { return m_ended; }
+
+    // Exported members, read and written by designers and the toolbar.
+    QList<QPointer<QWidget>> ACHILDWINDOWS;
+    QPointer<QWidget> OIMGR;
+    bool LQUITING = false;
+    QPointer<drawing::CBSPECIAL> O_FACECB;
+    QPointer<drawing::CBSPECIALSIZE> O_SIZECB;
+    int NRED = 0, NGREEN = 0, NBLUE = 0;
+    QString SFACE;
+    int NPTS = 0;
+    bool LITALIC = false, LBOLD = false, LUNDERLINE = false;
+    int NALIGN = 0;
+    // The designer activated last; null once it is destroyed.
+    QPointer<QWidget> OACTIVE;
+    QString CVER;
+    // The font sample while it is shown; null once it is destroyed.
+    QPointer<drawing::FONTSAMPLE> OFONTSHOW;
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    STANDARDSHELLMENU *MENU() const { return m_menu; }
+    MYTOOLBAR *TOOLBAR() const { return m_toolbar; }
+    QLabel *clockLabel() const { return m_clock; }
+
+    // Carries out a command id: the bound method of the main window when it
+    // has one, else of the active designer. False when nothing ran it.
+    bool COMMAND(int id);
+    // The same by method name.
+    bool runCommand(const QString &method);
+    // The designer that designer commands go to: the active MDI child.
+    QWidget *activeDesigner() const;
+
+    Q_INVOKABLE void FILEEXIT();
+    Q_INVOKABLE void PRINTSET();
+    Q_INVOKABLE void GETLAST5(bool disable = false);
+    Q_INVOKABLE void OPENQUICKHELP();
+    Q_INVOKABLE void MENUSELECT(int id);
+
+    // Font state (shell_font.cpp)
+    Q_INVOKABLE void SETFONTINFO();
+    Q_INVOKABLE void SETALIGNMENT();
+    Q_INVOKABLE void CHECKFONT(int what);
+    Q_INVOKABLE void LISTBOXSELECT();
+    void FONTSHOW(const QPoint &point, const QString &face, int points) override;
+    QPoint fontSamplePoint(const QWidget *box) const override;
+    void closeFontSample();
+
+    QString fontFace() const override { return SFACE; }
+    int fontPoints() const override { return NPTS; }
+    bool fontBold() const override { return LBOLD; }
+    bool fontItalic() const override { return LITALIC; }
+    bool fontUnderline() const override { return LUNDERLINE; }
+    QColor fontColor() const override { return QColor(NRED & 0xFF, NGREEN & 0xFF, NBLUE & 0xFF); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void POSTINIT();
+    void installMenu(STANDARDSHELLMENU *menu);
+    // Closes every designer; false when one refused.
+    bool closeDesigners();
+
+    QMdiArea *m_mdi = nullptr;
+    QPointer<STANDARDSHELLMENU> m_menu;
+    QPointer<MYTOOLBAR> m_toolbar;
+    QLabel *m_clock = nullptr;
+    QTimer m_clockTimer;
+    bool m_ended = false;
+    bool m_exiting = false;
+    bool m_closingForGood = false;
+};
+
+} // namespace pv::app

@@ -1,0 +1,50 @@
+#include "app/start.h"
+
+#include "app/conventions.h"
+#include "app/globals.h"
+#include "app/shellwindow.h"
+#include "app/splash.h"
+
+#include <QThread>
+
+namespace pv::app {
+
+STANDARDSHELLWINDOW *startApplication(const StartOptions &options)
+{
+    applyRunConventions();
+    establishDataFolder();
+    LEDITION = editionMarkerPresent();
+    LCUSTOMFORMATS = customFormatsPresent();
+
+    auto *shell = new STANDARDSHELLWINDOW(qApp);
+    if (shell->endedAtCreation()) {
+        delete shell;
+        return nullptr;
+    }
+    OSHELL = shell;
+    shell->show();
+
+    // A plain wait on purpose: the window is painted once the loop runs.
+    if (options.splashDelayMs > 0)
+        QThread::msleep(static_cast<unsigned long>(options.splashDelayMs));
+
+    auto *splash = new SPLASHSCREEN();
+    OSPLASH = splash;
+    splash->SHOW();
+    return shell;
+}
+
+int APP_START(QApplication &app, const StartOptions &options)
+{
+    STANDARDSHELLWINDOW *shell = startApplication(options);
+    if (!shell)
+        return 0;
+    // The loop ends with the main window, whatever else is still open.
+    shell->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(shell, &QObject::destroyed, &app, &QCoreApplication::quit);
+    const int code = app.exec();
+    dismissSplash();
+    return code;
+}
+
+} // namespace pv::app

@@ -1,0 +1,185 @@
+#include "app/shellwindow.h"
+#include "tests/app/shell_helpers.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pv::app;
+using shellfx::FakeDesigner;
+
+namespace {
+
+class FontState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shell = shellfx::startIn(dir);
+        ASSERT_NE(shell, nullptr);
+        shell->TOOLBAR()->show();
+    }
+    void TearDown() override { shellfx::shutDown(); }
+
+    pvtest::TempDataFolder dir;
+    STANDARDSHELLWINDOW *shell = nullptr;
+};
+
+// Chooses an entry of a font box the way a user does: open the list, move
+// to the entry, press Enter.
+void chooseFromList(QComboBox *box, const QString &entry)
+{
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    const int row = box->findText(entry);
+    view->setCurrentIndex(box->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(FontState, SetFontInfoShowsSizeFaceAndAttributes)
+{
+    struct Case { int pts; const char *sizeText; bool bold, italic, underline; };
+    const Case cases[] = {
+        {8, "8", true, false, false},
+        {12, "12", false, true, true},
+        {99, "99", false, false, false},
+        {100, "**", true, true, true},
+        {0, "0", false, false, false},
+    };
+    MYTOOLBAR *bar = shell->TOOLBAR();
+    for (const Case &c : cases) {
+        shell->NPTS = c.pts;
+        shell->SFACE = QStringLiteral("  Liberation Serif ");
+        shell->LBOLD = c.bold;
+        shell->LITALIC = c.italic;
+        shell->LUNDERLINE = c.underline;
+        shell->SETFONTINFO();
+        EXPECT_EQ(shell->O_SIZECB->currentText(), QString::fromLatin1(c.sizeText)) << c.pts;
+        EXPECT_EQ(shell->O_FACECB->currentText(), QStringLiteral("Liberation Serif").leftJustified(40));
+        EXPECT_EQ(bar->ISCLICKED(13130, MYTOOLBAR::kSubStrip), c.bold) << c.pts;
+        EXPECT_EQ(bar->ISCLICKED(13131, MYTOOLBAR::kSubStrip), c.italic) << c.pts;
+        EXPECT_EQ(bar->ISCLICKED(13132, MYTOOLBAR::kSubStrip), c.underline) << c.pts;
+    }
+    EXPECT_FALSE(bar->ISCLICKED(13130, MYTOOLBAR::kMainStrip)) << "the bold button lies on the second strip";
+}
+
+TEST_F(FontState, SetAlignmentPressesExactlyTheMatchingButton)
+{
+    struct Case { int align; int pressed; };
+    const Case cases[] = {{1, 13111}, {2, 13113}, {3, 13112}, {4, 13114}, {0, 0}, {7, 0}};
+    for (const Case &c : cases) {
+        shell->NALIGN = c.align;
+        shell->SETALIGNMENT();
+        for (int id : {13111, 13112, 13113, 13114})
+            EXPECT_EQ(shell->TOOLBAR()->ISCLICKED(id), id == c.pressed) << "NALIGN " << c.align << " button " << id;
+    }
+}
+
+TEST_F(FontState, RebuiltToolbarStartsReleasedAndEmpty)
+{
+    shell->LBOLD = true;
+    shell->NPTS = 14;
+    shell->SETFONTINFO();
+    ASSERT_TRUE(shell->TOOLBAR()->ISCLICKED(13130));
+    shell->GETLAST5(true);
+    EXPECT_FALSE(shell->TOOLBAR()->ISCLICKED(13130));
+    EXPECT_TRUE(shell->TOOLBAR()->isHidden());
+    EXPECT_TRUE(shell->O_SIZECB->currentText().isEmpty());
+    EXPECT_EQ(shell->NPTS, 14) << "the font state itself stays";
+}
+
+TEST_F(FontState, ToolbarLayoutAndTips)
+{
+    MYTOOLBAR *bar = shell->TOOLBAR();
+    EXPECT_EQ(bar->stripCommands(MYTOOLBAR::kMainStrip), (QList<int>{0, 13115, 13117, 0, 13121, 13122, 13124, 13123, 0}));
+    EXPECT_EQ(bar->stripCommands(MYTOOLBAR::kSubStrip),
+              (QList<int>{0, 13133, 13130, 13131, 13132, 0, 13111, 13112, 13113, 13114, 13109}));
+    EXPECT_EQ(bar->tipText(13117), "Print ticket");
+    EXPECT_EQ(bar->tipText(13124), "Select background");
+    EXPECT_EQ(bar->tipText(13109), "Quick Help");
+    EXPECT_EQ(shell->O_SIZECB->count(), 26);
+    EXPECT_EQ(shell->O_SIZECB->itemText(25), "72");
+    EXPECT_EQ(shell->O_FACECB->toolTip(), "Font name");
+    EXPECT_EQ(shell->O_SIZECB->toolTip(), "Font size");
+    ASSERT_GT(shell->O_FACECB->count(), 0);
+    EXPECT_EQ(shell->O_FACECB->itemText(0).size(), 40);
+}
+
+TEST_F(FontState, CheckFontReachesOnlyARichTextBlock)
+{
+    FakeDesigner *d = shellfx::openDesigner(shell);
+    shellfx::MULTIRICH block;
+    QObject picture;
+    d->OSELEDIT = &picture;
+    shell->CHECKFONT(1);
+    EXPECT_TRUE(d->calls.isEmpty());
+    d->OSELEDIT = nullptr;
+    shell->CHECKFONT(2);
+    EXPECT_TRUE(d->calls.isEmpty());
+    d->OSELEDIT = &block;
+    shell->CHECKFONT(5);
+    EXPECT_EQ(d->calls, QStringList{"RTFSETFONT sel 5"});
+}
+
+TEST_F(FontState, ChoosingASizeReadsBothBoxesAndAppliesTheSize)
+{
+    FakeDesigner *d = shellfx::openDesigner(shell);
+    shellfx::MULTIRICH block;
+    d->OSELEDIT = &block;
+    const QString face = shell->O_FACECB->itemText(0);
+    shell->O_FACECB->setCurrentIndex(0);
+    shell->SFACE = QStringLiteral("something else");
+    chooseFromList(shell->O_SIZECB, QStringLiteral("14"));
+    EXPECT_EQ(shell->NPTS, 14);
+    EXPECT_EQ(shell->SFACE, face.trimmed());
+    EXPECT_EQ(d->calls, QStringList{"RTFSETFONT sel 2"});
+
+    chooseFromList(shell->O_FACECB, shell->O_FACECB->itemText(1));
+    EXPECT_EQ(shell->SFACE, shell->O_FACECB->itemText(1).trimmed());
+    EXPECT_EQ(d->calls.last(), "RTFSETFONT sel 1");
+}
+
+TEST_F(FontState, TypedSizeIsNotApplied)
+{
+    FakeDesigner *d = shellfx::openDesigner(shell);
+    shellfx::MULTIRICH block;
+    d->OSELEDIT = &block;
+    shell->NPTS = 10;
+    QLineEdit *edit = shell->O_SIZECB->lineEdit();
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("24"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->NPTS, 10);
+    EXPECT_TRUE(d->calls.isEmpty());
+}
+
+TEST_F(FontState, SampleFollowsTheOpenList)
+{
+    shell->SFACE = QStringLiteral("Liberation Mono");
+    shell->NPTS = 16;
+    shell->LBOLD = true;
+    shell->O_SIZECB->setCurrentIndex(shell->O_SIZECB->findText("10"));
+    shell->O_SIZECB->showPopup();
+    ASSERT_TRUE(shell->OFONTSHOW);
+    QTextCharFormat f = shell->OFONTSHOW->RICHEDIT1->textCursor().charFormat();
+    QTextCursor c(shell->OFONTSHOW->RICHEDIT1->document());
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().fontPointSize(), 16) << "opening shows the current state";
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+
+    // Highlighting another entry previews the current face at that size.
+    emit shell->O_SIZECB->highlighted(shell->O_SIZECB->findText("24"));
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().fontPointSize(), 24);
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), "Liberation Mono");
+
+    shell->O_SIZECB->hidePopup();
+    EXPECT_FALSE(shell->OFONTSHOW) << "closing the list removes the sample";
+    EXPECT_EQ(shell->NPTS, 16) << "highlighting alone applies nothing";
+}
