@@ -1,0 +1,131 @@
+#include "tables/layouts.h"
+
+#include "platform/dbf/filespec.h"
+#include "platform/gui/msgbox.h"
+
+namespace pv::tables {
+
+QString NETPATH;
+
+QString _GETNETPATH()
+{
+    if (pv::dbf::File(NETPATH + QStringLiteral("layout.dbf")))
+        return NETPATH;
+    pv::gui::WARNINGBOX(nullptr, QStringLiteral("Invalid network path"),
+                        QStringLiteral("No data files could be found, local data files will be used."));
+    return QString();
+}
+
+namespace {
+
+#define PV_TABLE_ROW(NAME, TYPE, WIDTH, DECIMALS) {#NAME, TYPE, WIDTH, DECIMALS},
+constexpr FieldRow kRows[] = {PV_LAYOUTS_FIELDS(PV_TABLE_ROW)};
+#undef PV_TABLE_ROW
+
+const QString kHelpPrefix = QStringLiteral("Layouts_");
+
+// "\" followed by the current folder, as a folder ending with a separator.
+QString currentFolder()
+{
+    QString dir = pv::dbf::CurDir();
+    while (dir.startsWith(QLatin1Char('\\')) || dir.startsWith(QLatin1Char('/')))
+        dir.remove(0, 1);
+    QString folder = QStringLiteral("\\") + dir;
+    if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('\\');
+    return folder;
+}
+
+} // namespace
+
+std::span<const FieldRow> LAYOUTS::fieldRows()
+{
+    return kRows;
+}
+
+std::vector<FieldDescEntry> LAYOUTS::FIELDDESC()
+{
+    return fieldDescList(kRows, kHelpPrefix);
+}
+
+std::vector<pv::dbf::FieldDef> LAYOUTS::fieldDefs()
+{
+    return pv::tables::fieldDefs(kRows);
+}
+
+OpenPlan LAYOUTS::plan(const OpenArgs &args)
+{
+    OpenPlan p;
+    p.cname = QStringLiteral("LAYOUT.DBF");
+    p.sharedMode = true;
+    applyModeArgs(p, args);
+    p.cdbfpath = _GETNETPATH(); // PREINIT
+
+    if (!isText(args.file)) {
+        p.file = pv::dbf::FILESPEC(p.cdbfpath + p.cname);
+        return p;
+    }
+    const QString given = args.file.toString();
+    const pv::dbf::FILESPEC defaultFile(p.cdbfpath + p.cname);
+    pv::dbf::FILESPEC spec(given);
+    if (spec.DRIVE().isEmpty())
+        spec.setDRIVE(pv::dbf::CurDrive());
+    if (spec.PATH().isEmpty())
+        spec.setPATH(currentFolder());
+    if (spec.FILENAME().isEmpty())
+        spec.setFILENAME(p.cname);
+    if (spec.FULLPATH() == defaultFile.FULLPATH()) {
+        p.file = spec;
+        p.defaultFile = true;
+        return p;
+    }
+    // A network share name keeps its folder only: its completed drive means nothing.
+    if (given.startsWith(QStringLiteral("\\\\")))
+        p.cdbfpath = spec.PATH();
+    else
+        p.cdbfpath = spec.DRIVE() + spec.PATH();
+    p.cname = spec.FILENAME() + spec.EXTENSION();
+    p.file = pv::dbf::FILESPEC(p.cdbfpath + p.cname);
+    return p;
+}
+
+LAYOUTS::LAYOUTS(const QVariant &file, const QVariant &shared, const QVariant &readOnly, const QVariant &driver)
+    : LAYOUTS(plan(OpenArgs{file, shared, readOnly, driver}))
+{
+}
+
+LAYOUTS::LAYOUTS(const OpenPlan &p)
+    : TableServer(p, HYPERLABEL{QStringLiteral("LAYOUTS"), QStringLiteral("Layouts"), QString(), QStringLiteral("Layouts")},
+                  FIELDDESC(), INDEXLIST(), IndexRules::Layouts)
+{
+}
+
+QVariant LAYOUTS::OB(int slot) const
+{
+    if (slot < 1 || slot > kSlots)
+        return {};
+    return fieldAt(int(Col::OB1) + slot - 1);
+}
+
+QVariant LAYOUTS::OB(int slot, const QVariant &value)
+{
+    if (slot < 1 || slot > kSlots)
+        return {};
+    return putAt(int(Col::OB1) + slot - 1, value);
+}
+
+QVariant LAYOUTS::OT(int slot) const
+{
+    if (slot < 1 || slot > kSlots)
+        return {};
+    return fieldAt(int(Col::OT1) + slot - 1);
+}
+
+QVariant LAYOUTS::OT(int slot, const QVariant &value)
+{
+    if (slot < 1 || slot > kSlots)
+        return {};
+    return putAt(int(Col::OT1) + slot - 1, value);
+}
+
+} // namespace pv::tables

@@ -1,0 +1,203 @@
+// Opening the layout file: default and read-only opens, binding by name,
+// a missing file, and where a given file name sends the open.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/dbf/dbserver.h"
+#include "platform/gui/msgbox.h"
+#include "tables/layouts.h"
+#include "tests/support/tempdata.h"
+
+using namespace pv::tables;
+using pv::gui::BoxRequest;
+using pv::gui::Reply;
+
+namespace {
+
+// Records every box and answers OK, so no test can block on one.
+struct Boxes
+{
+    std::vector<BoxRequest> asked;
+    pv::gui::ScopedAnswerer answerer{[this](const BoxRequest &r) {
+        asked.push_back(r);
+        return Reply::Ok;
+    }};
+};
+
+} // namespace
+
+TEST(Layouts, OpensDeliveredFileSharedReadWriteOnFirstRecord)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    Boxes boxes;
+
+    const QVariant noName;
+    struct Case { const char *what; QVariant shared, readOnly; };
+    const Case cases[] = {
+        {"no arguments", {}, {}},
+        {"shared TRUE, read-only FALSE", true, false},
+        {"flags of another type are ignored", 1, QStringLiteral("yes")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LAYOUTS layouts(noName, c.shared, c.readOnly, 42);
+        ASSERT_TRUE(layouts.STATUS().isEmpty()) << qPrintable(layouts.STATUS());
+        EXPECT_TRUE(layouts.isShared());
+        EXPECT_FALSE(layouts.isReadOnly());
+        EXPECT_EQ(layouts.boundCount(), 92);
+        EXPECT_EQ(layouts.RECNO(), 1);
+        EXPECT_EQ(layouts.CNAME(), "LAYOUT.DBF");
+        EXPECT_EQ(layouts.CDBFPATH(), "");
+        EXPECT_EQ(layouts.XDRIVER().toString(), "DBFNTX");
+        EXPECT_EQ(layouts.hyperLabel().caption, "Layouts");
+        EXPECT_FALSE(layouts.LODE().toString().trimmed().isEmpty());
+        EXPECT_EQ(layouts.LODE().toString().size(), 40); // padded to its width
+        layouts.CLOSE();
+    }
+    EXPECT_TRUE(boxes.asked.empty());
+}
+
+TEST(Layouts, SharedReadOnlyRefusesWrites)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    Boxes boxes;
+    QString before;
+    {
+        LAYOUTS layouts(QVariant(), true, true);
+        ASSERT_TRUE(layouts.STATUS().isEmpty());
+        EXPECT_TRUE(layouts.isShared());
+        EXPECT_TRUE(layouts.LREADONLYMODE());
+        EXPECT_TRUE(layouts.isReadOnly());
+        before = layouts.LODE().toString();
+        EXPECT_FALSE(layouts.LODE(QStringLiteral("Changed")).isValid());
+        EXPECT_FALSE(layouts.OB(3, QString(80, QLatin1Char('X'))).isValid());
+        layouts.CLOSE();
+    }
+    LAYOUTS again;
+    EXPECT_EQ(again.LODE().toString(), before);
+}
+
+TEST(Layouts, WritesGoThroughTheAccessors)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    Boxes boxes;
+    {
+        LAYOUTS layouts;
+        ASSERT_TRUE(layouts.STATUS().isEmpty());
+        EXPECT_EQ(layouts.LODE(QStringLiteral("Renamed")).toString().trimmed(), "Renamed");
+        layouts.OT(42, QStringLiteral("a long slot text that the memo file keeps"));
+        layouts.DSTAMP(QStringLiteral("20260307"));
+        layouts.CLOSE();
+    }
+    LAYOUTS layouts;
+    EXPECT_EQ(layouts.LODE().toString().trimmed(), "Renamed");
+    EXPECT_EQ(layouts.OT42().toString(), "a long slot text that the memo file keeps");
+    EXPECT_EQ(layouts.DSTAMP().toString(), "20260307");
+    EXPECT_FALSE(layouts.OB(0).isValid());
+    EXPECT_FALSE(layouts.OB(43).isValid());
+    EXPECT_TRUE(boxes.asked.empty());
+}
+
+TEST(Layouts, ColumnsInAnyOrderBindByName)
+{
+    pvtest::TempDataFolder data;
+    data.enter();
+    std::vector<pv::dbf::FieldDef> shuffled = LAYOUTS::fieldDefs();
+    std::mt19937 rng(7);
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    ASSERT_TRUE(pv::dbf::DBSERVER::CREATE(pv::dbf::FILESPEC(data.file("layout.dbf")), shuffled));
+    const QString ob5 = QStringLiteral("10-1370000Arial").leftJustified(42) + "000000000" + "0004000050"
+                        + "0005000050" + "CLA00000N";
+    {
+        pv::dbf::DBSERVER raw(pv::dbf::FILESPEC(data.file("layout.dbf")), false, false);
+        ASSERT_TRUE(raw.STATUS().isEmpty());
+        ASSERT_NE(raw.FIELDPOS("LODE"), 1);
+        raw.APPEND();
+        raw.FIELDPUT("LODE", "Shuffled");
+        raw.FIELDPUT("FOID", "T401");
+        raw.FIELDPUT("OB5", ob5);
+        raw.FIELDPUT("OT7", "seven");
+        raw.FIELDPUT("MSIZ", 1.5);
+        raw.CLOSE();
+    }
+    Boxes boxes;
+    LAYOUTS layouts;
+    ASSERT_TRUE(layouts.STATUS().isEmpty());
+    EXPECT_EQ(layouts.boundCount(), 92);
+    EXPECT_EQ(layouts.LODE().toString().trimmed(), "Shuffled");
+    EXPECT_EQ(layouts.FOID().toString(), "T401");
+    EXPECT_EQ(layouts.OB5().toString(), ob5);
+    EXPECT_EQ(layouts.OB(5).toString(), ob5);
+    EXPECT_EQ(layouts.OT7().toString(), "seven");
+    EXPECT_DOUBLE_EQ(layouts.MSIZ().toDouble(), 1.5);
+    EXPECT_EQ(layouts.OB4().toString(), QString(80, QLatin1Char(' ')));
+    EXPECT_TRUE(boxes.asked.empty());
+}
+
+TEST(Layouts, MissingFileWarnsThenFailsToOpen)
+{
+    pvtest::TempDataFolder data;
+    data.enter();
+    Boxes boxes;
+    LAYOUTS layouts;
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0].owner, nullptr);
+    EXPECT_EQ(boxes.asked[0].caption, "Invalid network path");
+    EXPECT_EQ(boxes.asked[0].text, "No data files could be found, local data files will be used.");
+    EXPECT_FALSE(layouts.STATUS().isEmpty());
+    EXPECT_EQ(layouts.boundCount(), 0);
+    EXPECT_FALSE(layouts.LODE().isValid());
+    EXPECT_FALSE(layouts.LODE(QStringLiteral("x")).isValid());
+    EXPECT_FALSE(QFile::exists(data.file("LAYOUT.DBF")));
+    EXPECT_FALSE(QFile::exists(data.file("layout.dbf")));
+
+    // Every creation asks again.
+    LAYOUTS second(QVariant(), true, true);
+    EXPECT_EQ(boxes.asked.size(), 2u);
+}
+
+TEST(Layouts, GivenFileNameSetsFolderAndName)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    Boxes boxes;
+    struct Case { const char *given; QString path; QString name; };
+    const Case cases[] = {
+        {"D:\\DATA\\OLD.DBF", "D:\\DATA\\", "OLD.DBF"},
+        {"\\\\server\\share\\x.dbf", "\\\\server\\share\\", "x.dbf"},
+        {"\\nowhere\\sub\\", "\\nowhere\\sub\\", "LAYOUT.DBF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        LAYOUTS layouts(QString::fromLatin1(c.given));
+        EXPECT_EQ(layouts.CDBFPATH(), c.path);
+        EXPECT_EQ(layouts.CNAME(), c.name);
+        EXPECT_FALSE(layouts.STATUS().isEmpty()); // none of these exists
+        EXPECT_EQ(layouts.boundCount(), 0);
+    }
+
+    // A bare name is completed with the current folder and opens there.
+    LAYOUTS bare(QStringLiteral("layout.dbf"));
+    EXPECT_TRUE(bare.STATUS().isEmpty()) << qPrintable(bare.STATUS());
+    EXPECT_EQ(bare.CNAME(), "layout.dbf");
+    EXPECT_EQ(bare.CDBFPATH(), QStringLiteral("\\") + pv::dbf::CurDir() + QStringLiteral("\\"));
+    EXPECT_EQ(bare.boundCount(), 92);
+    EXPECT_TRUE(boxes.asked.empty());
+}
+
+TEST(Layouts, NetPathIsEmptyAndPointsAtTheDataFolder)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    Boxes boxes;
+    EXPECT_TRUE(NETPATH.isEmpty());
+    EXPECT_EQ(_GETNETPATH(), "");
+    EXPECT_TRUE(boxes.asked.empty());
+}
