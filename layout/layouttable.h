@@ -96,6 +96,18 @@ public:
         return old;
     }
 
+    // DELETEOBJECT on slot n (0 when the selected control was not found):
+    // empties the slot, then compacts in either case. Returns the control
+    // for the caller to destroy.
+    Control deleteSlot(int n)
+    {
+        Control old{};
+        if (n >= 1 && n <= kSlotCount)
+            old = clearSlot(n);
+        compact();
+        return old;
+    }
+
     // Takes slot n out and puts it on top (slot 1), then compacts.
     bool moveToFront(int n)
     {

@@ -88,6 +88,22 @@ TEST_F(LayoutTableTest, FullTableHasNoOpenSlotUntilAnObjectIsDeleted)
     EXPECT_EQ(table.slot(10).descriptor.geometry().x, 11);
 }
 
+TEST_F(LayoutTableTest, DeletingCompactsEvenWhenNothingWasFound)
+{
+    fill(4);
+    table.slot(2).control = nullptr;
+    table.slot(2).descriptor = ObjectDescriptor(); // a gap left behind
+    table.setOutOfObjects(true);
+    EXPECT_EQ(table.deleteSlot(0), nullptr);
+    EXPECT_TRUE(table.outOfObjects()); // nothing was freed
+    EXPECT_EQ(order(4), (std::vector<int>{1, 3, 4, 0}));
+
+    EXPECT_EQ(table.deleteSlot(1)->id, 1);
+    EXPECT_FALSE(table.outOfObjects());
+    EXPECT_EQ(order(3), (std::vector<int>{3, 4, 0}));
+    EXPECT_TRUE(restFree(3));
+}
+
 TEST_F(LayoutTableTest, OpenSlotLooksAtTheDescriptorOnly)
 {
     fill(3);
