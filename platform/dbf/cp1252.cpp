@@ -38,19 +38,31 @@ QString fromCp1252(const char *data, qsizetype size)
     return out;
 }
 
-QByteArray toCp1252(const QString &text)
+qsizetype toCp1252(const QString &text, char *o, qsizetype max, bool *lossless)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out.append('?');
-            ++i;
+    qsizetype n = 0;
+    const QChar *in = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size && n < max; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c < 0x80) {
+            o[n++] = char(c);
             continue;
         }
-        out.append(encodeOne(c.unicode()));
+        if (QChar::isHighSurrogate(c) && i + 1 < size && in[i + 1].isLowSurrogate())
+            ++i; // one character, one '?'
+        const char e = encodeOne(c);
+        if (e == '?' && lossless)
+            *lossless = false;
+        o[n++] = e;
     }
+    return n;
+}
+
+QByteArray toCp1252(const QString &text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(toCp1252(text, out.data(), out.size()));
     return out;
 }
 

@@ -29,6 +29,7 @@ constexpr off_t kRecordBase = kLockBase + 2; // + record number
 constexpr off_t kMemoAllocByte = kLockBase;  // in the .dbt
 constexpr int kBlock = 512;
 constexpr qint64 kMaxMemo = qint64(64) << 20;
+constexpr quint32 kMemoRun = 128; // blocks claimed ahead by a writer
 
 bool setLock(int fd, short type, off_t start, off_t len)
 {
@@ -216,6 +217,9 @@ QString DbTable::memoPath() const
 
 int DbTable::fieldPos(const QString &name) const
 {
+    const auto it = m_byName.constFind(name);
+    if (it != m_byName.constEnd())
+        return it.value();
     return m_byName.value(name.trimmed().toUpper(), -1);
 }
 
@@ -403,13 +407,43 @@ qsizetype DbTable::currentPos() const
     return m_order > 0 ? m_ipos : m_recno - 1;
 }
 
-bool DbTable::seek(qsizetype pos, int dir)
+bool DbTable::seek(qsizetype pos, int dir, const std::function<bool()> &also)
 {
     const qsizetype n = positions();
-    for (; pos >= 0 && pos < n; pos += dir) {
-        if (loadRecord(recnoAt(pos)) && visible()) {
-            m_ipos = pos;
-            return true;
+    if (m_order > 0) {
+        const int count = recCount();
+        for (; pos >= 0 && pos < n; pos += dir) {
+            const int r = recnoAt(pos);
+            if (r <= count && loadRecord(r) && visible() && (!also || also())) {
+                m_ipos = pos;
+                return true;
+            }
+        }
+        return false;
+    }
+    // File order: read a run of records at once; each is still tested as
+    // the current record, so the filter sees it as usual.
+    const qsizetype per = qMax<qsizetype>(1, (64 * 1024) / m_recLen);
+    QByteArray buf;
+    while (pos >= 0 && pos < n) {
+        const qsizetype lo = dir > 0 ? pos : qMax<qsizetype>(0, pos - per + 1);
+        const qsizetype hi = dir > 0 ? qMin<qsizetype>(n, pos + per) : pos + 1;
+        buf.resize((hi - lo) * m_recLen);
+        const qint64 got = readAt(m_fd, buf.data(), buf.size(), qint64(m_headerLen) + qint64(lo) * m_recLen);
+        if (got < buf.size())
+            memset(buf.data() + qMax<qint64>(got, 0), ' ', size_t(buf.size() - qMax<qint64>(got, 0)));
+        for (; pos >= lo && pos < hi; pos += dir) {
+            m_rec = QByteArray(buf.constData() + (pos - lo) * m_recLen, m_recLen);
+            m_orig = m_rec;
+            m_memoCache.clear();
+            m_pendingMemo.clear();
+            m_dirty = false;
+            m_recno = int(pos + 1);
+            m_eof = false;
+            if (visible() && (!also || also())) {
+                m_ipos = pos;
+                return true;
+            }
         }
     }
     return false;
@@ -516,12 +550,8 @@ bool DbTable::locate(const std::function<bool()> &cond)
     flush();
     if (m_eof)
         return false;
-    qsizetype pos = currentPos();
-    while (seek(pos, 1)) {
-        if (!cond || cond())
-            return true;
-        pos = currentPos() + 1;
-    }
+    if (seek(currentPos(), 1, cond))
+        return true;
     setEof();
     return false;
 }
@@ -577,14 +607,21 @@ QVariant DbTable::put(int i, const QVariant &value)
     switch (f.def.type) {
     case 'C':
     case 'D': {
-        QByteArray b;
-        if (f.def.type == 'D' && value.typeId() == QMetaType::QDate)
-            b = value.toDate().toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        if (f.def.type == 'D' && value.typeId() == QMetaType::QDate) {
+            const QByteArray b = fitText(value.toDate().toString(QStringLiteral("yyyyMMdd")).toLatin1(), 8);
+            memcpy(p, b.constData(), 8);
+            result = QString::fromLatin1(b);
+            break;
+        }
+        const QString text = value.toString();
+        bool lossless = true;
+        const qsizetype n = toCp1252(text, p, f.def.width, &lossless);
+        memset(p + n, ' ', size_t(f.def.width - n));
+        // The common case, a text of exactly the width, needs no new string.
+        if (lossless && text.size() == f.def.width)
+            result = text;
         else
-            b = toCp1252(value.toString());
-        b = fitText(b, f.def.width);
-        memcpy(p, b.constData(), size_t(f.def.width));
-        result = fromCp1252(b);
+            result = fromCp1252(p, f.def.width);
         break;
     }
     case 'N':
@@ -631,7 +668,7 @@ QVariant DbTable::put(int i, const QVariant &value)
     case 'M': {
         const QString t = value.toString();
         m_pendingMemo[i] = t;
-        m_memoCache[i] = t;
+        m_memoCache.erase(i);
         result = t;
         break;
     }
@@ -701,17 +738,71 @@ quint32 DbTable::memoBlocksUsed(quint32 block) const
     return blocks;
 }
 
+// Memo blocks are claimed from the file in runs, under a short lock, so that
+// writing many records does not lock the memo file for every one.
+quint32 DbTable::reserveMemoBlocks(quint32 n)
+{
+    if (m_memoResEnd - m_memoResStart >= n) {
+        const quint32 at = m_memoResStart;
+        m_memoResStart += n;
+        return at;
+    }
+    if (shared && !lockBriefly(m_memoFd, kMemoAllocByte)) {
+        fail(QStringLiteral("Memo file is locked"));
+        return 0;
+    }
+    char mh[4];
+    quint32 next = 0;
+    if (readAt(m_memoFd, mh, 4, 0) == 4)
+        next = qFromLittleEndian<quint32>(mh);
+    const qint64 size = fileSize(m_memoFd);
+    next = quint32(qMax<qint64>(qMax<qint64>(next, 1), (size + kBlock - 1) / kBlock));
+    const quint32 start = next == m_memoResEnd ? m_memoResStart : next;
+    const quint32 end = qMax(next, start + n) + kMemoRun;
+    qToLittleEndian<quint32>(end, mh);
+    const bool ok = end > start && writeAt(m_memoFd, mh, 4, 0);
+    if (shared)
+        setLock(m_memoFd, F_UNLCK, kMemoAllocByte, 1);
+    if (!ok) {
+        fail(QStringLiteral("Cannot write memo file"));
+        return 0;
+    }
+    m_memoResStart = start + n;
+    m_memoResEnd = end;
+    return start;
+}
+
+// Gives back the claimed blocks nobody has used, when no one claimed after us.
+void DbTable::releaseMemoBlocks()
+{
+    if (m_memoFd < 0 || m_memoResEnd == m_memoResStart || readOnly)
+        return;
+    if (shared && !lockBriefly(m_memoFd, kMemoAllocByte))
+        return;
+    char mh[4];
+    if (readAt(m_memoFd, mh, 4, 0) == 4 && qFromLittleEndian<quint32>(mh) == m_memoResEnd) {
+        qToLittleEndian<quint32>(m_memoResStart, mh);
+        writeAt(m_memoFd, mh, 4, 0);
+    }
+    if (shared)
+        setLock(m_memoFd, F_UNLCK, kMemoAllocByte, 1);
+    m_memoResStart = m_memoResEnd = 0;
+}
+
 bool DbTable::writeMemos()
 {
     std::vector<std::pair<int, QByteArray>> fresh;
     for (const auto &[i, text] : m_pendingMemo) {
         char *ptr = m_rec.data() + 1 + fields[size_t(i)].offset;
-        QByteArray bytes = toCp1252(text);
-        if (bytes.isEmpty()) {
+        if (text.isEmpty()) {
             memset(ptr, ' ', 10);
             continue;
         }
-        bytes.append("\x1a\x1a", 2);
+        QByteArray bytes(text.size() + 2, Qt::Uninitialized);
+        const qsizetype n = toCp1252(text, bytes.data(), text.size());
+        bytes[n] = 0x1A;
+        bytes[n + 1] = 0x1A;
+        bytes.truncate(n + 2);
         const quint32 need = quint32((bytes.size() + kBlock - 1) / kBlock);
         const quint32 old = memoPointer(ptr);
         const quint32 owned = old > 0 ? memoBlocksUsed(old) : 0;
@@ -725,15 +816,14 @@ bool DbTable::writeMemos()
         fresh.emplace_back(i, std::move(bytes));
     }
     if (!fresh.empty()) {
-        if (!lockBriefly(m_memoFd, kMemoAllocByte))
-            return fail(QStringLiteral("Memo file is locked"));
-        char mh[4];
-        quint32 next = 0;
-        if (readAt(m_memoFd, mh, 4, 0) == 4)
-            next = qFromLittleEndian<quint32>(mh);
-        const qint64 size = fileSize(m_memoFd);
-        next = quint32(qMax<qint64>(qMax<qint64>(next, 1), (size + kBlock - 1) / kBlock));
+        quint32 total = 0;
+        for (const auto &f : fresh)
+            total += quint32((f.second.size() + kBlock - 1) / kBlock);
+        const quint32 next = reserveMemoBlocks(total);
+        if (next == 0)
+            return false;
         QByteArray buf;
+        buf.reserve(qsizetype(total) * kBlock);
         quint32 at = next;
         for (auto &[i, bytes] : fresh) {
             const quint32 blocks = quint32((bytes.size() + kBlock - 1) / kBlock);
@@ -743,14 +833,11 @@ bool DbTable::writeMemos()
             buf.append(QByteArray(qsizetype(blocks) * kBlock - bytes.size(), '\0'));
             at += blocks;
         }
-        char nh[4];
-        qToLittleEndian<quint32>(at, nh);
-        const bool ok = writeAt(m_memoFd, buf.constData(), buf.size(), qint64(next) * kBlock)
-                        && writeAt(m_memoFd, nh, 4, 0);
-        setLock(m_memoFd, F_UNLCK, kMemoAllocByte, 1);
-        if (!ok)
+        if (!writeAt(m_memoFd, buf.constData(), buf.size(), qint64(next) * kBlock))
             return fail(QStringLiteral("Cannot write memo file"));
     }
+    for (auto &[i, text] : m_pendingMemo)
+        m_memoCache[i] = std::move(text);
     m_pendingMemo.clear();
     return true;
 }
@@ -792,14 +879,17 @@ bool DbTable::append()
     status.clear();
     if (!writable() || !flush())
         return false;
-    if (!lockBriefly(m_fd, kAppendByte))
+    if (shared && !lockBriefly(m_fd, kAppendByte))
         return fail(QStringLiteral("Cannot lock %1 to append").arg(path));
-    const int count = recCount();
+    quint32 counted = 0;
+    readCount(&counted);
+    const int count = int(qMin<quint32>(counted, INT_MAX - 2));
     QByteArray rec = blankRecord();
     rec.append('\x1a');
     const bool ok = writeAt(m_fd, rec.constData(), rec.size(), qint64(m_headerLen) + qint64(count) * m_recLen)
                     && writeHeaderCount(quint32(count + 1));
-    setLock(m_fd, F_UNLCK, kAppendByte, 1);
+    if (shared)
+        setLock(m_fd, F_UNLCK, kAppendByte, 1);
     if (!ok)
         return fail(QStringLiteral("Cannot append to %1").arg(path));
     m_rec = blankRecord();
@@ -858,10 +948,9 @@ void DbTable::releaseExclusive()
         setLock(m_fd, F_RDLCK, kOpenByte, 1);
 }
 
-bool DbTable::reopenAfterReplace(const QString &dbfTmp, const QString &dbtTmp)
+// After a rename put new files in place, this server follows them.
+bool DbTable::reopenAfterReplace()
 {
-    Q_UNUSED(dbfTmp);
-    Q_UNUSED(dbtTmp);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return fail(QStringLiteral("Cannot reopen %1").arg(path));
@@ -903,7 +992,7 @@ bool DbTable::pack()
     const QByteArray date = dateBytes();
     memcpy(data.data() + 1, date.constData(), 3);
     qToLittleEndian<quint32>(kept, data.data() + 4);
-    ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace({}, {});
+    ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace();
     if (!ok) {
         releaseExclusive();
         return fail(status.isEmpty() ? QStringLiteral("Cannot pack %1").arg(path) : status);
@@ -931,8 +1020,9 @@ bool DbTable::zap()
         qToLittleEndian<quint32>(1, memo.data());
         memo[16] = 0x03;
         ok = replaceFile(memoPath(), memo, modeOf(memoPath()));
+        m_memoResStart = m_memoResEnd = 0;
     }
-    ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace({}, {});
+    ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace();
     releaseExclusive();
     if (!ok)
         return fail(status.isEmpty() ? QStringLiteral("Cannot empty %1").arg(path) : status);
@@ -965,6 +1055,7 @@ bool DbTable::close()
         return false;
     bool ok = flush();
     ok = saveIndexes() && ok;
+    releaseMemoBlocks();
     m_indexes.clear();
     m_order = 0;
     if (m_memoFd >= 0)

@@ -87,16 +87,19 @@ private:
     qsizetype positions() const;
     int recnoAt(qsizetype pos) const;
     qsizetype currentPos() const;
-    bool seek(qsizetype pos, int dir); // first visible at pos or beyond, in dir
+    // First visible record (for which also() holds) at pos or beyond, in dir.
+    bool seek(qsizetype pos, int dir, const std::function<bool()> &also = {});
     void refindPos();
 
     QByteArray blankRecord() const;
     QString readMemo(quint32 block) const;
     quint32 memoBlocksUsed(quint32 block) const;
     bool writeMemos();
+    quint32 reserveMemoBlocks(quint32 n);
+    void releaseMemoBlocks();
     bool writeHeaderCount(quint32 count);
     bool readCount(quint32 *count) const;
-    bool reopenAfterReplace(const QString &dbfTmp, const QString &dbtTmp);
+    bool reopenAfterReplace();
     bool rebuildIndexes();
     bool saveIndexes();
     bool exclusiveNow();
@@ -121,6 +124,9 @@ private:
     std::vector<std::unique_ptr<NtxIndex>> m_indexes;
     int m_order = 0;
     qsizetype m_ipos = 0;
+
+    quint32 m_memoResStart = 0; // blocks claimed but not yet written
+    quint32 m_memoResEnd = 0;
 
     std::set<int> m_locks;
     bool m_flocked = false;
