@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -213,11 +212,9 @@ bool DrawContext::stretchImage(const QRect &dest, const QImage &source, RasterOp
         if (raster) {
             m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
             m_painter->drawImage(target.topLeft(), img);
-        } else if (m_painter->paintEngine()->hasFeature(QPaintEngine::BlendModes)) {
-            m_painter->setCompositionMode(QPainter::CompositionMode_Multiply);
-            m_painter->drawImage(target.topLeft(), img);
         } else {
-            // No bitwise AND here: at least white leaves what lies beneath.
+            // No bitwise AND on recorded pictures and printers (PDF output ignores
+            // blend modes too): white at least leaves what lies beneath.
             m_painter->drawImage(target.topLeft(), whiteTransparent(img));
         }
         break;

@@ -95,8 +95,8 @@ public:
     void textOut(int x, int y, const QString &text);
 
     // Stretches the whole image into dest (nearest neighbour). RasterOp::And
-    // and Paint combine bitwise on raster devices; elsewhere And multiplies
-    // where the engine can and Paint draws over.
+    // and Paint combine bitwise on images; on other devices And lets white
+    // show what lies beneath and draws the rest over it, and Paint draws over.
     bool stretchImage(const QRect &dest, const QImage &source, RasterOp op);
 
     void rectangle(const QRect &r);      // outline with the pen, filled with the brush

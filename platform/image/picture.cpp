@@ -2,7 +2,9 @@
 
 #include <Magick++.h>
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QTransform>
 
 #include <cstring>
@@ -46,12 +48,72 @@ bool fatalWarning(const Magick::Warning &w)
 }
 } // namespace
 
+namespace {
+struct CachedPicture
+{
+    qint64 size = 0;
+    QDateTime modified;
+    QImage image;
+};
+
+struct LoadCache
+{
+    int users = 0;
+    qint64 bytes = 0;
+    QHash<QString, CachedPicture> pictures;
+};
+
+LoadCache &loadCache()
+{
+    static LoadCache cache;
+    return cache;
+}
+
+// Enough for the pictures of any layout; beyond it the cache starts afresh.
+constexpr qint64 CacheLimitBytes = qint64(256) << 20;
+
+QImage readFile(const QString &path);
+} // namespace
+
+ScopedLoadCache::ScopedLoadCache() { ++loadCache().users; }
+
+ScopedLoadCache::~ScopedLoadCache()
+{
+    LoadCache &c = loadCache();
+    if (--c.users == 0) {
+        c.pictures.clear();
+        c.bytes = 0;
+    }
+}
+
 QImage load(const QString &path)
 {
     initialise();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || info.size() == 0)
         return {};
+    LoadCache &cache = loadCache();
+    if (cache.users == 0)
+        return readFile(path);
+    const QString key = info.absoluteFilePath();
+    const auto it = cache.pictures.constFind(key);
+    if (it != cache.pictures.constEnd() && it->size == info.size() && it->modified == info.lastModified())
+        return it->image;
+    QImage image = readFile(path);
+    if (cache.bytes + image.sizeInBytes() > CacheLimitBytes) {
+        cache.pictures.clear();
+        cache.bytes = 0;
+    }
+    if (const auto old = cache.pictures.constFind(key); old != cache.pictures.constEnd())
+        cache.bytes -= old->image.sizeInBytes();
+    cache.pictures.insert(key, {info.size(), info.lastModified(), image});
+    cache.bytes += image.sizeInBytes();
+    return image;
+}
+
+namespace {
+QImage readFile(const QString &path)
+{
     Magick::Image img;
     try {
         img.read(QFile::encodeName(path).toStdString());
@@ -69,6 +131,7 @@ QImage load(const QString &path)
         return {};
     }
 }
+} // namespace
 
 bool save(const QImage &image, const QString &path)
 {
@@ -100,21 +163,28 @@ QImage rotated(const QImage &image, int degrees, QColor background)
     const int d = ((degrees % 360) + 360) % 360;
     if (d == 0)
         return image;
-    if (d % 90 == 0)   // exact quarter turns, no resampling
-        return image.transformed(QTransform().rotate(d), Qt::FastTransformation)
-            .convertToFormat(QImage::Format_ARGB32);
-    initialise();
-    try {
-        const QImage src = image.convertToFormat(QImage::Format_ARGB32);
-        Magick::Image img(std::size_t(src.width()), std::size_t(src.height()), "BGRA", Magick::CharPixel,
-                          src.constBits());
-        img.matte(false);
-        img.backgroundColor(Magick::ColorRGB(background.redF(), background.greenF(), background.blueF()));
-        img.rotate(d);
-        return fromMagick(img);
-    } catch (const std::exception &) {
-        return {};
+    QImage src = image.convertToFormat(QImage::Format_ARGB32);
+    // Opaque first, so that only the corners the turn uncovers come out clear.
+    for (int y = 0; y < src.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(src.scanLine(y));
+        for (int x = 0; x < src.width(); ++x)
+            row[x] |= 0xFF000000u;
     }
+    // Nearest neighbour: a blended edge would make colours near the key colour.
+    QImage turned = src.transformed(QTransform().rotate(d), Qt::FastTransformation)
+                        .convertToFormat(QImage::Format_ARGB32);
+    if (turned.isNull())
+        return {};
+    if (d % 90 != 0) {
+        const QRgb bare = background.rgb() | 0xFF000000u;
+        for (int y = 0; y < turned.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(turned.scanLine(y));
+            for (int x = 0; x < turned.width(); ++x)
+                if (qAlpha(row[x]) == 0)
+                    row[x] = bare;
+        }
+    }
+    return turned;
 }
 
 QImage keyTransparent(const QImage &image)

@@ -26,6 +26,19 @@ void initialise();
 // missing, unreadable, truncated, corrupt, empty or too large.
 QImage load(const QString &path);
 
+// While one of these lives, load() keeps what it read and hands it out again
+// for the same file unchanged (same size and modification time). A print
+// run holds one so that thousands of tickets do not decode the same picture
+// thousands of times; outside it every load reads the file afresh.
+class ScopedLoadCache
+{
+public:
+    ScopedLoadCache();
+    ~ScopedLoadCache();
+    ScopedLoadCache(const ScopedLoadCache &) = delete;
+    ScopedLoadCache &operator=(const ScopedLoadCache &) = delete;
+};
+
 // Writes an image; the file name's extension picks the format (bmp, jpg,
 // pcx, tif, png ...). False on failure.
 bool save(const QImage &image, const QString &path);

@@ -272,6 +272,25 @@ TEST_F(PictureFiles, RecordedPictureKeepsTheKeyColourTransparent)
     EXPECT_EQ(rgb(played, 13, 4), Red);
 }
 
+TEST_F(PictureFiles, RecordedBackgroundLetsWhiteShowWhatLiesBeneath)
+{
+    const QString file = write(halves(White, Black), "background.bmp");
+    QPicture recorded;
+    {
+        DrawContext dc(static_cast<QPaintDevice *>(&recorded));
+        dc.fillRect(QRect(0, 0, 16, 8), QColor(Red));
+        EXPECT_TRUE(_STRETCHDIBA(dc, 0, 0, 16, 8, file, 0));
+    }
+    QImage played = filled(48, 24, White);
+    {
+        QPainter p(&played);
+        p.scale(3, 3);   // played into a larger ticket rectangle
+        recorded.play(&p);
+    }
+    EXPECT_EQ(rgb(played, 6, 12), Red);
+    EXPECT_EQ(rgb(played, 40, 12), Black);
+}
+
 TEST(PictureMask, MaskAndBlackeningPasses)
 {
     // Pixels: key with fourth byte 7, red, key-like but blue off by one.

@@ -115,3 +115,22 @@ TEST(ImageLayer, KeyTransparentCopy)
     EXPECT_TRUE(img::isKeyPixel(0x00DCC4DF));
     EXPECT_FALSE(img::isKeyPixel(0xFFDCC4DE));
 }
+
+TEST(ImageLayer, LoadCacheSeesAChangedFile)
+{
+    pvtest::TempDataFolder folder;
+    const QString path = folder.file("c.bmp");
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(img::save(red, path));
+    img::ScopedLoadCache cache;
+    const QImage first = img::load(path);
+    EXPECT_EQ(opaque(first.pixel(1, 1)), qRgb(255, 0, 0));
+    EXPECT_EQ(img::load(path).constBits(), first.constBits());   // handed out again, not decoded again
+    QImage blue(6, 6, QImage::Format_ARGB32);
+    blue.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(img::save(blue, path));
+    EXPECT_EQ(opaque(img::load(path).pixel(1, 1)), qRgb(0, 0, 255));
+    QFile::remove(path);
+    EXPECT_TRUE(img::load(path).isNull());
+}
