@@ -104,8 +104,7 @@ QPixmap splashPicture()
 
 QPixmap stripBitmap()
 {
-    QPixmap pm(128, 16);
-    pm.fill(QColor(192, 192, 192));
+    QPixmap pm = canvas(128, 16);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     auto cell = [](int n) { return QRect((n - 1) * 16, 0, 16, 16); };
