@@ -74,6 +74,15 @@ KeyEvent keyEvent(const QKeyEvent *e)
     return k;
 }
 
+MouseEvent mapMouseEvent(const MouseEvent &e, const QWidget *from, const QWidget *to)
+{
+    MouseEvent m = e;
+    m.qtPosition = from->mapTo(to->window(), e.qtPosition);
+    m.qtPosition = to->mapFrom(to->window(), m.qtPosition);
+    m.position = Canvas{canvasHeightOf(to)}.fromQt(m.qtPosition);
+    return m;
+}
+
 EventWidget::EventWidget(QWidget *owner, Qt::WindowFlags flags) : QWidget(owner, flags) {}
 
 void EventWidget::DESTROY()

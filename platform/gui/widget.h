@@ -90,4 +90,8 @@ protected:
 // Key event record of a Qt key event (shared with the edit controls).
 KeyEvent keyEvent(const QKeyEvent *e);
 
+// The same mouse event as another window sees it (a control handing a press
+// on to its owner): Qt position mapped across, canvas position in to's canvas.
+MouseEvent mapMouseEvent(const MouseEvent &e, const QWidget *from, const QWidget *to);
+
 } // namespace pv::gui

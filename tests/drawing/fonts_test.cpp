@@ -1,4 +1,11 @@
 #include "drawing/fonts.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QTest>
 
 #include <QFontInfo>
 #include <QImage>
@@ -281,4 +288,39 @@ TEST(FontObjects, SizeWeightAndFlags)
     EXPECT_EQ(blank.weight(), QFont::Normal);
     EXPECT_EQ(FONTOBJECT("!  14200" "00" + QString("Arial").leftJustified(32), 1).weight(), QFont::Light);
     EXPECT_EQ(FONTOBJECT("!  14200" "00" + QString("Arial").leftJustified(32), 1).pointSize(), 14);
+}
+
+TEST(FontSelect, OurDialogOpensOnTheStringAndReturnsTheChoice)
+{
+    QFont opened;
+    pv::gui::ScopedColorAnswerer colour([](QWidget *, const QColor &) { return std::optional<QColor>(QColor(0, 128, 255)); });
+    pv::gui::ScopedDialogRunner run([&](pv::gui::Dialog &d) {
+        auto *chooser = d.findChild<QFontDialog *>();
+        ASSERT_NE(chooser, nullptr);
+        opened = chooser->currentFont();
+        QFont f("Liberation Serif");
+        f.setPointSize(18);
+        f.setItalic(true);
+        chooser->setCurrentFont(f);
+        auto *buttons = d.findChild<QDialogButtonBox *>();
+        for (QAbstractButton *b : buttons->buttons())
+            if (buttons->buttonRole(b) == QDialogButtonBox::ActionRole)
+                QTest::mouseClick(b, Qt::LeftButton);   // the colour
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    const QString result = FONTSELECT("!  12700" "00" + QString("Arial").leftJustified(32) + "000000000", nullptr);
+    EXPECT_EQ(opened.family(), "Liberation Sans");
+    EXPECT_EQ(opened.pointSize(), 12);
+    const FontDesc d = FontDesc::parse(result);
+    EXPECT_EQ(d.face, "Liberation Serif");
+    EXPECT_EQ(d.pointSize, 18);
+    EXPECT_EQ(FontDesc::flagByte(d.italic), 255);
+    EXPECT_EQ(d.colour(), RGBCOLOR(0, 128, 255));
+}
+
+TEST(FontSelect, OurDialogCancelled)
+{
+    pv::gui::ScopedDialogRunner run([](pv::gui::Dialog &d) { d.reject(); });
+    const QString given = defaultObjectFont();
+    EXPECT_EQ(FONTSELECT(given, nullptr), given);
 }

@@ -3,6 +3,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/drawcontext.h"
+#include "platform/gui/listbox.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/widget.h"
 
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPicture>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -436,6 +438,43 @@ TEST(GuiDrawContext, FontRecordBecomesAQtFont)
     EXPECT_LT(toQFont(lf).pixelSize(), 20);
     EXPECT_GT(toQFont(lf).pixelSize(), 14);
     EXPECT_GT(toQFont(LogFont{}).pixelSize(), 0);   // the all-zero record still draws
+}
+
+TEST(GuiEvents, PressHandedOnToTheOwnerInItsCanvas)
+{
+    EventWidget owner;
+    owner.resize(200, 100);
+    EventWidget control(&owner);
+    control.setSIZE(QSize(50, 20));
+    control.setORIGIN(QPoint(10, 10));   // Qt rect (10, 70, 50, 20)
+    MouseEvent e;
+    e.qtPosition = QPoint(5, 5);
+    e.position = control.canvas().fromQt(e.qtPosition);
+    e.button = Qt::LeftButton;
+    const MouseEvent m = mapMouseEvent(e, &control, &owner);
+    EXPECT_EQ(m.qtPosition, QPoint(15, 75));
+    EXPECT_EQ(m.POSITION(), QPoint(15, 25));
+    EXPECT_TRUE(m.ISLEFTBUTTON());
+}
+
+TEST(GuiListBox, NumbersFromOneAndQuietChanges)
+{
+    QListWidget list;
+    QSignalSpy spy(&list, &QListWidget::itemSelectionChanged);
+    FILLUSING(&list, {"Main Hall", "Balcony", "main stage"});
+    EXPECT_EQ(ITEMCOUNT(&list), 3);
+    EXPECT_EQ(CURRENTITEMNO(&list), 0);
+    EXPECT_EQ(CURRENTITEM(&list), "");
+    setCURRENTITEMNO(&list, 2);
+    EXPECT_EQ(CURRENTITEMNO(&list), 2);
+    EXPECT_EQ(CURRENTITEM(&list), "Balcony");
+    setCURRENTITEMNO(&list, 9);
+    EXPECT_EQ(CURRENTITEMNO(&list), 0);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(FINDITEM(&list, "MAIN"), 1);
+    EXPECT_EQ(FINDITEM(&list, "main s"), 3);
+    EXPECT_EQ(FINDITEM(&list, "Stage"), 0);
+    EXPECT_EQ(ITEMCOUNT(nullptr), 0);
 }
 
 #include "gui_layer_test.moc"
