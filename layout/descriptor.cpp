@@ -190,6 +190,38 @@ SeatCode ObjectDescriptor::seatCode() const
     }
 }
 
+void ObjectDescriptor::setPictureRotation(int degrees)
+{
+    degrees = std::clamp(degrees, 0, 999);
+    setColumns(77, QString::number(degrees).rightJustified(3, u'0'));
+}
+
+void ObjectDescriptor::rotatePictureQuarter()
+{
+    // Modulo, not a compare: a stored 360 turns on to 90 as well.
+    setPictureRotation(((pictureRotation() + 90) % 360 + 360) % 360);
+}
+
+std::optional<QColor> ObjectDescriptor::colourValue() const
+{
+    const QString c = colour();
+    if (c.trimmed().isEmpty())
+        return std::nullopt;
+    auto part = [&c](int i) { return std::clamp(readNumber(QStringView(c).mid(i * 3, 3)), 0, 255); };
+    return QColor(part(0), part(1), part(2));
+}
+
+void ObjectDescriptor::setBackgroundColour(const std::optional<QColor> &colour)
+{
+    if (!colour) {
+        setColumns(43, QString(9, u' '));
+        return;
+    }
+    setColumns(43, QString::number(colour->red()).rightJustified(3, u' ')
+                       + QString::number(colour->green()).rightJustified(3, u' ')
+                       + QString::number(colour->blue()).rightJustified(3, u' '));
+}
+
 ObjectDescriptor ObjectDescriptor::newNumber(QPoint at, Rotation rotation)
 {
     return ObjectDescriptor(defaultFieldHead() + zeroPaddedGeometry(at) + u'C' + rotationLetter(rotation)

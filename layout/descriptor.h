@@ -10,7 +10,10 @@
 
 #include "layout/geometry.h"
 
+#include <QColor>
 #include <QString>
+
+#include <optional>
 
 namespace pv::layout {
 
@@ -81,6 +84,16 @@ public:
     bool isFitted() const { return column(73) == u'B'; }
     bool isFrameImage() const { return column(74) == u'T'; }
     int pictureRotation() const { return readNumber(columns(77, 79)); }
+    // Columns 77-79 as three digits with leading zeros ("090").
+    void setPictureRotation(int degrees);
+    // A quarter turn more, 360 becoming 0 (IMAGEROTATE).
+    void rotatePictureQuarter();
+
+    // Columns 43-51 as red, green and blue by value; none when all blank
+    // (a transparent rich-text block).
+    std::optional<QColor> colourValue() const;
+    // Writes three right-aligned three-character numbers, or 9 blanks for none.
+    void setBackgroundColour(const std::optional<QColor> &colour);
     bool isStubText() const { return kind() == ObjectKind::RichText && column(79) == u'S'; }
 
     // Descriptors of newly added objects (positions are zero-padded).

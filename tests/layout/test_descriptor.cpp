@@ -211,3 +211,37 @@ TEST(Descriptor, StubTextMarkOnlyOnRichText)
     number.setColumn(79, u'S');
     EXPECT_FALSE(number.isStubText());
 }
+
+TEST(Descriptor, PictureRotationTurnsInQuarters)
+{
+    ObjectDescriptor d = ObjectDescriptor::newPicture({0, 0}); // blanks until rotated
+    EXPECT_EQ(d.columns(77, 79), QStringLiteral("   "));
+    const char *expected[] = {"090", "180", "270", "000", "090"};
+    for (const char *e : expected) {
+        d.rotatePictureQuarter();
+        EXPECT_EQ(d.columns(77, 79), QLatin1String(e));
+    }
+    d.setPictureRotation(360); // stored layouts may carry it
+    EXPECT_EQ(d.pictureRotation(), 360);
+    d.rotatePictureQuarter();
+    EXPECT_EQ(d.columns(77, 79), QStringLiteral("090"));
+    EXPECT_EQ(d.kindLetter(), u'I');
+}
+
+TEST(Descriptor, BackgroundColourByValue)
+{
+    ObjectDescriptor d = ObjectDescriptor::newRichText({0, 0});
+    EXPECT_FALSE(d.colourValue());
+    d.setBackgroundColour(QColor(255, 0, 38));
+    EXPECT_EQ(d.colour(), QStringLiteral("255  0 38"));
+    EXPECT_EQ(d.colourValue(), QColor(255, 0, 38));
+    EXPECT_EQ(d.head().left(4), QStringLiteral(".RTF"));
+    d.setBackgroundColour(std::nullopt);
+    EXPECT_EQ(d.colour(), QString(9, u' '));
+    EXPECT_FALSE(d.colourValue());
+
+    // Zero-padded colours of the font head read alike.
+    const ObjectDescriptor number(QStringLiteral("10-1370000Arial") + QString(27, u' ') + "255128007"
+                                  + QString(29, u' ') + u'N');
+    EXPECT_EQ(number.colourValue(), QColor(255, 128, 7));
+}
