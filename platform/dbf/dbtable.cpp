@@ -423,7 +423,9 @@ bool DbTable::seek(qsizetype pos, int dir, const std::function<bool()> &also)
     }
     // File order: read a run of records at once; each is still tested as
     // the current record, so the filter sees it as usual.
-    const qsizetype per = qMax<qsizetype>(1, (64 * 1024) / m_recLen);
+    // The run grows while the scan goes on: a skip usually stops at once.
+    const qsizetype most = qMax<qsizetype>(1, (64 * 1024) / m_recLen);
+    qsizetype per = 1;
     QByteArray buf;
     while (pos >= 0 && pos < n) {
         const qsizetype lo = dir > 0 ? pos : qMax<qsizetype>(0, pos - per + 1);
@@ -445,6 +447,7 @@ bool DbTable::seek(qsizetype pos, int dir, const std::function<bool()> &also)
                 return true;
             }
         }
+        per = qMin(most, per * 4);
     }
     return false;
 }

@@ -1,10 +1,10 @@
 #include "platform/dbf/ntx.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -426,9 +426,15 @@ bool NtxIndex::save(QString *error) const
     memcpy(h + 22, text.constData(), size_t(text.size()));
     h[278] = unique ? 1 : 0;
 
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(header) != header.size()
-        || f.write(b.pages) != b.pages.size() || !f.commit()) {
+    // Written beside and renamed into place: a reader never sees half an
+    // index. No sync: an index is rebuilt from its table whenever needed.
+    const QString tmp = path + QStringLiteral(".tmp");
+    QFile f(tmp);
+    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(header) == header.size()
+                    && f.write(b.pages) == b.pages.size();
+    f.close();
+    if (!ok || std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(tmp);
         if (error)
             *error = QStringLiteral("Cannot write index %1").arg(path);
         return false;

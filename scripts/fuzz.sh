@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the table-engine fuzz target with clang in its own folder and runs it
+# for a minute (or $PVPRO_FUZZ_SECONDS). Not part of CI.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${PVPRO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
+jobs="${PVPRO_JOBS:-3}"
+seconds="${PVPRO_FUZZ_SECONDS:-60}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  # The whole library is instrumented so the fuzzer sees its coverage.
+  cmake -S "$here" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+    -DPVPRO_FUZZ=ON -DPVPRO_TESTS=OFF -DPVPRO_BENCH=OFF
+fi
+cmake --build "$build" --target fuzz_dbf --parallel "$jobs"
+corpus="$build/corpus_dbf"
+mkdir -p "$corpus"
+cd "$build"
+./fuzz/fuzz_dbf -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 "$corpus" "$@"
