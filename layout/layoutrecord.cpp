@@ -58,4 +58,10 @@ QString designerCaption(const QString &prefix, const QString &formatDescription,
     return prefix + formatDescription.trimmed() + QStringLiteral("  -  ") + layoutName.trimmed();
 }
 
+QString cardCaptionPrefix(const QString &formatCode)
+{
+    return formatCode.startsWith(QLatin1String("AU4")) ? QStringLiteral("Bucket Raffle sheet ")
+                                                      : QStringLiteral("Auction sheet ");
+}
+
 } // namespace pv::layout

@@ -102,5 +102,8 @@ LayoutRecordValues buildSaveRecord(LayoutTable<Control> &table, Snapshot snapsho
 
 // The designer's caption: "Ticket " + description + "  -  " + layout name.
 QString designerCaption(const QString &prefix, const QString &formatDescription, const QString &layoutName);
+// The card designer's prefix: "Bucket Raffle sheet " for the "AU4" family,
+// "Auction sheet " for the other card formats.
+QString cardCaptionPrefix(const QString &formatCode);
 
 } // namespace pv::layout

@@ -147,6 +147,23 @@ StubGuides buildStubGuides(const QString &formatCode, const QString &stubSide, i
     return g;
 }
 
+std::optional<GuideLine> buildCardStubGuide(const QString &code, const QString &stubSide, int w, int h)
+{
+    const bool right = stubSide == QLatin1String("R");
+    const int fifthX = right ? (w / 5) * 4 : w / 5;
+    constexpr double kCardStubShare = 0.338;
+    constexpr int kAuctionStubPixels = 327;
+    if (code == QLatin1String("AU01"))
+        return GuideLine{{fifthX, h - kAuctionStubPixels}, {fifthX, h}};
+    if (code == QLatin1String("AU04"))
+        return GuideLine{{fifthX, h - static_cast<int>(h * kCardStubShare)}, {fifthX, h}};
+    if (code == QLatin1String("AU02")) {
+        const int y = right ? h - h / 5 : h / 5;
+        return GuideLine{{0, y}, {static_cast<int>(w * kCardStubShare), y}};
+    }
+    return std::nullopt;
+}
+
 QString reversedStubSide(const QString &side)
 {
     if (side == QLatin1String("B"))

@@ -39,6 +39,13 @@ struct StubGuides
 StubGuides buildStubGuides(const QString &formatCode, const QString &stubSide, int canvasWidth,
                            int canvasHeight, std::optional<int> quarterInch);
 
+// The card formats' single guide: "AU01" and "AU04" hang from the top edge
+// at a fifth of the width (four fifths for stub side "R"), "AU02" runs from
+// the left edge a fifth of the height from the bottom (from the top for "R").
+// Other codes ("AU44") have none. The whole code decides, not the family.
+std::optional<GuideLine> buildCardStubGuide(const QString &formatCode, const QString &stubSide,
+                                            int canvasWidth, int canvasHeight);
+
 // Whether the format code is one that has its own drawing aids.
 bool hasStubGuides(const QString &formatCode);
 

@@ -204,3 +204,12 @@ TEST(Caption, DesignerCaptionTrimsBothParts)
     EXPECT_EQ(designerCaption("Ticket ", "  3-up ticket   ", " Spring raffle  "),
               QStringLiteral("Ticket 3-up ticket  -  Spring raffle"));
 }
+
+TEST(Caption, CardPrefixByFamily)
+{
+    EXPECT_EQ(cardCaptionPrefix("AU44"), QStringLiteral("Bucket Raffle sheet "));
+    EXPECT_EQ(cardCaptionPrefix("AU01"), QStringLiteral("Auction sheet "));
+    EXPECT_EQ(cardCaptionPrefix("AU04"), QStringLiteral("Auction sheet "));
+    EXPECT_EQ(designerCaption(cardCaptionPrefix("AU44"), "4-up bucket ", "Fair"),
+              QStringLiteral("Bucket Raffle sheet 4-up bucket  -  Fair"));
+}

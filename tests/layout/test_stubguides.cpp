@@ -149,3 +149,31 @@ TEST(StubSide, ReverseStoredAndDefault)
     EXPECT_EQ(defaultStubSide("T301"), QLatin1String("L"));
     EXPECT_EQ(defaultStubSide("AU01"), QLatin1String("L"));
 }
+
+TEST(CardStubGuide, OneGuidePerCardFormat)
+{
+    struct Case
+    {
+        const char *code;
+        const char *side;
+        std::optional<GuideLine> line;
+    };
+    const Case cases[] = {
+        {"AU01", "L", GuideLine{{120, 473}, {120, 800}}},
+        {"AU01", "B", GuideLine{{120, 473}, {120, 800}}},
+        {"AU01", "R", GuideLine{{480, 473}, {480, 800}}},
+        {"AU02", "L", GuideLine{{0, 160}, {202, 160}}},
+        {"AU02", "R", GuideLine{{0, 640}, {202, 640}}},
+        {"AU04", "L", GuideLine{{120, 530}, {120, 800}}},
+        {"AU04", "R", GuideLine{{480, 530}, {480, 800}}},
+        {"AU44", "L", std::nullopt},
+        {"AU0", "L", std::nullopt},
+        {"T301", "L", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.code, c.side).toStdString());
+        EXPECT_EQ(buildCardStubGuide(c.code, c.side, 600, 800), c.line);
+    }
+    // A width that is not a multiple of five: the fifth is taken whole first.
+    EXPECT_EQ(buildCardStubGuide("AU01", "R", 603, 800)->from.x(), 480);
+}
