@@ -150,10 +150,13 @@ void DrawContext::textOut(int x, int y, const QString &text)
         m_painter->rotate(-m_font.escapement / 10.0);   // Qt turns clockwise in y-down space
     m_painter->setFont(m_qfont);
     const QFontMetricsF fm(m_qfont, device());
+    const qreal width = fm.horizontalAdvance(text);
+    // Alignment runs along the text, so it turns with it.
+    const qreal start = m_align == TextAlign::Right ? -width : m_align == TextAlign::Center ? -width / 2 : 0;
     if (m_bkMode == BkMode::Opaque)
-        m_painter->fillRect(QRectF(0, 0, fm.horizontalAdvance(text), fm.height()), m_bkColor);
+        m_painter->fillRect(QRectF(start, 0, width, fm.height()), m_bkColor);
     m_painter->setPen(m_textColor);
-    m_painter->drawText(QPointF(0, fm.ascent()), text);
+    m_painter->drawText(QPointF(start, fm.ascent()), text);
     m_painter->restore();
 }
 

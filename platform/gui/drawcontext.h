@@ -51,6 +51,9 @@ QString resolveFace(const QString &windowsFace);
 QFont toQFont(const LogFont &font);
 
 enum class BkMode { Transparent = 1, Opaque = 2 };
+// Where textOut's point lies along the text: its start, its end or its middle
+// (TA_LEFT, TA_RIGHT, TA_CENTER); always on the top of the cell (TA_TOP).
+enum class TextAlign { Left = 0, Right = 2, Center = 6 };
 // SRCCOPY, SRCAND, SRCPAINT; Over draws with the source's alpha.
 enum class RasterOp { Copy, And, Paint, Over };
 
@@ -83,6 +86,8 @@ public:
     QColor textColor() const { return m_textColor; }
     void setBkMode(BkMode mode) { m_bkMode = mode; }
     BkMode bkMode() const { return m_bkMode; }
+    void setTextAlign(TextAlign a) { m_align = a; }
+    TextAlign textAlign() const { return m_align; }
     void setBkColor(const QColor &c) { m_bkColor = c; }
     QColor bkColor() const { return m_bkColor; }
     void setPen(const QPen &pen);
@@ -90,8 +95,9 @@ public:
 
     // Size of the text's cell in the selected font, unrotated.
     QSize textExtent(const QString &text) const;
-    // Draws a line of text with its cell's top-left corner at (x, y), turned
-    // by the font's escapement (900 runs upward, 2700 downward).
+    // Draws a line of text with the top of its cell at (x, y) (by default the
+    // top-left corner), turned by the font's escapement (900 runs upward,
+    // 2700 downward); a new context draws over an opaque white cell.
     void textOut(int x, int y, const QString &text);
 
     // Stretches the whole image into dest (nearest neighbour). RasterOp::And
@@ -113,6 +119,7 @@ private:
     QColor m_textColor = Qt::black;
     QColor m_bkColor = Qt::white;
     BkMode m_bkMode = BkMode::Opaque;
+    TextAlign m_align = TextAlign::Left;
     void init();
 };
 

@@ -324,3 +324,49 @@ TEST(FontSelect, OurDialogCancelled)
     const QString given = defaultObjectFont();
     EXPECT_EQ(FONTSELECT(given, nullptr), given);
 }
+
+TEST(AlignedText, PointAtStartEndOrMiddleAlongTheText)
+{
+    const QString text = "WWWWWW";
+    for (const int angle : {0, 900, 2700}) {
+        for (const auto align : {pv::gui::TextAlign::Left, pv::gui::TextAlign::Right, pv::gui::TextAlign::Center}) {
+            SCOPED_TRACE(std::to_string(angle) + " " + std::to_string(int(align)));
+            QImage img = whiteImage(300, 300);
+            int len = 0;
+            {
+                DrawContext dc(&img);
+                dc.setBkMode(pv::gui::BkMode::Transparent);
+                dc.setTextAlign(align);
+                dc.selectFont(ROTFONT(arialDefault(), angle));
+                len = GETTXLEN(&dc, text);
+                dc.textOut(150, 150, text);
+            }
+            const QRect ink = inkBox(img);
+            ASSERT_FALSE(ink.isNull());
+            // Distance along the run from the point to the ink's first and last pixels.
+            int from = 0, to = 0;
+            switch (angle) {
+            case 0: from = ink.left() - 150; to = ink.right() - 150; break;
+            case 900: from = 150 - ink.bottom(); to = 150 - ink.top(); break;
+            case 2700: from = ink.top() - 150; to = ink.bottom() - 150; break;
+            }
+            const int expectedStart = align == pv::gui::TextAlign::Left ? 0
+                                      : align == pv::gui::TextAlign::Right ? -len : -len / 2;
+            EXPECT_NEAR(from, expectedStart, 3);
+            EXPECT_NEAR(to, expectedStart + len, 3);
+        }
+    }
+}
+
+TEST(OpaqueText, NewContextDrawsOverAWhiteCell)
+{
+    QImage img(60, 30, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    {
+        DrawContext dc(&img);
+        dc.selectFont(ROTFONT(arialDefault(), 0));
+        dc.textOut(5, 5, "i");
+    }
+    EXPECT_EQ(img.pixel(5, 6), QColor(Qt::white).rgb());
+    EXPECT_EQ(img.pixel(50, 25), QColor(Qt::blue).rgb());
+}
