@@ -1,10 +1,12 @@
 #include "drawing/pictures.h"
+#include "platform/gui/dialogs.h"
 #include "platform/image/picture.h"
 #include "tests/support/tempdata.h"
 
 #include <QFile>
 #include <QPicture>
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -359,4 +361,24 @@ TEST(FitSize, AnythingButAPictureControlGivesHundred)
     EXPECT_EQ(GETZOOMHEIGHT(nullptr), 100);
     EXPECT_EQ(GETZOOMWIDTH(&plain), 100);
     EXPECT_EQ(GETZOOMHEIGHT(&plain), 100);
+}
+
+TEST(PictureOpenDialog, OffersThePictureFilters)
+{
+    pv::gui::FileDialogRequest seen;
+    pv::gui::ScopedFileAnswerer answer([&](const pv::gui::FileDialogRequest &r) {
+        seen = r;
+        return QString("/data/assets/logo.pcx");
+    });
+    QWidget owner;
+    EXPECT_EQ(GETIMAGEFILE(&owner), "/data/assets/logo.pcx");
+    EXPECT_EQ(seen.owner, &owner);
+    EXPECT_EQ(seen.kind, pv::gui::FileDialogKind::Open);
+    EXPECT_EQ(seen.initialName, "*.bmp;*.jpg;*.pcx;*.tif");
+    EXPECT_EQ(seen.selectedFilter, 0);
+    ASSERT_EQ(seen.filters.size(), 6);
+    EXPECT_EQ(seen.filters[0].description, "All Pictures");
+    EXPECT_EQ(seen.filters[0].pattern, "*.bmp;*.jpg;*.pcx;*.tif");
+    EXPECT_EQ(seen.filters[1].pattern, "*.*");
+    EXPECT_EQ(seen.filters[5].description, "TIF - Tagged Image File Format");
 }
