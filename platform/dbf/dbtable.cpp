@@ -470,7 +470,8 @@ bool DbTable::goTop()
 {
     if (m_fd < 0)
         return false;
-    flush();
+    if (!flush())
+        return false;
     if (!seek(0, 1)) {
         setEof();
         m_bof = true;
@@ -484,7 +485,8 @@ bool DbTable::goBottom()
 {
     if (m_fd < 0)
         return false;
-    flush();
+    if (!flush())
+        return false;
     if (!seek(positions() - 1, -1)) {
         setEof();
         m_bof = true;
@@ -498,7 +500,8 @@ bool DbTable::skip(int n)
 {
     if (m_fd < 0)
         return false;
-    flush();
+    if (!flush())
+        return false;
     if (n == 0) {
         if (!m_eof)
             loadRecord(m_recno);
@@ -538,7 +541,8 @@ bool DbTable::goTo(int r)
 {
     if (m_fd < 0)
         return false;
-    flush();
+    if (!flush())
+        return false;
     m_bof = false;
     if (!loadRecord(r))
         return false;
@@ -550,7 +554,8 @@ bool DbTable::locate(const std::function<bool()> &cond)
 {
     if (m_fd < 0)
         return false;
-    flush();
+    if (!flush())
+        return false;
     if (m_eof)
         return false;
     if (seek(currentPos(), 1, cond))
@@ -1098,7 +1103,8 @@ bool DbTable::unlock(int r)
 {
     if (m_fd < 0)
         return false;
-    flush();
+    if (!flush())
+        return false;
     if (r == 0) {
         setLock(m_fd, F_UNLCK, kRecordBase, 0);
         m_locks.clear();
@@ -1192,7 +1198,8 @@ bool DbTable::setOrder(int order)
 {
     if (m_fd < 0 || order < 0 || order > int(m_indexes.size()))
         return false;
-    flush();
+    if (!flush())
+        return false;
     m_order = order;
     refindPos();
     return true;

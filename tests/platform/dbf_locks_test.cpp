@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,6 +188,65 @@ TEST_F(DbfLocks, ChangesOfAnotherProcessAreSeenAfterAMove)
     appendNames(db, {"y1"});
     EXPECT_EQ(db.RECCOUNT(), 9);
     EXPECT_EQ(namesInOrder(db).last(), "y1");
+}
+
+// Holds one byte of the engine's lock region through a descriptor of its own,
+// as a stalled writer elsewhere would.
+class ForeignLock
+{
+public:
+    ForeignLock(const char *file, off_t byte) : m_fd(open(file, O_RDWR))
+    {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = byte;
+        fl.l_len = 1;
+        m_ok = m_fd >= 0 && fcntl(m_fd, F_OFD_SETLK, &fl) == 0;
+    }
+    ~ForeignLock() { release(); }
+    void release()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    int m_fd;
+    bool m_ok = false;
+};
+
+TEST_F(DbfLocks, FailedWritesAreReportedNotHidden)
+{
+    constexpr off_t kBase = 1000000000;
+    DBSERVER db(FILESPEC("t.dbf"));
+    db.GOTOP();
+    const QByteArray before = readAll("t.dbf");
+    {
+        ForeignLock memoAlloc("t.dbt", kBase);
+        ASSERT_TRUE(memoAlloc.ok());
+        EXPECT_EQ(db.FIELDPUT("NOTE", "needs new blocks").toString(), "needs new blocks");
+        EXPECT_FALSE(db.SKIP()) << "the record could not be written";
+        EXPECT_FALSE(db.STATUS().isEmpty());
+        EXPECT_EQ(db.RECNO(), 1) << "the server stays on the unwritten record";
+        EXPECT_FALSE(db.COMMIT());
+        EXPECT_EQ(readAll("t.dbf"), before);
+    }
+    EXPECT_TRUE(db.COMMIT()) << "written once the memo file is free";
+    {
+        ForeignLock append("t.dbf", kBase + 1);
+        ASSERT_TRUE(append.ok());
+        EXPECT_FALSE(db.APPEND());
+        EXPECT_FALSE(db.STATUS().isEmpty());
+        EXPECT_EQ(db.RECCOUNT(), 3);
+    }
+    EXPECT_TRUE(db.APPEND());
+    EXPECT_EQ(db.RECCOUNT(), 4);
+    db.CLOSE();
+    DBSERVER again(FILESPEC("t.dbf"));
+    EXPECT_EQ(again.FIELDGET("NOTE").toString(), "needs new blocks");
 }
 
 } // namespace
