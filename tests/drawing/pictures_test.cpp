@@ -74,6 +74,7 @@ TEST_F(PictureFiles, KeyPixelIsTransparentWhateverItsFourthByte)
 {
     QImage pic = halves(0x10DCC4DF, 0x80FF0000);   // key with alpha 0x10, red with alpha 0x80
     const QString file = write(pic, "alpha.tif");
+    ASSERT_EQ(qAlpha(pv::image::load(file).pixel(1, 1)), 0x10);   // the file really keeps the fourth byte
     QImage dest = filled(8, 4, Blue);
     {
         DrawContext dc(&dest);
