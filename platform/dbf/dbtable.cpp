@@ -362,12 +362,12 @@ void DbTable::setEof()
     m_ipos = positions();
 }
 
-bool DbTable::loadRecord(int r)
+bool DbTable::loadRecord(int r, int count)
 {
     m_memoCache.clear();
     m_pendingMemo.clear();
     m_dirty = false;
-    if (r < 1 || r > recCount()) {
+    if (r < 1 || r > (count < 0 ? recCount() : count)) {
         setEof();
         return false;
     }
@@ -414,7 +414,7 @@ bool DbTable::seek(qsizetype pos, int dir, const std::function<bool()> &also)
         const int count = recCount();
         for (; pos >= 0 && pos < n; pos += dir) {
             const int r = recnoAt(pos);
-            if (r <= count && loadRecord(r) && visible() && (!also || also())) {
+            if (loadRecord(r, count) && visible() && (!also || also())) {
                 m_ipos = pos;
                 return true;
             }
@@ -1156,7 +1156,7 @@ bool DbTable::createIndex(const QString &indexPath, const QString &expr, bool un
         }
     } else {
         for (int r = 1; r <= count; ++r)
-            if (loadRecord(r) && visible())
+            if (loadRecord(r, count) && visible())
                 idx->entries.push_back({idx->expr.eval(m_rec.constData()), quint32(r)});
     }
     idx->finishBuild();

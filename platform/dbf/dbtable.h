@@ -77,7 +77,7 @@ private:
     bool fail(const QString &why);
     bool writable();
     bool flush();
-    bool loadRecord(int recno);
+    bool loadRecord(int recno, int count = -1); // count: the record count when known
     void setEof();
     bool visible();
     bool hasMemo() const;
