@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QMultiMap>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/msgbox.h"
@@ -20,7 +23,20 @@ struct SimulatedCrash
 {
 };
 
-enum class Fault { Fail, Crash };
+// Fail: the step reports failure. Crash: the merge stops dead at the step
+// (open tables are still closed). Kill: the process ends at the step without
+// closing or flushing anything.
+enum class Fault { Fail, Crash, Kill };
+
+const char *faultName(Fault f)
+{
+    switch (f) {
+    case Fault::Fail: return " failure at step ";
+    case Fault::Crash: return " crash at step ";
+    case Fault::Kill: return " kill at step ";
+    }
+    return "";
+}
 
 // Every memo text a layout of the fixtures carries, by key.
 QMultiMap<QString, QString> knownNotes()
@@ -127,25 +143,39 @@ void expectOutcome(const Scenario &s, const QString &dir, const std::string &whe
 
 void runWithFault(const Scenario &s, int faultAt, Fault fault)
 {
-    const std::string where = std::string(s.name) + (fault == Fault::Crash ? " crash at step " : " failure at step ")
-                              + std::to_string(faultAt);
+    const std::string where = std::string(s.name) + faultName(fault) + std::to_string(faultAt);
     pvtest::TempDataFolder dir;
     s.prepare(dir.path());
     pv::gui::ScopedAnswerer answer(answering(s.answer));
     {
         int seen = 0;
         pv::app::MergeOptions options;
-        options.beforeStep = [&](const QString &step) {
+        options.beforeStep = [&](const QString &) {
             if (seen++ != faultAt)
                 return true;
+            if (fault == Fault::Kill)
+                ::_exit(0);
             if (fault == Fault::Crash)
                 throw SimulatedCrash{};
             return false;
         };
-        try {
-            pv::app::runStartupMerge(dir.path(), options);
-            EXPECT_EQ(fault, Fault::Fail) << where << ": the crash step was never reached";
-        } catch (const SimulatedCrash &) {
+        if (fault == Fault::Kill) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                pv::app::runStartupMerge(dir.path(), options);
+                ::_exit(3); // the step was never reached
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << where << ": the kill step was never reached";
+        } else {
+            try {
+                pv::app::runStartupMerge(dir.path(), options);
+                EXPECT_EQ(fault, Fault::Fail) << where << ": the crash step was never reached";
+            } catch (const SimulatedCrash &) {
+            }
         }
     }
     // What the next start finds once the interrupted step is finished: no
@@ -195,6 +225,17 @@ TEST(StartupMergeFaults, CrashAtAnyStepThenNormalStartLosesNothing)
         for (int i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE(steps.at(i).toStdString());
             runWithFault(s, i, Fault::Crash);
+        }
+    }
+}
+
+TEST(StartupMergeFaults, ProcessKilledAtAnyStepThenNormalStartLosesNothing)
+{
+    for (const Scenario &s : scenarios()) {
+        const QStringList steps = stepsOf(s);
+        for (int i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps.at(i).toStdString());
+            runWithFault(s, i, Fault::Kill);
         }
     }
 }
