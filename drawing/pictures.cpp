@@ -90,7 +90,7 @@ bool drawFile(DrawContext &dc, int x, int y, int width, int height, const QStrin
     case Scheme::Transparent:
         break;
     }
-    if (!dc.image())   // no bitwise operations on this device: let alpha do the masking
+    if (!dc.isRaster())   // no bitwise operations on this device: let alpha do the masking
         return dc.stretchImage(dest, pv::image::keyTransparent(picture), RasterOp::Over);
 
     const std::optional<std::size_t> nBytes = pictureBytes(picture.width(), picture.height());

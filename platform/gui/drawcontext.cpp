@@ -2,7 +2,9 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +111,11 @@ QPaintDevice *DrawContext::device() const { return m_painter ? m_painter->device
 
 bool DrawContext::isActive() const { return m_painter && m_painter->isActive(); }
 
+bool DrawContext::isRaster() const
+{
+    return isActive() && m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster;
+}
+
 QImage *DrawContext::image() const
 {
     QPaintDevice *d = device();
@@ -161,12 +168,34 @@ void DrawContext::textOut(int x, int y, const QString &text)
 }
 
 namespace {
-QImage opaqueCopy(const QImage &src, QSize size)
+// The part `visible` (relative to the target's top-left) of the source
+// stretched to `size` by nearest neighbour. Made opaque for raster
+// operations: they combine every byte, and the fourth byte of a picture is
+// not colour, so it must not darken or clear the destination's.
+QImage stretchedPart(const QImage &src, QSize size, const QRect &visible, bool makeOpaque)
 {
-    QImage img = src.convertToFormat(QImage::Format_ARGB32)
-                     .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    // Raster operations combine every byte; the fourth byte of a picture is
-    // not colour, so it must not darken or clear the destination's.
+    const QRgb fill = makeOpaque ? 0xFF000000u : 0u;
+    QImage out(visible.size(), QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    const QImage s = src.convertToFormat(QImage::Format_ARGB32);
+    const qint64 sw = s.width(), sh = s.height(), tw = size.width(), th = size.height();
+    QVarLengthArray<int, 1024> column(visible.width());
+    for (int x = 0; x < visible.width(); ++x)
+        column[x] = int(((visible.x() + x) * 2 + 1) * sw / (2 * tw));
+    for (int y = 0; y < visible.height(); ++y) {
+        const int sy = int(((visible.y() + y) * 2 + 1) * sh / (2 * th));
+        const auto *in = reinterpret_cast<const QRgb *>(s.constScanLine(sy));
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < visible.width(); ++x)
+            row[x] = in[column[x]] | fill;
+    }
+    return out;
+}
+
+QImage opaque(const QImage &src)
+{
+    QImage img = src.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x)
@@ -175,8 +204,9 @@ QImage opaqueCopy(const QImage &src, QSize size)
     return img;
 }
 
-QImage whiteTransparent(QImage img)
+QImage whiteTransparent(const QImage &src)
 {
+    QImage img = opaque(src);
     for (int y = 0; y < img.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x)
@@ -191,44 +221,43 @@ bool DrawContext::stretchImage(const QRect &dest, const QImage &source, RasterOp
 {
     if (!isActive() || source.isNull() || dest.width() <= 0 || dest.height() <= 0)
         return false;
-    const QTransform t = m_painter->transform();
-    const QRect target = t.mapRect(dest);
-    if (target.isEmpty())
-        return false;
     m_painter->save();
-    m_painter->resetTransform();
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (op == RasterOp::Over) {
-        m_painter->drawImage(target.topLeft(), source.convertToFormat(QImage::Format_ARGB32)
-                                 .scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    if (isRaster()) {
+        // Images and windows: stretch only the part that lands on the device, then combine bytewise.
+        const QRect onDevice = m_painter->transform().mapRect(dest);
+        const QRect visible = onDevice & QRect(0, 0, device()->width(), device()->height());
+        if (!visible.isEmpty()) {
+            const QImage part = stretchedPart(source, onDevice.size(), visible.translated(-onDevice.topLeft()),
+                                              op != RasterOp::Over);
+            if (part.isNull()) {
+                m_painter->restore();
+                return false;
+            }
+            m_painter->resetTransform();
+            switch (op) {
+            case RasterOp::Copy: m_painter->setCompositionMode(QPainter::CompositionMode_Source); break;
+            case RasterOp::And: m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+            case RasterOp::Paint: m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+            case RasterOp::Over: m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+            }
+            m_painter->drawImage(visible.topLeft(), part);
+        }
         m_painter->restore();
         return true;
     }
-    const QImage img = opaqueCopy(source, target.size());
-    const bool raster = image() != nullptr;
+    // Printers and recorded pictures take the picture at its own resolution
+    // and scale it themselves, so a recording stays sharp on any device.
+    // They have no bytewise operations: And lets white show what lies
+    // beneath (PDF output ignores blend modes), Paint draws over.
+    QImage prepared;
     switch (op) {
     case RasterOp::Copy:
-        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-        m_painter->drawImage(target.topLeft(), img);
-        break;
-    case RasterOp::And:
-        if (raster) {
-            m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-            m_painter->drawImage(target.topLeft(), img);
-        } else {
-            // No bitwise AND on recorded pictures and printers (PDF output ignores
-            // blend modes too): white at least leaves what lies beneath.
-            m_painter->drawImage(target.topLeft(), whiteTransparent(img));
-        }
-        break;
-    case RasterOp::Paint:
-        if (raster)
-            m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-        m_painter->drawImage(target.topLeft(), img);
-        break;
-    case RasterOp::Over:
-        break;
+    case RasterOp::Paint: prepared = opaque(source); break;
+    case RasterOp::And: prepared = whiteTransparent(source); break;
+    case RasterOp::Over: prepared = source.convertToFormat(QImage::Format_ARGB32); break;
     }
+    m_painter->drawImage(QRectF(dest), prepared);
     m_painter->restore();
     return true;
 }

@@ -71,8 +71,10 @@ public:
     QPainter *painter() const { return m_painter; }
     QPaintDevice *device() const;
     bool isActive() const;
-    // The destination image when the device is one: raster operations work there.
+    // The destination image when the device is one.
     QImage *image() const;
+    // Images and windows: bytewise raster operations work there.
+    bool isRaster() const;
 
     // Resolution in logical units per inch: 96 for the screen, windows,
     // images and recorded pictures; the device's own for a printer.
@@ -101,8 +103,9 @@ public:
     void textOut(int x, int y, const QString &text);
 
     // Stretches the whole image into dest (nearest neighbour). RasterOp::And
-    // and Paint combine bitwise on images; on other devices And lets white
-    // show what lies beneath and draws the rest over it, and Paint draws over.
+    // and Paint combine bitwise on images and windows; on printers and
+    // recorded pictures And lets white show what lies beneath and draws the
+    // rest over it, and Paint draws over.
     bool stretchImage(const QRect &dest, const QImage &source, RasterOp op);
 
     void rectangle(const QRect &r);      // outline with the pen, filled with the brush

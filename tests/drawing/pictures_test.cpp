@@ -1,5 +1,6 @@
 #include "drawing/pictures.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/widget.h"
 #include "platform/image/picture.h"
 #include "tests/support/tempdata.h"
 
@@ -382,4 +383,42 @@ TEST(PictureOpenDialog, OffersThePictureFilters)
     EXPECT_EQ(seen.filters[0].pattern, "*.bmp;*.jpg;*.pcx;*.tif");
     EXPECT_EQ(seen.filters[1].pattern, "*.*");
     EXPECT_EQ(seen.filters[5].description, "TIF - Tagged Image File Format");
+}
+
+namespace {
+class PaintsBackground : public pv::gui::EventWidget
+{
+public:
+    QString file;
+    bool drawn = false;
+    void EXPOSE(pv::gui::ExposeEvent &e) override
+    {
+        e.dc.fillRect(rect(), QColor(0xFF00FFFF));   // cyan
+        drawn = _STRETCHDIBA(e.dc, 0, 0, width(), height(), file, 0);
+    }
+};
+} // namespace
+
+TEST_F(PictureFiles, BackgroundOnAWindowCombinesBytewise)
+{
+    PaintsBackground w;
+    w.file = write(halves(White, 0xFFFF00FF), "window.bmp");   // white | magenta
+    w.resize(40, 20);
+    const QImage shot = w.grab().toImage();
+    EXPECT_TRUE(w.drawn);
+    EXPECT_EQ(rgb(shot, 5, 10), 0xFF00FFFF);    // white keeps the cyan
+    EXPECT_EQ(rgb(shot, 35, 10), 0xFF0000FF);   // magenta AND cyan
+}
+
+TEST_F(PictureFiles, OnlyTheVisiblePartOfAHugeRectangleIsStretched)
+{
+    const QString file = write(halves(Red, Blue), "huge.bmp");
+    QImage dest = filled(40, 40, White);
+    {
+        DrawContext dc(&dest);
+        // 200000 x 200000 pixels would need 160 GB stretched whole.
+        EXPECT_TRUE(_STRETCHDIBA(dc, -99990, -10, 200000, 200000, file, 0));
+    }
+    EXPECT_EQ(rgb(dest, 5, 20), Red);    // left of the middle at x = 10
+    EXPECT_EQ(rgb(dest, 15, 20), Blue);
 }
