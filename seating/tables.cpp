@@ -114,6 +114,11 @@ bool SEATING::setLASTSEAT(int v) { return put(F_LASTSEAT, double(v)); }
 bool SEATING::setODDEVENALL(const QString &v) { return put(F_ODDEVENALL, v); }
 bool SEATING::setUSEROWI(bool v) { return put(F_USEROWI, v); }
 
+SeatingBlock SEATING::block() const
+{
+    return {SECTION(), FIRSTROW(), LASTROW(), FIRSTSEAT(), LASTSEAT(), ODDEVENALL(), USEROWI()};
+}
+
 SEATLIST::SEATLIST(const OpenArgs &args) : SeatingServer(kSeatList, resolveOpen(kSeatList.fileName, args)) {}
 const std::vector<FieldDesc> &SEATLIST::fieldDescs() { return kSeatListFields; }
 std::vector<pv::dbf::FieldDef> SEATLIST::structure() { return toStructure(kSeatListFields); }

@@ -64,7 +64,8 @@ ResolvedOpen resolveOpen(const char *defaultName, const OpenArgs &args);
 class SeatingServer : public pv::dbf::DBSERVER
 {
 public:
-    const std::vector<FieldDesc> &FIELDDESC() const { return m_kind.fields; }
+    // A new list on every call, one entry per field in file order.
+    std::vector<FieldDesc> FIELDDESC() const { return m_kind.fields; }
     QStringList INDEXLIST() const { return {}; }
     const HyperLabel &hyperLabel() const { return m_kind.label; }
     QString CDBFPATH() const { return m_open.dbfPath; }
@@ -81,6 +82,18 @@ private:
     TableKind m_kind;
     ResolvedOpen m_open;
     std::vector<int> m_positions; // file position of each FIELDDESC entry
+};
+
+// A seating block as the seat-list builder reads it.
+struct SeatingBlock
+{
+    QString section;
+    QString firstRow;
+    QString lastRow;
+    int firstSeat = 0;
+    int lastSeat = 0;
+    QString oddEvenAll;
+    bool useRowI = false;
 };
 
 class SEATING : public SeatingServer
@@ -108,6 +121,9 @@ public:
     bool setLASTSEAT(int v);
     bool setODDEVENALL(const QString &v);
     bool setUSEROWI(bool v);
+
+    // The current record as the seat-list builder reads it.
+    SeatingBlock block() const;
 };
 
 class SEATLIST : public SeatingServer
@@ -124,18 +140,6 @@ public:
     bool setSECTION(const QString &v);
     bool setROW(const QString &v);
     bool setSEAT(const QString &v);
-};
-
-// A seating block as the seat-list builder reads it.
-struct SeatingBlock
-{
-    QString section;
-    QString firstRow;
-    QString lastRow;
-    int firstSeat = 0;
-    int lastSeat = 0;
-    QString oddEvenAll;
-    bool useRowI = false;
 };
 
 // Empties the open seat list and writes one record per row and seat of the

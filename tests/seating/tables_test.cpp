@@ -132,6 +132,12 @@ TEST(SeatingTables, FieldsReadBackAtFullWidth)
     EXPECT_EQ(t.LASTSEAT(), 9999);
     EXPECT_EQ(t.ODDEVENALL(), "O");
     EXPECT_TRUE(t.USEROWI());
+    const SeatingBlock b = t.block();
+    EXPECT_EQ(b.section.trimmed(), "Orchestra");
+    EXPECT_EQ(b.lastRow.trimmed(), "K");
+    EXPECT_EQ(b.firstSeat, 101);
+    EXPECT_EQ(b.oddEvenAll, "O");
+    EXPECT_TRUE(b.useRowI);
 }
 
 TEST(SeatingTables, SeatListHoldsOneRecordPerTicketInOrder)
