@@ -5,6 +5,7 @@
 #include "platform/gui/drawcontext.h"
 #include "platform/gui/listbox.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/system.h"
 #include "platform/gui/widget.h"
 
 #include <QApplication>
@@ -475,6 +476,60 @@ TEST(GuiListBox, NumbersFromOneAndQuietChanges)
     EXPECT_EQ(FINDITEM(&list, "main s"), 3);
     EXPECT_EQ(FINDITEM(&list, "Stage"), 0);
     EXPECT_EQ(ITEMCOUNT(nullptr), 0);
+}
+
+namespace {
+class Guarded : public Window
+{
+public:
+    bool allow = false;
+    int closed = 0;
+    bool QUERYCLOSE() override { return allow; }
+    void CLOSE() override { ++closed; }
+};
+} // namespace
+
+TEST(GuiWindow, QueryCloseCanKeepTheWindowOpen)
+{
+    Guarded w;
+    w.setCAPTION("Pellandrovick Pro ");
+    w.show();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.closed, 0);
+    w.allow = true;
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.closed, 1);
+    EXPECT_EQ(w.CAPTION(), "Pellandrovick Pro ");
+}
+
+TEST(GuiSystem, BusyCursorForItsLifetime)
+{
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        BusyCursor busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(GuiSystem, OneShotFiresOnceAndStoppingCancels)
+{
+    QObject owner;
+    int fired = 0, cancelled = 0, repeated = 0;
+    startOneShot(&owner, 1, [&] { ++fired; });
+    QTimer *never = startOneShot(&owner, 1, [&] { ++cancelled; });
+    never->stop();
+    QTimer *again = startRepeating(&owner, 1, [&] { ++repeated; });
+    for (int i = 0; i < 1000 && !(fired == 1 && repeated >= 3); ++i)
+        QTest::qWait(10);
+    EXPECT_GE(repeated, 3);
+    again->stop();
+    QTest::qWait(20);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(cancelled, 0);
 }
 
 #include "gui_layer_test.moc"
