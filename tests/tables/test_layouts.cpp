@@ -201,3 +201,26 @@ TEST(Layouts, NetPathIsEmptyAndPointsAtTheDataFolder)
     EXPECT_EQ(_GETNETPATH(), "");
     EXPECT_TRUE(boxes.asked.empty());
 }
+
+TEST(Layouts, ADescribedColumnMissingFromTheFileStaysUnbound)
+{
+    pvtest::TempDataFolder data;
+    data.enter();
+    std::vector<pv::dbf::FieldDef> fields = LAYOUTS::fieldDefs();
+    std::erase_if(fields, [](const pv::dbf::FieldDef &f) { return f.name == "MSIZ" || f.name == "OB42"; });
+    ASSERT_TRUE(pv::dbf::DBSERVER::CREATE(pv::dbf::FILESPEC(data.file("layout.dbf")), fields));
+    {
+        pv::dbf::DBSERVER raw(pv::dbf::FILESPEC(data.file("layout.dbf")), false, false);
+        raw.APPEND();
+        raw.FIELDPUT("LODE", "Short");
+        raw.CLOSE();
+    }
+    Boxes boxes;
+    LAYOUTS layouts;
+    ASSERT_TRUE(layouts.STATUS().isEmpty());
+    EXPECT_EQ(layouts.boundCount(), 90);
+    EXPECT_FALSE(layouts.MSIZ().isValid());
+    EXPECT_FALSE(layouts.OB42(QString(80, QLatin1Char('X'))).isValid());
+    EXPECT_EQ(layouts.LODE().toString().trimmed(), "Short");
+    EXPECT_TRUE(layouts.TSTAMP(QStringLiteral("21:05:03")).isValid());
+}
