@@ -104,7 +104,10 @@ void DrawContext::init()
         m_dpiX = d->logicalDpiX();
         m_dpiY = d->logicalDpiY();
     }
-    m_qfont = toQFont(m_font);
+    // Every paint makes a context: work the default font out once. Never
+    // destroyed, so it cannot outlive the application's font cache.
+    static const QFont *defaultFont = new QFont(toQFont(LogFont{}));
+    m_qfont = *defaultFont;
 }
 
 QPaintDevice *DrawContext::device() const { return m_painter ? m_painter->device() : nullptr; }
