@@ -1,0 +1,47 @@
+#pragma once
+// What a designer window needs of the main window that holds it: toolbar,
+// menu, status bar, the child list and the commands that open designers.
+// The main window implements it; tests give a small stand-in.
+#include "designer/openid.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QToolBar;
+class QWidget;
+
+namespace pv::designer {
+
+class DesignerHost
+{
+public:
+    virtual ~DesignerHost() = default;
+
+    virtual QWidget *hostWindow() = 0;
+    // The designer toolbar (mode, text and save buttons by command id).
+    virtual QToolBar *designerToolbar() = 0;
+    virtual void showDesignerToolbar(bool show) = 0;
+    virtual void setFontBoxesEnabled(bool enabled) = 0;
+    // The main menu, for enabling and disabling the Selection commands.
+    virtual QWidget *mainMenu() = 0;
+    virtual void setStatusPermanentText(const QString &text) = 0;
+    virtual void setStatusMessage(const QString &text) = 0;
+    // The size of the area that holds the designer windows.
+    virtual QSize clientArea() const = 0;
+
+    virtual bool isQuitting() const = 0;               // LQUITING
+    virtual int openDesignerCount() const = 0;         // ACHILDWINDOWS
+    virtual void designerActivated(QWidget *designer) = 0; // OACTIVE
+    virtual void REMOVECHILD(QWidget *designer) = 0;
+    virtual void GETLAST5(bool disable) = 0;
+    virtual std::vector<RecentLayout> recentLayouts() const = 0; // ARECENT
+    // Runs a Selection command with an optional open id.
+    virtual void openSelection(const QString &method, const std::optional<QString> &openId) = 0;
+    // Shows a help topic of the help file.
+    virtual void showHelp(const QString &topic) = 0;
+};
+
+} // namespace pv::designer

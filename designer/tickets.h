@@ -1,0 +1,317 @@
+#pragma once
+// The ticket designer TICKETS: an MDI child in which one layout of one stock
+// format is edited on a one-to-one canvas. DesignerWindow holds what the card
+// designer shares (layout table, modes, mouse, painting, menus, saving);
+// TICKETS adds what is the ticket designer's own.
+#include "designer/contextmenus_logic.h"
+#include "designer/designerhost.h"
+#include "designer/modes.h"
+#include "designer/mousegeom.h"
+#include "layout/geometry.h"
+#include "layout/layouttable.h"
+#include "layout/loadform.h"
+#include "layout/stockformat.h"
+#include "layout/stubguides.h"
+#include "platform/gui/widget.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QAction;
+class QScrollArea;
+
+namespace pv::tables { class LAYOUTS; }
+namespace pv::gui { class DrawContext; }
+
+namespace pv::designer {
+
+// The format code and layout name of the ticket designer opened last.
+extern QString CLASTFORMAT;
+extern QString CLASTLAYOUT;
+
+// Context menus run through one place, so tests can choose an item instead
+// of a user. The runner gets the menu and returns the action chosen, or null.
+using PopupRunner = std::function<QAction *(QMenu &menu, MenuKind kind)>;
+class ScopedPopupRunner
+{
+public:
+    explicit ScopedPopupRunner(PopupRunner runner);
+    ~ScopedPopupRunner();
+private:
+    PopupRunner m_previous;
+};
+
+class DesignerWindow;
+
+// The canvas surface: the field controls are its children; its paint and
+// mouse events go to the designer with canvas positions (descriptor
+// coordinates: y up, without the scroll-bar band).
+class DesignerCanvas : public gui::EventWidget
+{
+    Q_OBJECT
+public:
+    explicit DesignerCanvas(DesignerWindow *designer);
+    int canvasHeight() const override;
+
+protected:
+    void EXPOSE(gui::ExposeEvent &e) override;
+    void MOUSEBUTTONDOWN(gui::MouseEvent &e) override;
+    void MOUSEBUTTONUP(gui::MouseEvent &e) override;
+    void MOUSEDRAG(gui::MouseEvent &e) override;
+    void MOUSEMOVE(gui::MouseEvent &e) override;
+
+private:
+    gui::MouseEvent toCanvas(gui::MouseEvent e) const;
+    DesignerWindow *m_designer;
+};
+
+using ControlRef = QPointer<QWidget>;
+using Table = layout::LayoutTable<ControlRef>;
+
+class DesignerWindow : public gui::Window, public layout::LoadFormHost
+{
+    Q_OBJECT
+public:
+    DesignerWindow(QWidget *owner, DesignerHost *host, const QString &openId);
+    ~DesignerWindow() override;
+
+    // True when the window ended itself while it was created (its layout
+    // selection was cancelled, or its stock format is unusable).
+    bool endedAtCreation() const { return m_ended; }
+    DesignerHost *host() const { return m_host; }
+    DesignerCanvas *canvasWidget() const { return m_canvas; }
+
+    // Exported members.
+    std::optional<layout::GuideLine> OLO, OLO1;
+    std::optional<layout::Box> insetFrame;
+    int NKEY = 0;
+    int NMODE = 1;
+    bool LVIEWONLY = false;
+    QString CFORMAT;
+    QString CLAYOUT;
+    ControlRef OSELEDIT;
+    ControlRef OSELIMAGE;
+    bool LEDLAY = false;
+    bool LTEDIT = false;
+    std::optional<QPoint> OMDPOINT;
+    std::optional<QPoint> OADPOINT;
+    std::optional<SelectionFrame> ORECT; // the frame with its five handles
+    bool LCHANGE = false;
+    DragStart drag;                       // ODRAGORI, ORECTSIZ, NRECTNUM
+    Table ALAYOUT;
+    layout::StockFormatValues APRINTS;
+    int NCARDS = 0, NLEFT = 0, NTIC = 0;
+    QString NSTART;
+    QPointer<QObject> OPRNTR;
+    bool LBSBAR = false, LRSBAR = false;
+    int NTOPY = 0; // canvas height as the stock format gives it
+    int NENDX = 0;
+    QString CSTUB;
+    int NMARGIN = 0;
+    bool OUTOFOBJECTS() const { return ALAYOUT.outOfObjects(); }
+    layout::CanvasView view() const { return {NENDX, NTOPY, LBSBAR}; }
+    tables::LAYOUTS *OLSV() const { return m_olsv.get(); }
+
+    // Mode entries.
+    Q_INVOKABLE void EDITLAYOUT() override;
+    Q_INVOKABLE void EDITFORM() override;
+    Q_INVOKABLE void FORMVIEW();
+    Q_INVOKABLE bool EDITBACK();
+    Q_INVOKABLE void QUICKHELP();
+
+    // Life cycle.
+    Q_INVOKABLE void ACTIVATE();
+    bool QUERYCLOSE() override;
+    void CLOSE() override;
+    void DESTROY();
+
+    // Layout, canvas and saving.
+    void LOADFORM();
+    // Sizes and places the window (its MDI frame when it has one) around
+    // the canvas in the host's client area.
+    void fitIntoHost();
+    Q_INVOKABLE bool SAVE();
+    Q_INVOKABLE void REVERSESTUB();
+    Q_INVOKABLE void UPFORMAT();
+    Q_INVOKABLE void PRINTIT();
+    void __RELOAD();
+    void __REDRAW();
+    void __COMPRESSLAYOUT() { ALAYOUT.compact(); }
+
+    // Layout table operations.
+    int __GETOPENLAYOUTNO() { return ALAYOUT.openSlot(); }
+    QWidget *__GETOBJECTBYPOINT(QPoint p) const;
+    int __GETLAYOUTBYOBJECT(const QWidget *control) const;
+    bool __POINTINIMAGE() const;
+    bool __POINTINTEXT() const;
+    bool __ISRAFFLE() const;
+    bool __ISTHEATER() const;
+    bool __ISBACKGROUND() const;
+    Q_INVOKABLE void DELETEOBJECT();
+    Q_INVOKABLE void MOVETOBACK();
+    Q_INVOKABLE void MOVETOFRONT();
+
+    // Mouse.
+    void SETRECT(QWidget *control);
+    void MOUSEBUTTONDOWN(gui::MouseEvent &e) override;
+    void MOUSEBUTTONUP(gui::MouseEvent &e) override;
+    void MOUSEDRAG(gui::MouseEvent &e) override;
+    void MOUSEMOVE(gui::MouseEvent &e) override;
+    void TIMER();
+    bool frameTimerActive() const { return m_frameTimer.isActive(); }
+
+    // Painting of the canvas surface.
+    void paintCanvas(gui::DrawContext &dc);
+
+    // Number fields.
+    Q_INVOKABLE void ADDNUMBERFIELD();
+    Q_INVOKABLE void ADDNUMBERFIELD270();
+    Q_INVOKABLE void ADDNUMBERFIELD90();
+    Q_INVOKABLE void NUMFONT();
+    Q_INVOKABLE void NUMBERLEFT();
+    Q_INVOKABLE void NUMBERRIGHT();
+    Q_INVOKABLE void NUMBERCENTER();
+    Q_INVOKABLE void NUMCHANGE();
+    Q_INVOKABLE void NUMCHANGER();
+
+    // Commands of object kinds that other parts of the program provide;
+    // here they do nothing.
+    Q_INVOKABLE virtual void ADDIMAGE() {}
+    Q_INVOKABLE virtual void ADDBACKGROUND() {}
+    Q_INVOKABLE virtual void ADDRTEXTFIELD() {}
+    Q_INVOKABLE virtual void ADDSTUBTEXTFIELD() {}
+    Q_INVOKABLE virtual void ADDDESC270() {}
+    Q_INVOKABLE virtual void ADDDESC90() {}
+    Q_INVOKABLE virtual void ADDSECTION() {}
+    Q_INVOKABLE virtual void ADDSECTION270() {}
+    Q_INVOKABLE virtual void ADDSECTION90() {}
+    Q_INVOKABLE virtual void ADDALPHAROW() {}
+    Q_INVOKABLE virtual void ADDALPHAROW270() {}
+    Q_INVOKABLE virtual void ADDALPHAROW90() {}
+    Q_INVOKABLE virtual void ADDNUMERICSEAT() {}
+    Q_INVOKABLE virtual void ADDNUMERICSEAT270() {}
+    Q_INVOKABLE virtual void ADDNUMERICSEAT90() {}
+    Q_INVOKABLE virtual void SELECTIMAGE() {}
+    Q_INVOKABLE virtual void IMAGESTRETCH() {}
+    Q_INVOKABLE virtual void IMAGEROTATE() {}
+    Q_INVOKABLE virtual void SETOVER() {}
+    Q_INVOKABLE virtual void SETUNDER() {}
+    Q_INVOKABLE virtual void SCANNEW() {}
+    Q_INVOKABLE virtual void DESCEDIT() {}
+    Q_INVOKABLE virtual void SELECTFONT() {}
+    Q_INVOKABLE virtual void TEXTLEFT() {}
+    Q_INVOKABLE virtual void TEXTCENTER() {}
+    Q_INVOKABLE virtual void TEXTRIGHT() {}
+    Q_INVOKABLE virtual void TEXTJUSTIFY() {}
+    Q_INVOKABLE virtual void FONTBOLD() {}
+    Q_INVOKABLE virtual void FONTITALIC() {}
+    Q_INVOKABLE virtual void FONTUNDERLINE() {}
+    Q_INVOKABLE virtual void FONTCOLOR() {}
+    Q_INVOKABLE virtual void BGCOLOR() {}
+    Q_INVOKABLE virtual void BGCOLORCLEAR() {}
+    Q_INVOKABLE virtual void UNDO() {}
+    Q_INVOKABLE virtual void CUT() {}
+    Q_INVOKABLE virtual void COPY() {}
+    Q_INVOKABLE virtual void PASTE() {}
+    Q_INVOKABLE virtual void CLEAR() {}
+    Q_INVOKABLE virtual void ALLSELECT() {}
+
+    // The control class of a slot's control. Controls of the kinds other
+    // parts provide say theirs in the property "pvControlKind".
+    virtual layout::ControlKind kindOf(const QWidget *control) const;
+    // Kind loaders: the control of a descriptor, created disabled on the
+    // canvas; none for kinds not provided (their slot is kept as read).
+    virtual QWidget *NUMBERLOAD(const layout::ObjectDescriptor &d, int slot);
+    virtual QWidget *DESCLOAD(const layout::ObjectDescriptor &, int) { return nullptr; }
+    virtual QWidget *SEATLOAD(const layout::ObjectDescriptor &, int) { return nullptr; }
+    virtual QWidget *BLOCKRICH(const layout::ObjectDescriptor &, int) { return nullptr; }
+    virtual QWidget *IMAGELOAD(const layout::ObjectDescriptor &, int, const QString &) { return nullptr; }
+    // The live text a slot's control holds (CTEXT, VALUE, FILENAME); none
+    // for kinds that keep no text.
+    virtual std::optional<QString> liveText(const QWidget *) const { return std::nullopt; }
+    virtual void setLiveText(QWidget *, const QString &) {}
+
+    // The frame of the commands that change the selected field: LCHANGE is
+    // put back when the selection has no slot; the field's box is repainted.
+    bool changeSelectedField(const std::function<bool(int slot, QWidget *control)> &change);
+
+    // The canvas box of a control (descriptor coordinates).
+    layout::Box boxOf(const QWidget *control) const;
+    void setBoxOf(QWidget *control, const layout::Box &box);
+
+    // LoadFormHost
+    void setStockValues(const layout::StockFormatValues &values) override { APRINTS = values; }
+    void setViewOnly(bool on) override { LVIEWONLY = on; }
+    void setStubSide(const QString &side) override { CSTUB = side; }
+    void setChanged(bool on) override { LCHANGE = on; }
+    void resetSlots() override;
+    void setSlot(int slot, const layout::ObjectDescriptor &d, const QString &text) override;
+    void eraseCanvas() override;
+    void destroyControls() override;
+    void buildControls() override;
+
+protected:
+    // What the designers differ in.
+    virtual QString captionPrefix() const = 0;          // "Ticket "
+    virtual QString selectionCaption() const = 0;       // "Select a ticket"
+    virtual QString saveCaption() const = 0;            // "Save this Ticket layout"
+    virtual QString &lastLayout() const = 0;            // CLASTLAYOUT
+    virtual MenuKind backgroundMenu() const = 0;        // DMENU or DAMENU
+    virtual MenuPreparation prepareBackground() const = 0;
+    virtual std::optional<ReopenRequest> reopenRequest() const = 0;
+    virtual void rememberOpened() = 0;                  // CLASTFORMAT, CLASTLAYOUT
+
+    // Opening, run by the final class's constructor.
+    void POSTINIT(const QString &openId, DesignerClass cls);
+    bool SELECTLAYOUT(bool opening, bool skip);
+
+    // The stub guides and inset frame of the format (reload adds the custom
+    // formats' frame).
+    void buildGuides(bool forReload);
+    void setCaptionFromLayout();
+    void removeFrame(bool repaint);
+    void drawFrameNow();
+    void registerFrameTimer();
+    void writeStatusText();
+    void applyMode(Mode mode);
+    // Shows the menu of that kind as a popup; returns the method of the
+    // enabled item chosen, empty when none was.
+    QByteArray runPopup(MenuKind kind, const MenuPreparation &prep, QPoint canvasPoint, QWidget *target);
+    void rightPress(QPoint point);
+
+    std::unique_ptr<tables::LAYOUTS> m_olsv;
+    MenuKind m_installedMenu = MenuKind::None;
+    bool m_ended = false;
+
+private:
+    DesignerHost *m_host;
+    QScrollArea *m_scroll = nullptr;
+    DesignerCanvas *m_canvas = nullptr;
+    QTimer m_frameTimer;
+    bool m_destroyed = false;
+};
+
+class TICKETS : public DesignerWindow
+{
+    Q_OBJECT
+public:
+    // TICKETS{main window, NIL, NIL, open id}: runs the opening at once.
+    TICKETS(QWidget *owner, DesignerHost *host, const QString &openId);
+
+protected:
+    QString captionPrefix() const override { return QStringLiteral("Ticket "); }
+    QString selectionCaption() const override { return QStringLiteral("Select a ticket"); }
+    QString saveCaption() const override { return QStringLiteral("Save this Ticket layout"); }
+    QString &lastLayout() const override { return CLASTLAYOUT; }
+    MenuKind backgroundMenu() const override { return MenuKind::Background; }
+    MenuPreparation prepareBackground() const override;
+    std::optional<ReopenRequest> reopenRequest() const override;
+    void rememberOpened() override;
+};
+
+} // namespace pv::designer

@@ -1,0 +1,124 @@
+// The mode entries SELECT, TEXT, PREVIEW and BACKGROUND, and quick help.
+#include "designer/tickets.h"
+
+#include "platform/gui/commands.h"
+#include "platform/gui/msgbox.h"
+
+#include <QToolBar>
+
+namespace pv::designer {
+
+namespace {
+
+QString statusOf(QToolBar *toolbar)
+{
+    if (!toolbar)
+        return QStringLiteral(" ");
+    ModeButtons b;
+    b.selectEnabled = gui::ISENABLED(toolbar, cmd::SelectMode);
+    b.textEnabled = gui::ISENABLED(toolbar, cmd::TextMode);
+    b.previewEnabled = gui::ISENABLED(toolbar, cmd::PreviewMode);
+    b.backgroundEnabled = gui::ISENABLED(toolbar, cmd::BackgroundMode);
+    return modeStatusText(b);
+}
+
+} // namespace
+
+void DesignerWindow::applyMode(Mode mode)
+{
+    const ModeEntry entry = modeEntry(mode);
+    if (m_host) {
+        QToolBar *toolbar = m_host->designerToolbar();
+        for (const auto &[id, enabled] : entry.toolbar) {
+            if (toolbar)
+                enabled ? gui::ENABLEITEM(toolbar, id) : gui::DISABLEITEM(toolbar, id);
+        }
+        if (entry.fontBoxes == FontBoxes::Disable)
+            m_host->setFontBoxesEnabled(false);
+        m_host->setStatusPermanentText(statusOf(toolbar));
+    }
+    m_installedMenu = entry.contextMenu == ContextMenuChange::InstallBackgroundMenu ? backgroundMenu() : MenuKind::None;
+    LEDLAY = entry.layoutEditing;
+    LTEDIT = entry.textEditing;
+    NMODE = int(mode);
+    removeFrame(entry.repaintFrameArea);
+
+    for (const auto &s : ALAYOUT) {
+        if (!s.control)
+            continue;
+        const ControlState st = controlStateIn(mode, kindOf(s.control), s.descriptor.column(72) == u'B');
+        if (st.enabled)
+            s.control->setEnabled(*st.enabled);
+        s.control->setVisible(st.visible);
+    }
+    if (isVisible())
+        m_canvas->update();
+    else if (mode != Mode::Background)
+        show();
+}
+
+void DesignerWindow::EDITLAYOUT()
+{
+    applyMode(Mode::Select);
+}
+
+void DesignerWindow::EDITFORM()
+{
+    applyMode(Mode::Text);
+    // The first visible rich-text block takes the focus and reports its font.
+    for (const auto &s : ALAYOUT) {
+        if (s.control && s.control->isVisible() && kindOf(s.control) == layout::ControlKind::RichText) {
+            if (m_host)
+                m_host->setFontBoxesEnabled(true);
+            s.control->setFocus();
+            QMetaObject::invokeMethod(s.control, "FORMATNOTIFY");
+            break;
+        }
+    }
+}
+
+void DesignerWindow::FORMVIEW()
+{
+    applyMode(Mode::Preview);
+}
+
+bool DesignerWindow::EDITBACK()
+{
+    if (!__ISBACKGROUND()) {
+        if (OUTOFOBJECTS()) {
+            gui::WARNINGBOX(this, QStringLiteral("Background can not be selected."),
+                            QStringLiteral("No image objects available."));
+            return false;
+        }
+        const gui::Reply reply = gui::TEXTBOX(this, QStringLiteral("No background image currently selected."),
+                                              QStringLiteral("Add a background image?"), gui::Buttons::YesNo,
+                                              gui::Icon::Question);
+        if (reply != gui::Reply::Yes)
+            return false;
+        ADDBACKGROUND();
+    }
+    applyMode(Mode::Background);
+    if (m_host) {
+        if (QToolBar *toolbar = m_host->designerToolbar())
+            gui::ENABLEITEM(toolbar, cmd::Save);
+    }
+    int last = 0;
+    for (int n = 1; n <= layout::kSlotCount; ++n) {
+        const auto &s = ALAYOUT.slot(n);
+        if (s.control && kindOf(s.control) == layout::ControlKind::Picture && s.descriptor.column(72) == u'B'
+            && s.control->isVisible())
+            last = n;
+    }
+    if (last)
+        SETRECT(ALAYOUT.slot(last).control);
+    m_canvas->update();
+    return true;
+}
+
+void DesignerWindow::QUICKHELP()
+{
+    if (m_host)
+        m_host->showHelp(quickHelpTopic(NMODE));
+}
+
+} // namespace pv::designer

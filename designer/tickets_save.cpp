@@ -1,0 +1,61 @@
+// SAVE: the save dialog, then the layout record written from the live controls.
+#include "designer/tickets.h"
+
+#include "layout/layoutrecord.h"
+#include "layout/savelayoutdlg.h"
+#include "layout/saveform.h"
+#include "platform/gui/msgbox.h"
+
+#include <QDateTime>
+
+namespace pv::designer {
+
+bool DesignerWindow::SAVE()
+{
+    if (CFORMAT.trimmed().isEmpty())
+        return false;
+    QString name;
+    for (;;) {
+        layout::SAVELAYOUT dialog(this, saveCaption(), CLAYOUT, CFORMAT, m_olsv.get());
+        if (dialog.SHOW() != 1)
+            return false;
+        name = dialog.CLAY.trimmed();
+        // A layout opened without its lock belongs to someone else for now.
+        if (LVIEWONLY && name == CLAYOUT.trimmed()) {
+            gui::WARNINGBOX(this, QStringLiteral("Layout is open for viewing only."),
+                            QStringLiteral("Please save it under another name."));
+            continue;
+        }
+        break;
+    }
+
+    // Work on a copy, so a failed write leaves the designer as it was.
+    Table table = ALAYOUT;
+    auto snapshot = [this](const ControlRef &c) {
+        layout::ControlSnapshot s;
+        s.kind = kindOf(c);
+        s.surfaceBox = view().surfaceBoxFromCanvas(boxOf(c));
+        if (const std::optional<QString> text = liveText(c))
+            s.liveText = *text;
+        return s;
+    };
+    const layout::LayoutRecordValues values =
+        layout::buildSaveRecord(table, snapshot, view(), CSTUB, QDateTime::currentDateTime());
+    const layout::SaveOutcome outcome = layout::writeLayoutRecord(CFORMAT, name, values);
+    if (!outcome.written) {
+        gui::WARNINGBOX(this, QStringLiteral("Layout not saved."), outcome.error);
+        return false;
+    }
+    ALAYOUT = table;
+    LCHANGE = false;
+    LVIEWONLY = false; // the record written now is ours
+    CLAYOUT = name;
+    setCaptionFromLayout();
+    if (host()) {
+        host()->GETLAST5(true);
+        host()->showDesignerToolbar(true);
+    }
+    return true;
+}
+
+} // namespace pv::designer

@@ -1,0 +1,111 @@
+#include "fields/numberfields.h"
+
+#include "drawing/fontdesc.h"
+#include "drawing/fonts.h"
+#include "platform/gui/drawcontext.h"
+
+namespace pv::fields {
+
+using layout::Box;
+using layout::CanvasView;
+using layout::ObjectDescriptor;
+
+Box canvasBoxOf(const QRect &r, const CanvasView &view)
+{
+    const int top = view.canvasYFromSurface(view.surfaceHeight() - r.y());
+    return Box{r.x(), top - r.height(), r.width(), r.height()};
+}
+
+QRect widgetRectOf(const Box &box, const CanvasView &view)
+{
+    return view.widgetRectFromCanvas(box);
+}
+
+namespace {
+
+QString rotationCode(const ObjectDescriptor &d)
+{
+    const QChar c = d.column(73);
+    return c == u'R' ? QStringLiteral("R") : c == u'L' ? QStringLiteral("L") : QStringLiteral("C");
+}
+
+} // namespace
+
+void applyNumberDescriptor(drawing::TNCONTROL &control, const ObjectDescriptor &d)
+{
+    control.SETFONT(d.head(), rotationCode(d));
+    const QChar a = d.column(72);
+    control.CALIGN = a == u'R' ? QStringLiteral("R") : a == u'L' ? QStringLiteral("L") : QStringLiteral("C");
+    control.LROMAN = d.column(74) == u'R';
+    control.LRAND = d.column(75) == u'R';
+}
+
+drawing::TNCONTROL *NUMBERLOAD(QWidget *canvas, const ObjectDescriptor &d, int slot, const CanvasView &view)
+{
+    if (d.isFree())
+        return nullptr;
+    auto *control = new drawing::TNCONTROL(canvas, 5000 + slot);
+    control->setGeometry(widgetRectOf(d.geometry(), view));
+    applyNumberDescriptor(*control, d);
+    control->setTOOLTIPTEXT(QStringLiteral("Ticket number"));
+    control->DISABLE();
+    return control;
+}
+
+ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, FieldRotation rotation, const CanvasView &view)
+{
+    // The add point is on the surface; the descriptor leaves out the band.
+    const QPoint at = newNumberFieldOrigin(addPoint ? std::optional<QPoint>(QPoint(addPoint->x(), view.surfaceYFromCanvas(addPoint->y())))
+                                                    : std::nullopt,
+                                           rotation, view.width, view.surfaceHeight(), view.horizontalScrollBar);
+    return ObjectDescriptor(newNumberDescriptor(at, rotation));
+}
+
+void NUMBERSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box, const CanvasView &view)
+{
+    const NumberFieldCodes codes = NumberFieldCodes::fromDescriptor(d.text());
+    const QString sample = numberPreviewSample(codes);
+    // The surface is drawn y down, so a field turned right (reading top to
+    // bottom) turns by 2700 here.
+    const int angle = codes.rotation == FieldRotation::Right ? 2700
+                      : codes.rotation == FieldRotation::Left ? 900
+                                                              : 0;
+    const pv::gui::LogFont previous = dc.font();
+    const QColor previousColour = dc.textColor();
+    dc.selectFont(drawing::ROTFONT(d.head(), angle, dc.LOGPIXELSY()));
+    const drawing::FontDesc fd = drawing::FontDesc::parse(d.head());
+    dc.setTextColor(QColor(fd.red & 0xFF, fd.green & 0xFF, fd.blue & 0xFF));
+    dc.setBkMode(pv::gui::BkMode::Transparent);
+    const int len = drawing::GETTXLEN(&dc, sample);
+    const QPoint start = previewTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len);
+    const QPoint at = view.widgetFromCanvas(start);
+    dc.textOut(at.x(), at.y(), sample);
+    dc.selectFont(previous);
+    dc.setTextColor(previousColour);
+}
+
+ObjectDescriptor withFont(const ObjectDescriptor &d, const QString &font)
+{
+    ObjectDescriptor out = d;
+    out.setColumns(1, font.leftJustified(layout::kHeadLength, u' ', true));
+    return out;
+}
+
+ObjectDescriptor withAlignment(const ObjectDescriptor &d, QChar align)
+{
+    ObjectDescriptor out = d;
+    out.setColumn(72, align);
+    return out;
+}
+
+ObjectDescriptor withRomanToggled(const ObjectDescriptor &d)
+{
+    return ObjectDescriptor(NUMCHANGE(d.text()));
+}
+
+ObjectDescriptor withRandomToggled(const ObjectDescriptor &d)
+{
+    return ObjectDescriptor(NUMCHANGER(d.text()));
+}
+
+} // namespace pv::fields

@@ -1,0 +1,302 @@
+#include "layout/selectlayoutdlg.h"
+
+#include "drawing/edithelpers.h"
+#include "layout/savelayoutdlg.h"
+#include "platform/dbf/filespec.h"
+#include "platform/gui/msgbox.h"
+#include "tables/formats.h"
+#include "tables/layouts.h"
+
+namespace pv::layout {
+
+namespace {
+
+QRect dlu(int x, int y, int w, int h)
+{
+    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
+}
+
+QPushButton *button(QWidget *owner, const QString &name, const QRect &g, const QString &text)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(name);
+    b->setGeometry(g);
+    return b;
+}
+
+QListWidget *list(QWidget *owner, const QString &name, const QRect &g)
+{
+    auto *l = new QListWidget(owner);
+    l->setObjectName(name);
+    l->setGeometry(g);
+    l->setSortingEnabled(true);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return l;
+}
+
+QLabel *label(QWidget *owner, const QString &name, const QRect &g, const QString &text)
+{
+    auto *l = new QLabel(text, owner);
+    l->setObjectName(name);
+    l->setGeometry(g);
+    return l;
+}
+
+// A layout file of read-only shared use, filtered to one format.
+struct FormatLayouts
+{
+    tables::LAYOUTS file;
+    explicit FormatLayouts(const QString &code, bool readOnly = true)
+        : file(QVariant(), QVariant(true), QVariant(readOnly))
+    {
+        const QString c = code;
+        file.SETFILTER([this, c] { return file.FOID().toString().trimmed() == c.trimmed(); });
+        file.GOTOP();
+    }
+};
+
+// Whether the record holds that format and name (trimmed, exact).
+bool matches(tables::LAYOUTS &f, const QString &code, const QString &name)
+{
+    return f.FOID().toString().trimmed() == code.trimmed() && f.LODE().toString().trimmed() == name.trimmed();
+}
+
+// Locks the current record; Retry/Cancel while refused. False on Cancel.
+bool lockWithRetry(tables::LAYOUTS &f, const QString &text)
+{
+    while (!f.RLOCK()) {
+        const gui::Reply reply = gui::TEXTBOX(nullptr, QStringLiteral("Network lock unattainable"), text,
+                                              gui::Buttons::RetryCancel, gui::Icon::Question);
+        if (reply != gui::Reply::Retry)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DLGSELECTLAYOUT::DLGSELECTLAYOUT(QWidget *owner) : gui::Dialog(owner)
+{
+    setWindowTitle(QStringLiteral("Select a ticket layout"));
+    setFixedSize(dlu(0, 0, 291, 191).size());
+    PUSHBUTTON5 = button(this, QStringLiteral("PUSHBUTTON5"), dlu(214, 17, 53, 12), QStringLiteral("&New"));
+    FIXEDTEXT1 = label(this, QStringLiteral("FIXEDTEXT1"), dlu(22, 3, 53, 9), QStringLiteral("Selected format:"));
+    LISTBOX2 = list(this, QStringLiteral("LISTBOX2"), dlu(21, 12, 168, 52));
+    FIXEDTEXT2 = label(this, QStringLiteral("FIXEDTEXT2"), dlu(22, 67, 126, 11), QStringLiteral("Selected layout:"));
+    LISTBOX1 = list(this, QStringLiteral("LISTBOX1"), dlu(21, 78, 168, 107));
+    PUSHBUTTON1 = button(this, QStringLiteral("PUSHBUTTON1"), dlu(214, 85, 53, 12), QStringLiteral("&Open"));
+    PUSHBUTTON2 = button(this, QStringLiteral("PUSHBUTTON2"), dlu(214, 110, 53, 13), QStringLiteral("&Rename"));
+    PUSHBUTTON3 = button(this, QStringLiteral("PUSHBUTTON3"), dlu(214, 135, 53, 12), QStringLiteral("&Delete"));
+    PUSHBUTTON4 = button(this, QStringLiteral("PUSHBUTTON4"), dlu(214, 159, 53, 12), QStringLiteral("&Cancel"));
+    wireControls();
+}
+
+SELECTLAYOUT::SELECTLAYOUT(QWidget *owner, const QString &formatCode, const QString &caption,
+                           const QString &family, const QString &lastLayout)
+    : DLGSELECTLAYOUT(owner), CFOR(formatCode)
+{
+    const QSignalBlocker q1(LISTBOX1), q2(LISTBOX2);
+    const QString fam = family.left(3);
+    {
+        tables::FORMATS formats;
+        formats.SETFILTER([&] { return formats.FOID().toString().left(3) == fam.leftJustified(3, u' ').left(3); });
+        for (formats.GOTOP(); !formats.EOF_(); formats.SKIP()) {
+            auto *item = new QListWidgetItem(formats.FODE().toString());
+            item->setData(Qt::UserRole, formats.FOID().toString());
+            LISTBOX2->addItem(item);
+        }
+        formats.CLOSE();
+    }
+
+    QString preselectName = lastLayout;
+    QString preselectFormat = formatCode;
+    if (lastLayout.trimmed().isEmpty()) {
+        // The newest layout of the family, by save date and time.
+        preselectName.clear();
+        preselectFormat.clear();
+        tables::LAYOUTS layouts(QVariant(), QVariant(true), QVariant(true));
+        const QString want = fam.isEmpty() ? QStringLiteral("XXX") : fam;
+        layouts.SETFILTER([&] { return layouts.FOID().toString().left(3) == want; });
+        if (layouts.CREATEINDEX(dbf::FILESPEC(QStringLiteral("dt.ntx")), QStringLiteral("DSTAMP+TSTAMP"))) {
+            layouts.GOBOTTOM();
+        } else {
+            QString newest;
+            int newestRec = 0;
+            for (layouts.GOTOP(); !layouts.EOF_(); layouts.SKIP()) {
+                const QString key = layouts.DSTAMP().toString() + layouts.TSTAMP().toString();
+                if (newestRec == 0 || key >= newest) {
+                    newest = key;
+                    newestRec = layouts.RECNO();
+                }
+            }
+            if (newestRec)
+                layouts.GOTO(newestRec);
+        }
+        if (!layouts.EOF_() && !layouts.BOF_()) {
+            preselectName = layouts.LODE().toString();
+            preselectFormat = layouts.FOID().toString();
+        }
+        layouts.CLEARINDEX();
+        layouts.CLOSE();
+    }
+
+    bool chosen = false;
+    if (!preselectFormat.trimmed().isEmpty()) {
+        for (int i = 0; i < LISTBOX2->count(); ++i) {
+            LISTBOX2->setCurrentRow(i);
+            if (LISTBOX2->item(i)->data(Qt::UserRole).toString().trimmed() == preselectFormat.trimmed()) {
+                chosen = true;
+                break;
+            }
+        }
+    }
+    if (!chosen && LISTBOX2->count() > 0)
+        LISTBOX2->setCurrentRow(0);
+    FID = CFOR = selectedFormat();
+    fillLayouts(preselectName, true);
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    connect(LISTBOX1, &QListWidget::itemDoubleClicked, this, [this] { open(); });
+    connect(LISTBOX2, &QListWidget::itemDoubleClicked, this, [this] { FID = selectedFormat(); });
+}
+
+QString SELECTLAYOUT::selectedFormat() const
+{
+    const QListWidgetItem *item = LISTBOX2->currentItem();
+    return item ? item->data(Qt::UserRole).toString().trimmed() : QString();
+}
+
+QString SELECTLAYOUT::selectedLayout() const
+{
+    const QListWidgetItem *item = LISTBOX1->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void SELECTLAYOUT::setLayoutButtons(bool on)
+{
+    PUSHBUTTON1->setEnabled(on);
+    PUSHBUTTON2->setEnabled(on);
+    PUSHBUTTON3->setEnabled(on);
+}
+
+void SELECTLAYOUT::fillLayouts(const QString &preselect, bool usePreselect)
+{
+    const QSignalBlocker quiet(LISTBOX1);
+    LISTBOX1->clear();
+    FormatLayouts layouts(CFOR);
+    for (; !layouts.file.EOF_(); layouts.file.SKIP())
+        LISTBOX1->addItem(layouts.file.LODE().toString());
+    layouts.file.CLOSE();
+    if (LISTBOX1->count() == 0) {
+        setLayoutButtons(false);
+        return;
+    }
+    setLayoutButtons(true);
+    if (!usePreselect || preselect.trimmed().isEmpty() || drawing::FINDITEMCS(LISTBOX1, preselect) == 0)
+        LISTBOX1->setCurrentRow(0);
+}
+
+void SELECTLAYOUT::LISTBOXSELECT(gui::ControlEvent &event)
+{
+    if (event.control != LISTBOX2)
+        return;
+    FID = CFOR = selectedFormat();
+    fillLayouts(QString(), false);
+}
+
+void SELECTLAYOUT::BUTTONCLICK(gui::ControlEvent &event)
+{
+    if (event.name == u"PUSHBUTTON1") {
+        open();
+    } else if (event.name == u"PUSHBUTTON5") {
+        if (LISTBOX2->currentItem()) {
+            FID = selectedFormat();
+            LDE.clear();
+            ENDDIALOG(1);
+        }
+    } else if (event.name == u"PUSHBUTTON2") {
+        rename();
+    } else if (event.name == u"PUSHBUTTON3") {
+        remove();
+    } else if (event.name == u"PUSHBUTTON4") {
+        ENDDIALOG(0);
+    }
+}
+
+void SELECTLAYOUT::open()
+{
+    if (!LISTBOX2->currentItem() || selectedLayout().isNull())
+        return;
+    FID = selectedFormat();
+    LDE = selectedLayout();
+    ENDDIALOG(1);
+}
+
+void SELECTLAYOUT::rename()
+{
+    const QString oldName = selectedLayout();
+    if (oldName.isNull())
+        return;
+    RENAMELAYOUT dialog(this, oldName, CFOR);
+    if (dialog.SHOW() != 1)
+        return;
+    const QString newName = dialog.CNEWNAME;
+    {
+        FormatLayouts layouts(CFOR, false);
+        tables::LAYOUTS &f = layouts.file;
+        f.LOCATE([&] { return matches(f, CFOR, oldName); });
+        if (!f.EOF_()) {
+            if (!lockWithRetry(f, QStringLiteral("Record can not be renamed at this time."))) {
+                f.CLOSE();
+                return;
+            }
+            if (f.LODE(newName).isValid() && f.COMMIT())
+                LRNMDEL = true;
+            f.UNLOCK();
+        }
+        f.CLOSE();
+    }
+    fillLayouts(newName.leftJustified(kLayoutNameWidth, u' '), true);
+}
+
+void SELECTLAYOUT::remove()
+{
+    const QString name = selectedLayout();
+    if (name.isNull())
+        return;
+    const gui::Reply reply = gui::TEXTBOX(this, QStringLiteral("Delete selected card."),
+                                          QStringLiteral("The selected card will be permanently deleted."),
+                                          gui::Buttons::OkCancel, gui::Icon::Question);
+    if (reply != gui::Reply::Ok)
+        return;
+    bool deleted = false;
+    {
+        FormatLayouts layouts(CFOR, false);
+        tables::LAYOUTS &f = layouts.file;
+        f.LOCATE([&] { return matches(f, CFOR, name); });
+        if (!f.EOF_()) {
+            if (!lockWithRetry(f, QStringLiteral("Record can not be deleted at this time."))) {
+                f.CLOSE();
+                return;
+            }
+            if (matches(f, CFOR, name) && f.DELETE() && f.COMMIT()) {
+                LRNMDEL = true;
+                deleted = true;
+            }
+            f.UNLOCK();
+        }
+        f.CLOSE();
+    }
+    if (deleted) {
+        // Packing needs the file to itself; while a designer holds it open
+        // the record stays deleted, and deleted records are hidden anyway.
+        tables::LAYOUTS exclusive(QVariant(), QVariant(false));
+        if (exclusive.STATUS().isEmpty())
+            exclusive.PACK();
+        exclusive.CLOSE();
+    }
+    fillLayouts(QString(), false);
+}
+
+} // namespace pv::layout

@@ -1,0 +1,93 @@
+#pragma once
+// A stand-in main window for designer tests: toolbar, menu and status bar
+// as the designer uses them, and a record of what it was asked.
+#include "designer/designerhost.h"
+#include "designer/modes.h"
+#include "designer/tickets.h"
+#include "platform/gui/commands.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <memory>
+
+namespace pvtest {
+
+class TestHost : public QMainWindow, public pv::designer::DesignerHost
+{
+public:
+    TestHost()
+    {
+        resize(1024, 740);
+        toolbar = addToolBar(QStringLiteral("designer"));
+        using namespace pv::designer::cmd;
+        for (int id : {QuickHelp, TextLeft, TextCenter, TextRight, TextJustify, Save, Print, SelectMode, TextMode,
+                       PreviewMode, BackgroundMode, Bold, Italic, Underline, Colour}) {
+            QAction *a = toolbar->addAction(QString::number(id));
+            pv::gui::setCommand(a, id, QByteArray());
+        }
+        QMenu *selection = menuBar()->addMenu(QStringLiteral("&Selection"));
+        for (const auto &c : pv::designer::selectionCommands()) {
+            QAction *a = selection->addAction(QString::fromUtf16(c.caption));
+            pv::gui::setCommand(a, c.id, c.method);
+        }
+        toolbar->hide();
+    }
+
+    QWidget *hostWindow() override { return this; }
+    QToolBar *designerToolbar() override { return toolbar; }
+    void showDesignerToolbar(bool show) override { toolbarShown = show; }
+    void setFontBoxesEnabled(bool enabled) override { fontBoxes = enabled; }
+    QWidget *mainMenu() override { return menuBar(); }
+    void setStatusPermanentText(const QString &text) override { permanentText = text; }
+    void setStatusMessage(const QString &text) override { message = text; }
+    QSize clientArea() const override { return client; }
+    bool isQuitting() const override { return quitting; }
+    int openDesignerCount() const override { return open; }
+    void designerActivated(QWidget *d) override { active = d; }
+    void REMOVECHILD(QWidget *) override
+    {
+        ++removed;
+        open = std::max(0, open - 1);
+    }
+    void GETLAST5(bool disable) override { last5Calls.push_back(disable); }
+    std::vector<pv::designer::RecentLayout> recentLayouts() const override { return recent; }
+    void openSelection(const QString &method, const std::optional<QString> &openId) override
+    {
+        reopened.push_back({method, openId});
+    }
+    void showHelp(const QString &topic) override { helpTopic = topic; }
+
+    // Opens a designer as the main window's opening commands do.
+    pv::designer::TICKETS *openTickets(const QString &openId)
+    {
+        auto *t = new pv::designer::TICKETS(this, this, openId);
+        if (t->endedAtCreation())
+            return nullptr;
+        ++open;
+        t->setParent(this, Qt::Window);
+        t->fitIntoHost();
+        t->show();
+        return t;
+    }
+
+    QToolBar *toolbar = nullptr;
+    bool toolbarShown = false;
+    bool fontBoxes = false;
+    QString permanentText;
+    QString message;
+    QSize client{1000, 700};
+    bool quitting = false;
+    int open = 0;
+    int removed = 0;
+    QWidget *active = nullptr;
+    std::vector<bool> last5Calls;
+    std::vector<pv::designer::RecentLayout> recent;
+    struct Reopen { QString method; std::optional<QString> openId; };
+    std::vector<Reopen> reopened;
+    QString helpTopic;
+};
+
+} // namespace pvtest

@@ -1,0 +1,237 @@
+// The designer with real mouse events on its canvas: context menu, adding
+// a number field, moving and resizing it, saving and opening it again.
+#include "tests/designer/tickets_host.h"
+#include "tests/support/tempdata.h"
+
+#include "drawing/fieldcontrols.h"
+#include "layout/savelayoutdlg.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pv;
+using pv::designer::MenuKind;
+using pv::designer::TICKETS;
+
+namespace {
+
+const QString kRaffle = QStringLiteral("Sample raffle ticket");
+
+QAction *findAction(QMenu &menu, const QByteArray &method)
+{
+    for (QAction *a : menu.actions()) {
+        if (a->menu()) {
+            if (QAction *inner = findAction(*a->menu(), method))
+                return inner;
+        } else if (gui::commandMethod(a) == method) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+struct Mouse : ::testing::Test
+{
+    pvtest::TempDataFolder data{true};
+    pvtest::TestHost host;
+    gui::ScopedAnswerer answerer{[](const gui::BoxRequest &) { return gui::Reply::Ok; }};
+    TICKETS *t = nullptr;
+    QWidget *canvas = nullptr;
+
+    void SetUp() override
+    {
+        data.enter();
+        host.show();
+        host.recent = {{QStringLiteral("T401"), kRaffle}};
+        t = host.openTickets(QStringLiteral("T4011"));
+        ASSERT_NE(t, nullptr);
+        t->EDITLAYOUT();
+        canvas = t->canvasWidget();
+    }
+
+    // Canvas point (y up) to the canvas widget's pixels.
+    QPoint at(int x, int y) const { return t->view().widgetFromCanvas(QPoint(x, y)); }
+
+    drawing::TNCONTROL *addNumberAt(int x, int y, std::vector<MenuKind> *shown = nullptr)
+    {
+        designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind kind) -> QAction * {
+            if (shown)
+                shown->push_back(kind);
+            return kind == MenuKind::Background ? findAction(menu, "ADDNUMBERFIELD") : nullptr;
+        });
+        const int before = t->ALAYOUT.usedCount();
+        QTest::mouseClick(canvas, Qt::RightButton, {}, at(x, y));
+        if (t->ALAYOUT.usedCount() != before + 1)
+            return nullptr;
+        return qobject_cast<drawing::TNCONTROL *>(t->ALAYOUT.slot(before + 1).control.data());
+    }
+};
+
+TEST_F(Mouse, BackgroundMenuOnEmptyCanvasAddsANumberFieldAtThePress)
+{
+    std::vector<MenuKind> shown;
+    drawing::TNCONTROL *added = addNumberAt(400, 100, &shown);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(shown, std::vector<MenuKind>{MenuKind::Background});
+    EXPECT_EQ(t->boxOf(added), (layout::Box{400, 100, 50, 50}));
+    EXPECT_TRUE(t->LCHANGE);
+    EXPECT_FALSE(added->isEnabled());
+
+    // A right press on an unselected object opens nothing in SELECT mode.
+    shown.clear();
+    {
+        designer::ScopedPopupRunner popups([&](QMenu &, MenuKind kind) -> QAction * {
+            shown.push_back(kind);
+            return nullptr;
+        });
+        QTest::mouseClick(canvas, Qt::RightButton, {}, at(420, 120));
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(Mouse, BackgroundMenuGreysSeatItemsOnARaffleLayout)
+{
+    designer::MenuPreparation seen;
+    bool seatEnabled = true, numberEnabled = false;
+    designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind) -> QAction * {
+        seatEnabled = findAction(menu, "ADDSECTION")->isEnabled();
+        numberEnabled = findAction(menu, "ADDNUMBERFIELD")->isEnabled();
+        return nullptr;
+    });
+    QTest::mouseClick(canvas, Qt::RightButton, {}, at(400, 100));
+    EXPECT_FALSE(seatEnabled);
+    EXPECT_TRUE(numberEnabled);
+}
+
+TEST_F(Mouse, DragMovesAndAHandleResizesThenTheLayoutReopensAsLeft)
+{
+    drawing::TNCONTROL *field = addNumberAt(400, 100);
+    ASSERT_NE(field, nullptr);
+    t->LCHANGE = false;
+
+    // Press selects and prepares the move; the drag moves only the frame.
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at(420, 120));
+    ASSERT_TRUE(t->ORECT);
+    EXPECT_EQ(t->OSELEDIT, field);
+    EXPECT_EQ(host.message, u"Position:  400,100  Size:   50,50");
+    QTest::mouseMove(canvas, at(470, 90));
+    EXPECT_TRUE(t->LCHANGE);
+    EXPECT_EQ(t->boxOf(field), (layout::Box{400, 100, 50, 50})) << "the object moves at the release";
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(470, 90));
+    EXPECT_EQ(t->boxOf(field), (layout::Box{450, 70, 50, 50}));
+    EXPECT_TRUE(t->frameTimerActive());
+    const int slot = t->__GETLAYOUTBYOBJECT(field);
+    ASSERT_GT(slot, 0);
+    EXPECT_EQ(t->ALAYOUT.slot(slot).descriptor.columns(52, 71), u"  450   70   50   50");
+
+    // The corner handle sits at the frame's top-right corner.
+    const layout::Box handle = *t->ORECT->corner;
+    const QPoint grip(handle.x + 2, handle.y + 2);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at(grip.x(), grip.y()));
+    EXPECT_EQ(t->drag.part, designer::DragPart::Corner);
+    QTest::mouseMove(canvas, at(grip.x() + 30, grip.y() + 10));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(grip.x() + 30, grip.y() + 10));
+    EXPECT_EQ(t->boxOf(field), (layout::Box{450, 70, 80, 60}));
+
+    // A press outside the frame removes it and keeps the selection.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(600, 200));
+    EXPECT_FALSE(t->ORECT);
+    EXPECT_EQ(t->OSELEDIT, field);
+
+    gui::ScopedDialogRunner runner([](gui::Dialog &d) {
+        auto &s = static_cast<layout::SAVELAYOUT &>(d);
+        s.SINGLELINEEDIT1->setText(QStringLiteral("Moved field"));
+        s.PUSHBUTTON1->click();
+    });
+    ASSERT_TRUE(t->SAVE());
+    t->close();
+
+    host.recent = {{QStringLiteral("T401"), QStringLiteral("Moved field")}};
+    TICKETS *again = host.openTickets(QStringLiteral("T4011"));
+    ASSERT_NE(again, nullptr);
+    std::vector<layout::Box> boxes;
+    for (const auto &s : again->ALAYOUT)
+        if (qobject_cast<drawing::TNCONTROL *>(s.control.data()))
+            boxes.push_back(again->boxOf(s.control));
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), layout::Box{450, 70, 80, 60}), boxes.end());
+}
+
+TEST_F(Mouse, MoveIsClampedToTheCanvas)
+{
+    drawing::TNCONTROL *field = addNumberAt(400, 100);
+    ASSERT_NE(field, nullptr);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at(410, 110));
+    QTest::mouseMove(canvas, at(849, 274));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(849, 274));
+    EXPECT_EQ(t->boxOf(field), (layout::Box{850 - 4 - 50, 275 - 4 - 50, 50, 50}));
+}
+
+TEST_F(Mouse, ObjectMenusDeleteAndRestack)
+{
+    drawing::TNCONTROL *field = addNumberAt(400, 100);
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(420, 120));
+    ASSERT_TRUE(t->ORECT);
+    std::vector<MenuKind> shown;
+    {
+        designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind kind) -> QAction * {
+            shown.push_back(kind);
+            return findAction(menu, "MOVETOFRONT");
+        });
+        QTest::mouseClick(canvas, Qt::RightButton, {}, at(420, 120));
+    }
+    EXPECT_EQ(shown, std::vector<MenuKind>{MenuKind::Object});
+    ASSERT_TRUE(qobject_cast<drawing::TNCONTROL *>(t->ALAYOUT.slot(1).control.data()));
+    EXPECT_EQ(t->boxOf(t->ALAYOUT.slot(1).control), (layout::Box{400, 100, 50, 50}));
+    EXPECT_FALSE(t->ORECT) << "a restack rebuilds the canvas in SELECT mode";
+
+    const int used = t->ALAYOUT.usedCount();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(420, 120));
+    {
+        designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind) { return findAction(menu, "DELETEOBJECT"); });
+        QTest::mouseClick(canvas, Qt::RightButton, {}, at(420, 120));
+    }
+    EXPECT_EQ(t->ALAYOUT.usedCount(), used - 1);
+    EXPECT_EQ(t->__GETOBJECTBYPOINT(QPoint(420, 120)), nullptr);
+}
+
+TEST_F(Mouse, TextModeNumberMenuTogglesRomanAndAlignment)
+{
+    drawing::TNCONTROL *field = addNumberAt(400, 100);
+    ASSERT_NE(field, nullptr);
+    t->EDITFORM();
+    auto choose = [&](const QByteArray &method) {
+        designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind kind) -> QAction * {
+            EXPECT_EQ(kind, MenuKind::Number);
+            return findAction(menu, method);
+        });
+        QTest::mouseClick(canvas, Qt::RightButton, {}, at(420, 120));
+    };
+    choose("NUMCHANGE");
+    const int slot = t->__GETLAYOUTBYOBJECT(field);
+    EXPECT_EQ(t->ALAYOUT.slot(slot).descriptor.column(74), u'R');
+    EXPECT_TRUE(field->LROMAN);
+    choose("NUMBERLEFT");
+    EXPECT_EQ(t->ALAYOUT.slot(slot).descriptor.column(72), u'L');
+    EXPECT_EQ(field->CALIGN, u"L");
+    choose("NUMCHANGER");
+    EXPECT_EQ(t->ALAYOUT.slot(slot).descriptor.column(75), u'R');
+    EXPECT_EQ(t->ALAYOUT.slot(slot).descriptor.column(74), u'A');
+
+    // PREVIEW: every right press opens the preview menu.
+    t->FORMVIEW();
+    std::vector<MenuKind> shown;
+    designer::ScopedPopupRunner popups([&](QMenu &, MenuKind kind) -> QAction * {
+        shown.push_back(kind);
+        return nullptr;
+    });
+    QTest::mouseClick(canvas, Qt::RightButton, {}, at(10, 10));
+    EXPECT_EQ(shown, std::vector<MenuKind>{MenuKind::Preview});
+}
+
+} // namespace

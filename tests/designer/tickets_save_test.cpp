@@ -1,0 +1,236 @@
+// Saving a layout from the designer: round trip of every kind of slot,
+// replacing by name, view-only layouts and refused writes.
+#include "tests/designer/tickets_host.h"
+#include "tests/support/tempdata.h"
+
+#include "drawing/fieldcontrols.h"
+#include "layout/descriptor.h"
+#include "layout/savelayoutdlg.h"
+#include "layout/saveform.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "tables/layouts.h"
+
+#include <gtest/gtest.h>
+
+using namespace pv;
+using layout::ObjectDescriptor;
+using pv::designer::TICKETS;
+
+namespace {
+
+const QString kName = QStringLiteral("Every kind");
+
+struct Record
+{
+    QStringList ob, ot;
+    QString dstamp, tstamp, xtra;
+};
+
+Record readRecord(const QString &code, const QString &name)
+{
+    Record r;
+    tables::LAYOUTS f(QVariant(), QVariant(true), QVariant(true));
+    f.GOTOP();
+    f.LOCATE([&] { return f.FOID().toString().trimmed() == code && f.LODE().toString().trimmed() == name; });
+    if (!f.EOF_()) {
+        for (int n = 1; n <= 42; ++n) {
+            r.ob << f.OB(n).toString();
+            r.ot << f.OT(n).toString();
+        }
+        r.dstamp = f.DSTAMP().toString();
+        r.tstamp = f.TSTAMP().toString();
+        r.xtra = f.XTRA().toString();
+    }
+    f.CLOSE();
+    return r;
+}
+
+int countNamed(const QString &name)
+{
+    tables::LAYOUTS f(QVariant(), QVariant(true), QVariant(true));
+    int n = 0;
+    for (f.GOTOP(); !f.EOF_(); f.SKIP())
+        n += f.LODE().toString().trimmed() == name ? 1 : 0;
+    f.CLOSE();
+    return n;
+}
+
+struct Saving : ::testing::Test
+{
+    pvtest::TempDataFolder data{true};
+    pvtest::TestHost host;
+    std::vector<gui::BoxRequest> boxes;
+    std::function<gui::Reply(const gui::BoxRequest &)> answer = [](const gui::BoxRequest &) { return gui::Reply::Ok; };
+    gui::ScopedAnswerer answerer{[this](const gui::BoxRequest &r) {
+        boxes.push_back(r);
+        return answer(r);
+    }};
+    QStringList stored; // OB1..OB6 as written
+    QStringList texts;  // OT1..OT6 as written
+
+    void SetUp() override
+    {
+        data.enter();
+        host.show();
+        // One slot of every kind, and one of a kind nobody knows.
+        QString odd = ObjectDescriptor::newNumber(QPoint(600, 60), layout::Rotation::None).text();
+        odd[79] = u'X';
+        stored = {
+            ObjectDescriptor::newNumber(QPoint(100, 60), layout::Rotation::None).text(),
+            ObjectDescriptor::newSeat(QPoint(200, 60), layout::SeatCode::Row, layout::Rotation::Left).text(),
+            ObjectDescriptor::newText(QPoint(300, 60), layout::Rotation::Left).text(),
+            ObjectDescriptor::newRichText(QPoint(400, 60)).text(),
+            ObjectDescriptor::newPicture(QPoint(500, 60)).text(),
+            odd,
+        };
+        texts = {QStringLiteral("old memo"), QString(), QStringLiteral("Line one\r\nLine two"),
+                 QStringLiteral("{\\rtf1\\ansi Hello}"), QStringLiteral("sample.bmp"), QStringLiteral("odd text")};
+        layout::LayoutRecordValues v;
+        for (int n = 0; n < 42; ++n) {
+            v.descriptors[n] = n < stored.size() ? stored[n] : QString(80, u' ');
+            v.texts[n] = n < texts.size() ? texts[n] : QString();
+        }
+        v.stubSide = QStringLiteral("R");
+        v.dateStamp = QStringLiteral("20200101");
+        v.timeStamp = QStringLiteral("10:00:00");
+        ASSERT_TRUE(layout::writeLayoutRecord(QStringLiteral("T401"), kName, v).written);
+    }
+
+    TICKETS *open(const QString &name = kName)
+    {
+        host.recent = {{QStringLiteral("T401"), name}};
+        return host.openTickets(QStringLiteral("T4011"));
+    }
+
+    // Saves with the name typed into the save dialog; false when cancelled.
+    bool saveAs(TICKETS *t, const QStringList &typed)
+    {
+        int call = 0;
+        gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+            auto &s = static_cast<layout::SAVELAYOUT &>(d);
+            if (call >= typed.size()) {
+                s.PUSHBUTTON2->click();
+                return;
+            }
+            s.SINGLELINEEDIT1->setText(typed.at(call++));
+            s.PUSHBUTTON1->click();
+        });
+        return t->SAVE();
+    }
+};
+
+TEST_F(Saving, RoundTripKeepsKindsThatHaveNoControlAsStored)
+{
+    TICKETS *t = open();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->CSTUB, u"R");
+    t->REVERSESTUB();
+    ASSERT_TRUE(saveAs(t, {QStringLiteral("  Every kind  ")}));
+    EXPECT_FALSE(t->LCHANGE);
+    EXPECT_EQ(host.last5Calls, std::vector<bool>{true});
+
+    const Record r = readRecord(QStringLiteral("T401"), kName);
+    ASSERT_EQ(r.ob.size(), 42);
+    // The number field is written back from its control: blank-padded.
+    EXPECT_EQ(r.ob[0].mid(51, 20), u"  100   60   50   50");
+    EXPECT_EQ(r.ob[0].left(51), stored[0].left(51));
+    EXPECT_EQ(r.ob[0].mid(71), stored[0].mid(71));
+    EXPECT_EQ(r.ot[0], u"old memo") << "a number field leaves its memo alone";
+    for (int i = 1; i < stored.size(); ++i) {
+        EXPECT_EQ(r.ob[i], stored[i]) << i;
+        EXPECT_EQ(r.ot[i], texts[i]) << i;
+    }
+    EXPECT_EQ(r.ob[6].trimmed(), QString());
+    EXPECT_EQ(r.xtra, u"L");
+    EXPECT_EQ(r.dstamp.size(), 8);
+    EXPECT_NE(r.dstamp, u"20200101");
+    EXPECT_EQ(countNamed(kName), 1) << "names equal after trimming replace the record";
+    const auto overwrite = std::count_if(boxes.begin(), boxes.end(),
+                                         [](const gui::BoxRequest &b) { return b.caption == u"Name already exists."; });
+    EXPECT_EQ(overwrite, 1);
+
+    // Loaded again, the layout is the same.
+    t->LCHANGE = false;
+    t->close();
+    TICKETS *again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ALAYOUT.slot(1).descriptor.text(), r.ob[0]);
+    EXPECT_EQ(again->ALAYOUT.slot(3).text, texts[2]);
+}
+
+TEST_F(Saving, AnotherFormatOrCaseMakesASecondRecord)
+{
+    TICKETS *t = open();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(saveAs(t, {QStringLiteral("every KIND")}));
+    EXPECT_EQ(t->CLAYOUT, u"every KIND");
+    EXPECT_TRUE(t->windowTitle().endsWith(u"  -  every KIND"));
+    EXPECT_EQ(countNamed(kName), 1);
+    EXPECT_EQ(countNamed(QStringLiteral("every KIND")), 1);
+
+    layout::LayoutRecordValues v;
+    for (auto &d : v.descriptors)
+        d = QString(80, u' ');
+    ASSERT_TRUE(layout::writeLayoutRecord(QStringLiteral("T402"), kName, v).written);
+    EXPECT_EQ(countNamed(kName), 2);
+}
+
+TEST_F(Saving, ViewOnlyLayoutIsNotOverwritten)
+{
+    tables::LAYOUTS other;
+    other.GOTOP();
+    other.LOCATE([&] { return other.LODE().toString().trimmed() == kName; });
+    ASSERT_FALSE(other.EOF_());
+    ASSERT_TRUE(other.RLOCK());
+
+    answer = [](const gui::BoxRequest &r) {
+        return r.caption == u"Network lock unattainable" ? gui::Reply::Cancel : gui::Reply::Ok;
+    };
+    TICKETS *t = open();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->LVIEWONLY);
+    EXPECT_EQ(boxes.at(0).text, u"Press Cancel to view/print but not edit");
+    EXPECT_TRUE(t->ALAYOUT.slot(1).control.data() != nullptr) << "the layout is loaded all the same";
+
+    t->LCHANGE = true;
+    boxes.clear();
+    EXPECT_FALSE(saveAs(t, {kName}));
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                            [](const gui::BoxRequest &b) { return b.caption == u"Layout is open for viewing only."; }));
+    EXPECT_EQ(readRecord(QStringLiteral("T401"), kName).dstamp, u"20200101");
+    EXPECT_TRUE(t->LCHANGE);
+
+    EXPECT_TRUE(saveAs(t, {kName, QStringLiteral("My copy")}));
+    EXPECT_EQ(countNamed(QStringLiteral("My copy")), 1);
+    EXPECT_FALSE(t->LVIEWONLY);
+    other.CLOSE();
+}
+
+TEST_F(Saving, RefusedWriteIsReportedAndKeepsTheChanges)
+{
+    TICKETS *t = open();
+    ASSERT_NE(t, nullptr);
+    t->LCHANGE = true;
+    tables::LAYOUTS other;
+    other.GOTOP();
+    other.LOCATE([&] { return other.LODE().toString().trimmed() == kName; });
+    ASSERT_TRUE(other.RLOCK());
+    answer = [](const gui::BoxRequest &r) {
+        return r.caption == u"Network lock unattainable" ? gui::Reply::Cancel : gui::Reply::Ok;
+    };
+    EXPECT_FALSE(saveAs(t, {kName}));
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                            [](const gui::BoxRequest &b) { return b.caption == u"Layout not saved."; }));
+    EXPECT_TRUE(t->LCHANGE);
+    EXPECT_EQ(readRecord(QStringLiteral("T401"), kName).dstamp, u"20200101");
+    other.CLOSE();
+
+    // Closing then asks again, and a cancelled save keeps the designer open.
+    boxes.clear();
+    answer = [](const gui::BoxRequest &) { return gui::Reply::Yes; };
+    gui::ScopedDialogRunner cancel([](gui::Dialog &d) { d.ENDDIALOG(0); });
+    EXPECT_FALSE(t->close());
+}
+
+} // namespace

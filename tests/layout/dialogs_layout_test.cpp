@@ -1,0 +1,192 @@
+// The layout selection, save and rename dialogs on real layout files.
+#include "tests/support/tempdata.h"
+
+#include "layout/descriptor.h"
+#include "layout/savelayoutdlg.h"
+#include "layout/saveform.h"
+#include "layout/selectlayoutdlg.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "tables/layouts.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pv;
+
+namespace {
+
+struct Dialogs : ::testing::Test
+{
+    pvtest::TempDataFolder data{true};
+    std::vector<gui::BoxRequest> boxes;
+    gui::Reply reply = gui::Reply::Ok;
+    gui::ScopedAnswerer answerer{[this](const gui::BoxRequest &r) {
+        boxes.push_back(r);
+        return reply;
+    }};
+    void SetUp() override { data.enter(); }
+
+    static int countLayouts(const QString &code, const QString &name)
+    {
+        tables::LAYOUTS f(QVariant(), QVariant(true), QVariant(true));
+        int n = 0;
+        for (f.GOTOP(); !f.EOF_(); f.SKIP())
+            n += f.FOID().toString().trimmed() == code && f.LODE().toString().trimmed() == name ? 1 : 0;
+        f.CLOSE();
+        return n;
+    }
+    static void addLayout(const QString &code, const QString &name)
+    {
+        layout::LayoutRecordValues v;
+        for (auto &d : v.descriptors)
+            d = QString(80, u' ');
+        v.stubSide = QStringLiteral("L");
+        ASSERT_TRUE(layout::writeLayoutRecord(code, name, v).written);
+    }
+};
+
+TEST_F(Dialogs, NamesAreLimitedToTheFieldWidth)
+{
+    const QString typed(41, u'x');
+    layout::SAVELAYOUT save(nullptr, QString(), QString(), QStringLiteral("T401"));
+    QTest::keyClicks(save.SINGLELINEEDIT1, typed);
+    EXPECT_EQ(save.SINGLELINEEDIT1->text().size(), 40);
+    layout::RENAMELAYOUT rename(nullptr, QStringLiteral("old"), QStringLiteral("T401"));
+    rename.SINGLELINEEDIT1->clear();
+    QTest::keyClicks(rename.SINGLELINEEDIT1, typed);
+    EXPECT_EQ(rename.SINGLELINEEDIT1->text().size(), 40);
+}
+
+TEST_F(Dialogs, SaveRefusesBlanksAndAsksBeforeOverwriting)
+{
+    int ended = -1;
+    gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+        auto &s = static_cast<layout::SAVELAYOUT &>(d);
+        s.SINGLELINEEDIT1->setText(QStringLiteral("   "));
+        s.PUSHBUTTON1->click();
+        EXPECT_TRUE(boxes.empty()) << "a blank name only beeps";
+        EXPECT_EQ(s.RESULT(), 0);
+        s.SINGLELINEEDIT1->setText(QStringLiteral("  Sample raffle ticket  "));
+        reply = gui::Reply::Cancel;
+        s.PUSHBUTTON1->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Name already exists.");
+        EXPECT_EQ(boxes[0].text, u"Existing layout will be overwritten.");
+        EXPECT_EQ(s.RESULT(), 0) << "Cancel keeps the dialog open";
+        // Letter case counts for saving: no question.
+        s.SINGLELINEEDIT1->setText(QStringLiteral("sample RAFFLE ticket"));
+        s.PUSHBUTTON1->click();
+        ended = s.RESULT();
+    });
+    layout::SAVELAYOUT save(nullptr, QStringLiteral("Save this Ticket layout"), QString(), QStringLiteral("T401"));
+    EXPECT_EQ(save.windowTitle(), u"Save this Ticket layout");
+    save.SHOW();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(save.CLAY, u"sample RAFFLE ticket");
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(Dialogs, RenameRefusesEmptyAndExistingNamesInAnyCase)
+{
+    addLayout(QStringLiteral("T402"), QStringLiteral("Elsewhere"));
+    struct Case { const char16_t *typed; bool accepted; };
+    const Case cases[] = {
+        {u"   ", false},
+        {u"SAMPLE raffle TICKET", false},
+        {u"Sample raffle ticket", false},
+        {u"Elsewhere", true}, // exists only for another format
+        {u"Brand new", true},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        layout::RENAMELAYOUT r(nullptr, QStringLiteral("Sample raffle ticket"), QStringLiteral("T401"));
+        gui::ScopedDialogRunner runner([&](gui::Dialog &) {
+            r.SINGLELINEEDIT1->setText(QString::fromUtf16(c.typed));
+            r.PUSHBUTTON1->click();
+        });
+        EXPECT_EQ(r.SHOW(), c.accepted ? 1 : 0) << QString::fromUtf16(c.typed).toStdString();
+        if (!c.accepted && !QString::fromUtf16(c.typed).trimmed().isEmpty()) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, u"Please enter a different name.");
+        }
+    }
+}
+
+TEST_F(Dialogs, SelectionListsTheFamilyAndRenamesTheSelectedLayout)
+{
+    addLayout(QStringLiteral("T401"), QStringLiteral("Another"));
+    layout::SELECTLAYOUT sel(nullptr, QStringLiteral("T401"), QStringLiteral("Select a ticket"), QStringLiteral("T40"),
+                             QStringLiteral("Sample raffle ticket"));
+    EXPECT_EQ(sel.windowTitle(), u"Select a ticket");
+    ASSERT_EQ(sel.LISTBOX1->count(), 2);
+    EXPECT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), u"Sample raffle ticket");
+    gui::ScopedDialogRunner runner([](gui::Dialog &d) {
+        auto &r = static_cast<layout::RENAMELAYOUT &>(d);
+        r.SINGLELINEEDIT1->setText(QStringLiteral("Renamed"));
+        r.PUSHBUTTON1->click();
+    });
+    sel.PUSHBUTTON2->click();
+    EXPECT_TRUE(sel.LRNMDEL);
+    EXPECT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), u"Renamed");
+    EXPECT_EQ(countLayouts(QStringLiteral("T401"), QStringLiteral("Renamed")), 1);
+    EXPECT_EQ(countLayouts(QStringLiteral("T401"), QStringLiteral("Sample raffle ticket")), 0);
+
+    sel.PUSHBUTTON1->click();
+    EXPECT_EQ(sel.RESULT(), 1);
+    EXPECT_EQ(sel.FID, u"T401");
+    EXPECT_EQ(sel.LDE.trimmed(), u"Renamed");
+}
+
+TEST_F(Dialogs, DeletePacksOnlyWhenNobodyElseHoldsTheFile)
+{
+    addLayout(QStringLiteral("T401"), QStringLiteral("Second"));
+    const int before = [] {
+        tables::LAYOUTS f;
+        const int n = f.RECCOUNT();
+        f.CLOSE();
+        return n;
+    }();
+    {
+        // A designer keeps the file open meanwhile: the record is only hidden.
+        tables::LAYOUTS held;
+        layout::SELECTLAYOUT sel(nullptr, QStringLiteral("T401"), QString(), QStringLiteral("T40"),
+                                 QStringLiteral("Second"));
+        ASSERT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), u"Second");
+        sel.PUSHBUTTON3->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Delete selected card.");
+        EXPECT_TRUE(sel.LRNMDEL);
+        EXPECT_EQ(sel.LISTBOX1->count(), 1);
+        EXPECT_EQ(countLayouts(QStringLiteral("T401"), QStringLiteral("Second")), 0);
+        EXPECT_EQ(held.RECCOUNT(), before);
+        held.CLOSE();
+    }
+    layout::SELECTLAYOUT sel(nullptr, QStringLiteral("T401"), QString(), QStringLiteral("T40"), QString());
+    sel.PUSHBUTTON3->click();
+    EXPECT_EQ(sel.LISTBOX1->count(), 0);
+    EXPECT_FALSE(sel.PUSHBUTTON1->isEnabled());
+    EXPECT_FALSE(sel.PUSHBUTTON3->isEnabled());
+    tables::LAYOUTS f;
+    EXPECT_EQ(f.RECCOUNT(), before - 2) << "alone with the file, the delete packs it";
+    f.CLOSE();
+
+    sel.PUSHBUTTON5->click();
+    EXPECT_EQ(sel.RESULT(), 1);
+    EXPECT_EQ(sel.FID, u"T401");
+    EXPECT_TRUE(sel.LDE.isEmpty());
+}
+
+TEST_F(Dialogs, CancelledDeleteKeepsTheLayout)
+{
+    reply = gui::Reply::Cancel;
+    layout::SELECTLAYOUT sel(nullptr, QStringLiteral("T401"), QString(), QStringLiteral("T40"), QString());
+    sel.PUSHBUTTON3->click();
+    EXPECT_FALSE(sel.LRNMDEL);
+    EXPECT_EQ(countLayouts(QStringLiteral("T401"), QStringLiteral("Sample raffle ticket")), 1);
+    sel.PUSHBUTTON4->click();
+    EXPECT_EQ(sel.RESULT(), 0);
+}
+
+} // namespace
