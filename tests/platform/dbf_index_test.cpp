@@ -171,4 +171,33 @@ TEST_F(DbfIndex, PackRebuildsOpenIndexes)
     EXPECT_EQ(namesInOrder(again), QStringList({"b", "c"}));
 }
 
+TEST_F(DbfIndex, EveryOpenIndexIsKeptNotOnlyTheControllingOne)
+{
+    DBSERVER db(FILESPEC("t.dbf"));
+    appendNames(db, {"c", "a", "b"}); // N = 1, 2, 3
+    ASSERT_TRUE(db.CREATEINDEX(FILESPEC("byname.ntx"), "NAME"));
+    ASSERT_TRUE(db.CREATEINDEX(FILESPEC("bynum.ntx"), "STR(N,5)"));
+    ASSERT_TRUE(db.SETORDER(1));
+    db.GOTOP(); // "a", N 2
+    db.FIELDPUT("N", 9);
+    appendNames(db, {"0"});
+    db.GOTO(4);
+    db.FIELDPUT("N", 0);
+    ASSERT_TRUE(db.SETORDER(2));
+    EXPECT_EQ(namesInOrder(db), QStringList({"0", "c", "b", "a"}));
+    db.GOTO(3); // "b"
+    db.SKIP();
+    EXPECT_EQ(db.FIELDGET("NAME").toString().trimmed(), "a") << "GOTO places the record in the order";
+    EXPECT_FALSE(db.SETORDER(3));
+    ASSERT_TRUE(db.CLOSE());
+
+    DBSERVER again(FILESPEC("t.dbf"));
+    ASSERT_TRUE(again.SETINDEX(FILESPEC("bynum")));
+    ASSERT_TRUE(again.SETINDEX(FILESPEC("byname")));
+    EXPECT_EQ(again.ORDER(), 2);
+    EXPECT_EQ(namesInOrder(again), QStringList({"0", "a", "b", "c"}));
+    again.SETORDER(1);
+    EXPECT_EQ(namesInOrder(again), QStringList({"0", "c", "b", "a"}));
+}
+
 } // namespace
