@@ -3,6 +3,7 @@
 #include "app/artwork.h"
 #include "app/shellmenu.h"
 #include "app/shellwindow.h"
+#include "platform/gui/commands.h"
 #include "drawing/fonts.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@ MYTOOLBAR::MYTOOLBAR(STANDARDSHELLWINDOW *owner)
     setIconSize(QSize(16, 16));
 
     // Main strip
+    m_current = kMainStrip;
     addSeparator();
     addButton(this, ids::Save, artwork::standardImage(Standard::Save), QStringLiteral("Save Changes"));
     addButton(this, ids::Print, artwork::standardImage(Standard::Print), QStringLiteral("Print ticket"));
@@ -33,6 +35,7 @@ MYTOOLBAR::MYTOOLBAR(STANDARDSHELLWINDOW *owner)
     addSeparator();
 
     // Font boxes, each after its label
+    m_current.clear();
     auto *faceLabel = new QLabel(QStringLiteral("Font:"), this);
     faceLabel->setObjectName(QStringLiteral("FNAME"));
     addWidget(faceLabel);
@@ -55,24 +58,19 @@ MYTOOLBAR::MYTOOLBAR(STANDARDSHELLWINDOW *owner)
     m_size->setCurrentIndex(-1);
     addWidget(m_size);
 
-    // Second strip
-    m_sub = new QToolBar(kSubStrip, this);
-    m_sub->setObjectName(kSubStrip);
-    m_sub->setIconSize(QSize(16, 16));
-    m_sub->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_sub->setMinimumWidth(250);
-    m_sub->addSeparator();
-    addButton(m_sub, ids::FontColor, artwork::standardImage(Standard::Color), QStringLiteral("Color"));
-    addButton(m_sub, ids::FontBold, artwork::standardImage(Standard::Bold), QStringLiteral("Bold"));
-    addButton(m_sub, ids::FontItalic, artwork::standardImage(Standard::Italic), QStringLiteral("Italic"));
-    addButton(m_sub, ids::FontUnderline, artwork::standardImage(Standard::Underline), QStringLiteral("Underline"));
-    m_sub->addSeparator();
-    addButton(m_sub, ids::TextLeft, artwork::standardImage(Standard::AlignLeft), QStringLiteral("Left Align Text"));
-    addButton(m_sub, ids::TextCenter, artwork::standardImage(Standard::AlignCenter), QStringLiteral("Center Text"));
-    addButton(m_sub, ids::TextRight, artwork::standardImage(Standard::AlignRight), QStringLiteral("Right Align Text"));
-    addButton(m_sub, ids::TextJustify, artwork::standardImage(Standard::Justify), QStringLiteral("Justify Text"));
-    addButton(m_sub, ids::QuickHelp, artwork::standardImage(Standard::Help), QStringLiteral("Quick Help"));
-    addWidget(m_sub);
+    // Second strip: its own group of buttons after the font boxes
+    m_current = kSubStrip;
+    addSeparator();
+    addButton(this, ids::FontColor, artwork::standardImage(Standard::Color), QStringLiteral("Color"));
+    addButton(this, ids::FontBold, artwork::standardImage(Standard::Bold), QStringLiteral("Bold"));
+    addButton(this, ids::FontItalic, artwork::standardImage(Standard::Italic), QStringLiteral("Italic"));
+    addButton(this, ids::FontUnderline, artwork::standardImage(Standard::Underline), QStringLiteral("Underline"));
+    addSeparator();
+    addButton(this, ids::TextLeft, artwork::standardImage(Standard::AlignLeft), QStringLiteral("Left Align Text"));
+    addButton(this, ids::TextCenter, artwork::standardImage(Standard::AlignCenter), QStringLiteral("Center Text"));
+    addButton(this, ids::TextRight, artwork::standardImage(Standard::AlignRight), QStringLiteral("Right Align Text"));
+    addButton(this, ids::TextJustify, artwork::standardImage(Standard::Justify), QStringLiteral("Justify Text"));
+    addButton(this, ids::QuickHelp, artwork::standardImage(Standard::Help), QStringLiteral("Quick Help"));
 
     // The font boxes' list notifications
     for (drawing::CBSPECIAL *box : {static_cast<drawing::CBSPECIAL *>(m_face), static_cast<drawing::CBSPECIAL *>(m_size)}) {
@@ -99,6 +97,11 @@ void MYTOOLBAR::addButton(QToolBar *strip, int command, const QIcon &icon, const
     QAction *a = strip->addAction(icon, tip);
     a->setToolTip(tip);
     a->setData(command);
+    QByteArray method;
+    for (const auto &[id, binding] : designerBindings())
+        if (id == command)
+            method = binding.method.toLatin1();
+    gui::setCommand(a, command, method);
     // Checkable only to show the pressed state; a click itself never changes it.
     a->setCheckable(true);
     connect(a, &QAction::triggered, this, [this, a, command](bool checked) {
@@ -107,7 +110,15 @@ void MYTOOLBAR::addButton(QToolBar *strip, int command, const QIcon &icon, const
         emit this->command(command);
     });
     m_buttons.insert(command, a);
-    m_stripOf.insert(a, strip == this ? kMainStrip : kSubStrip);
+    m_stripOf.insert(a, m_current);
+}
+
+QAction *MYTOOLBAR::addSeparator()
+{
+    QAction *a = QToolBar::addSeparator();
+    if (!m_current.isEmpty())
+        m_stripOf.insert(a, m_current);
+    return a;
 }
 
 QAction *MYTOOLBAR::button(int command) const
@@ -124,12 +135,10 @@ QString MYTOOLBAR::tipText(int command) const
 QList<int> MYTOOLBAR::stripCommands(const QString &strip) const
 {
     QList<int> out;
-    const QToolBar *bar = strip == kSubStrip ? m_sub : this;
-    for (QAction *a : bar->actions()) {
-        if (a->isSeparator())
-            out.append(0);
-        else if (m_stripOf.contains(a))
-            out.append(a->data().toInt());
+    for (QAction *a : actions()) {
+        if (m_stripOf.value(a) != strip)
+            continue;
+        out.append(a->isSeparator() ? 0 : a->data().toInt());
     }
     return out;
 }

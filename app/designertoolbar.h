@@ -38,17 +38,17 @@ public:
 
     drawing::CBSPECIAL *faceBox() const { return m_face; }
     drawing::CBSPECIALSIZE *sizeBox() const { return m_size; }
-    QToolBar *subToolbar() const { return m_sub; }
 
 signals:
     void command(int id);
 
 private:
     void addButton(QToolBar *strip, int command, const QIcon &icon, const QString &tip);
+    QAction *addSeparator();
     void chosen(drawing::CBSPECIAL *box);
 
     STANDARDSHELLWINDOW *m_owner;
-    QToolBar *m_sub = nullptr;
+    QString m_current; // the strip that buttons and separators now join
     QPointer<drawing::CBSPECIAL> m_face;
     QPointer<drawing::CBSPECIALSIZE> m_size;
     QHash<int, QAction *> m_buttons;

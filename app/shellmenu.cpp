@@ -1,6 +1,7 @@
 #include "app/shellmenu.h"
 
 #include "app/webaddresses.h"
+#include "platform/gui/commands.h"
 
 namespace pv::app {
 
@@ -80,6 +81,7 @@ STANDARDSHELLMENU::STANDARDSHELLMENU(QWidget *owner)
 {
     setObjectName(QStringLiteral("STANDARDSHELLMENU"));
     setNativeMenuBar(false);
+    connect(this, &QMenuBar::hovered, this, [this](QAction *a) { emit highlighted(a->data().toInt()); });
 
     QMenu *selection = addPopup(this, ids::Selection, QStringLiteral("FILE"), QStringLiteral("&Selection"));
     m_bindings[ids::Selection].helpContext = QStringLiteral("File");
@@ -162,6 +164,8 @@ void STANDARDSHELLMENU::wire(QAction *a, int id)
 {
     a->setData(id);
     const auto it = m_bindings.constFind(id);
+    // Tagged the common way too, so code that knows only the GUI layer finds it by id.
+    gui::setCommand(a, id, it != m_bindings.constEnd() ? it->method.toLatin1() : QByteArray());
     if (it != m_bindings.constEnd() && !it->description.isEmpty())
         a->setStatusTip(it->description);
     if (!m_popups.contains(id))

@@ -123,6 +123,7 @@ void STANDARDSHELLWINDOW::GETLAST5(bool disable)
     }
     m_toolbar = new MYTOOLBAR(this);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
+    gui::setToolbarOf(this, m_toolbar);
     m_toolbar->hide();
     O_FACECB = m_toolbar->faceBox();
     O_SIZECB = m_toolbar->sizeBox();

@@ -1,4 +1,6 @@
 #include "app/shellwindow.h"
+#include "drawing/prompts.h"
+#include "platform/gui/commands.h"
 #include "tests/app/shell_helpers.h"
 
 #include <QAbstractItemView>
@@ -182,4 +184,30 @@ TEST_F(FontState, SampleFollowsTheOpenList)
     shell->O_SIZECB->hidePopup();
     EXPECT_FALSE(shell->OFONTSHOW) << "closing the list removes the sample";
     EXPECT_EQ(shell->NPTS, 16) << "highlighting alone applies nothing";
+}
+
+TEST_F(FontState, ToolbarAndMenuAnswerTheGuiLayerById)
+{
+    using pv::drawing::WINSTATUS;
+    EXPECT_EQ(WINSTATUS(shell), "");
+    struct Case { int disabled; const char *status; };
+    const Case cases[] = {
+        {13123, "PREVIEW MODE - Click '?' for options"},
+        {13122, "TEXT MODE - Click '?' for options"},
+        {13121, "SELECT MODE - Click '?' for options"},
+        {13124, "BACKGROUND MODE - Click '?' for options"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(pv::gui::DISABLEITEM(pv::gui::toolbarOf(shell), c.disabled));
+        EXPECT_EQ(WINSTATUS(shell), QString::fromLatin1(c.status));
+        EXPECT_FALSE(shell->TOOLBAR()->isItemEnabled(c.disabled));
+        pv::gui::ENABLEITEM(pv::gui::toolbarOf(shell), c.disabled);
+    }
+    // Buttons of the second strip and menu items are found by id as well.
+    EXPECT_TRUE(pv::gui::DISABLEITEM(shell->TOOLBAR(), 13133));
+    EXPECT_FALSE(shell->TOOLBAR()->isItemEnabled(13133));
+    EXPECT_TRUE(pv::gui::DISABLEITEM(shell->menuBar(), 30278));
+    EXPECT_FALSE(shell->MENU()->isItemEnabled(30278));
+    EXPECT_EQ(pv::gui::commandMethod(shell->MENU()->item(30278)), "OPENTICKETS3");
+    EXPECT_EQ(pv::gui::commandMethod(shell->TOOLBAR()->button(13115)), "SAVE");
 }
