@@ -184,9 +184,11 @@ std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn ke
 
 struct JournalOp
 {
-    enum Kind { Rename, Check, Erase } kind;
+    // Undo: put the old copy a back as b; only when the check refused the
+    // new table.
+    enum Kind { Rename, Check, Undo, Erase } kind;
     QString a;
-    QString b;  // rename target
+    QString b;  // rename or undo target
     int count = 0; // check: records the table must hold at least
 };
 
@@ -197,6 +199,7 @@ QString serialise(const std::vector<JournalOp> &ops)
         switch (op.kind) {
         case JournalOp::Rename: s += QStringLiteral("RENAME\t%1\t%2\n").arg(op.a, op.b); break;
         case JournalOp::Check: s += QStringLiteral("CHECK\t%1\t%2\n").arg(op.a).arg(op.count); break;
+        case JournalOp::Undo: s += QStringLiteral("UNDO\t%1\t%2\n").arg(op.a, op.b); break;
         case JournalOp::Erase: s += QStringLiteral("ERASE\t%1\n").arg(op.a); break;
         }
     }
@@ -216,6 +219,8 @@ std::optional<std::vector<JournalOp>> parse(const QByteArray &data)
             ops.push_back({JournalOp::Rename, p.at(1), p.at(2)});
         else if (p.at(0) == QLatin1String("CHECK") && p.size() == 3)
             ops.push_back({JournalOp::Check, p.at(1), {}, p.at(2).toInt()});
+        else if (p.at(0) == QLatin1String("UNDO") && p.size() == 3)
+            ops.push_back({JournalOp::Undo, p.at(1), p.at(2)});
         else if (p.at(0) == QLatin1String("ERASE") && p.size() == 2)
             ops.push_back({JournalOp::Erase, p.at(1)});
         else
@@ -260,13 +265,36 @@ int countRecords(const Folder &f, const QString &file)
 
 enum class JournalResult { Done, Stopped, Failed };
 
-// Done: all carried out. Stopped: the check refused the new table; it stays in
-// place with the old one kept aside, and nothing is erased. Failed: a rename
-// did not happen; the journal stays for the next start.
+JournalResult runJournal(const Folder &f, const std::vector<JournalOp> &ops);
+
+// Puts the old copies back over a refused table; a journal of their renames
+// takes the place of the one that installed it.
+bool undo(const Folder &f, const std::vector<JournalOp> &ops)
+{
+    std::vector<JournalOp> back;
+    for (const JournalOp &op : ops) {
+        if (op.kind != JournalOp::Undo)
+            continue;
+        const QString staged = op.b + kStaged;
+        if (!f.copy(op.a, staged)) {
+            f.discard(staged);
+            for (const JournalOp &done : back)
+                f.discard(done.a);
+            return false;
+        }
+        back.push_back({JournalOp::Rename, staged, op.b});
+    }
+    return writeJournal(f, back) && runJournal(f, back) == JournalResult::Done;
+}
+
+// Done: all carried out. Stopped: the check refused the new table; the old
+// one is back in its place and nothing is erased. Failed: a step did not
+// happen; the journal stays for the next start.
 JournalResult runJournal(const Folder &f, const std::vector<JournalOp> &ops)
 {
-    JournalResult result = JournalResult::Done;
     for (const JournalOp &op : ops) {
+        if (op.kind == JournalOp::Undo)
+            continue;
         if (op.kind == JournalOp::Rename) {
             // A missing source was renamed before the interruption.
             if (f.exists(op.a) && !f.rename(op.a, op.b))
@@ -274,8 +302,9 @@ JournalResult runJournal(const Folder &f, const std::vector<JournalOp> &ops)
             f.syncFolder();
         } else if (op.kind == JournalOp::Check) {
             if (!f.step(QStringLiteral("check %1").arg(op.a)) || countRecords(f, op.a) < op.count) {
-                result = JournalResult::Stopped;
-                break;
+                // Left in place, the refused table would be merged again at the
+                // next start and its copy would overwrite the user's old file.
+                return undo(f, ops) ? JournalResult::Stopped : JournalResult::Failed;
             }
         } else if (!f.erase(op.a)) {
             // An erasure left undone loses nothing; the next start retries it.
@@ -285,7 +314,7 @@ JournalResult runJournal(const Folder &f, const std::vector<JournalOp> &ops)
     f.syncFolder();
     f.discard(kJournal);
     f.syncFolder();
-    return result;
+    return JournalResult::Done;
 }
 
 bool commit(const Folder &f, const std::vector<JournalOp> &ops)
@@ -424,6 +453,9 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
     if (m.memo)
         ops.push_back({JournalOp::Rename, tempDbt, dbt(m.user)});
     ops.push_back({JournalOp::Check, dbf(m.user), {}, merged->count});
+    ops.push_back({JournalOp::Undo, olf(m.user), dbf(m.user)});
+    if (f.exists(oltStaged))
+        ops.push_back({JournalOp::Undo, olt(m.user), dbt(m.user)});
     ops.push_back({JournalOp::Erase, dbf(m.delivered)});
     if (m.memo)
         ops.push_back({JournalOp::Erase, dbt(m.delivered)});
@@ -528,8 +560,8 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     if (!finishJournal(f))
         return true;
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
-        f.discard(olf(m->user) + kStaged);
-        f.discard(olt(m->user) + kStaged);
+        for (const QString &name : {olf(m->user), olt(m->user), dbf(m->user), dbt(m->user)})
+            f.discard(name + kStaged);
     }
 
     if (questionApplies(f)) {

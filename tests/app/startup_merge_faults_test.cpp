@@ -265,3 +265,51 @@ TEST(StartupMergeFaults, CrashWhileFinishingAnInterruptedMergeIsFinishedLater)
     EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
     expectOutcome(s, dir.path(), "double crash");
 }
+
+TEST(StartupMergeFaults, CrashWhilePuttingBackARefusedTableLosesNothing)
+{
+    const Scenario s = scenarios().front();
+    // The steps of putting the old pair back, seen once without a crash.
+    QStringList undoSteps;
+    {
+        pvtest::TempDataFolder dir;
+        s.prepare(dir.path());
+        pv::gui::ScopedAnswerer answer(answering(s.answer));
+        bool refused = false;
+        pv::app::MergeOptions options;
+        options.beforeStep = [&](const QString &step) {
+            if (refused)
+                undoSteps << step;
+            if (step == QLatin1String("check layout.dbf") && !refused) {
+                refused = true;
+                return false;
+            }
+            return true;
+        };
+        pv::app::runStartupMerge(dir.path(), options);
+    }
+    ASSERT_GE(undoSteps.size(), 3);
+    for (int crashAt = 0; crashAt < undoSteps.size(); ++crashAt) {
+        SCOPED_TRACE(undoSteps.at(crashAt).toStdString());
+        pvtest::TempDataFolder dir;
+        s.prepare(dir.path());
+        pv::gui::ScopedAnswerer answer(answering(s.answer));
+        int after = -1;
+        pv::app::MergeOptions options;
+        options.beforeStep = [&](const QString &step) {
+            if (after >= 0 && after++ == crashAt)
+                throw SimulatedCrash{};
+            if (step == QLatin1String("check layout.dbf") && after < 0) {
+                after = 0;
+                return false;
+            }
+            return true;
+        };
+        EXPECT_THROW(pv::app::runStartupMerge(dir.path(), options), SimulatedCrash);
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+        expectOutcome(s, dir.path(), "crash while putting back");
+        QFile::copy(at(dir.path(), "layout.olf"), at(dir.path(), "oldlay.dbf"));
+        QFile::copy(at(dir.path(), "layout.olt"), at(dir.path(), "oldlay.dbt"));
+        EXPECT_EQ(layoutsIn(dir.path(), "oldlay.dbf").size(), 3);
+    }
+}

@@ -310,3 +310,30 @@ TEST(StartupMerge, DeliveredTablesMergeIntoACopyOfThemselvesUnchanged)
     EXPECT_FALSE(QFile::exists(dir.file("xformats.dbf")));
     EXPECT_FALSE(QFile::exists(dir.file("xseating.dbf")));
 }
+
+TEST(StartupMerge, RefusedMergedTableIsReplacedByTheUsersOldOne)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    const Snapshot user = layoutsIn(dir.path());
+    Script script{{Reply::Yes}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+    pv::app::MergeOptions options;
+    // The merged layout table in place does not pass its check.
+    options.beforeStep = [](const QString &step) { return step != QLatin1String("check layout.dbf"); };
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path(), options));
+
+    EXPECT_EQ(layoutsIn(dir.path()), user);
+    EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbf")));
+    EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbt")));
+    expectNoScratch(dir.path());
+    // A later start merges again, and the old-file copy is still the user's.
+    script.replies = {Reply::Yes};
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+    EXPECT_EQ(layoutsIn(dir.path()), mergedLayouts());
+    QFile::copy(at(dir.path(), "layout.olf"), at(dir.path(), "oldlay.dbf"));
+    QFile::copy(at(dir.path(), "layout.olt"), at(dir.path(), "oldlay.dbt"));
+    EXPECT_EQ(layoutsIn(dir.path(), "oldlay.dbf"), user);
+}
