@@ -2,6 +2,7 @@
 // A reader of dBASE III table headers written from the published format, so
 // the structure of the delivered files is checked independently of our engine.
 #include <QFile>
+#include <QMap>
 #include <QString>
 
 #include <vector>
@@ -53,6 +54,31 @@ inline DbfHeader readDbfHeader(const QString &path)
     // Some writers pad the terminator with one more byte.
     h.ok = h.headerLength >= 32 + 32 * int(h.columns.size()) + 1 && h.headerLength <= 32 + 32 * int(h.columns.size()) + 2;
     return h;
+}
+
+// The raw field texts of every record, deleted ones included, by column name.
+inline std::vector<QMap<QString, QByteArray>> readDbfRecords(const QString &path)
+{
+    std::vector<QMap<QString, QByteArray>> out;
+    const DbfHeader h = readDbfHeader(path);
+    QFile f(path);
+    if (!h.ok || !f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray b = f.readAll();
+    for (int r = 0; r < h.records; ++r) {
+        const qint64 at = h.headerLength + qint64(r) * h.recordLength;
+        if (at + h.recordLength > b.size())
+            break;
+        QMap<QString, QByteArray> rec;
+        rec.insert(QStringLiteral("_deleted"), b.mid(at, 1));
+        qint64 offset = at + 1;
+        for (const DbfColumn &c : h.columns) {
+            rec.insert(c.name, b.mid(offset, c.width));
+            offset += c.width;
+        }
+        out.push_back(rec);
+    }
+    return out;
 }
 
 } // namespace pvtest

@@ -6,7 +6,9 @@
 #include <QMap>
 #include <QRectF>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "tables/formats.h"
 #include "tests/resources/dbfheader.h"
@@ -220,4 +222,25 @@ TEST(DeliveredFormatsFile, HoldsTheDescribedFieldsAndTheVersionField)
     EXPECT_TRUE(byName.contains("FVER")); // a restore refuses a copy without it
     const qint64 body = h.headerLength + qint64(h.records) * h.recordLength;
     EXPECT_TRUE(h.fileSize == body || h.fileSize == body + 1) << h.fileSize; // with or without the 0x1A mark
+}
+
+TEST(DeliveredFormatsFile, RecordsReadBackWithAnIndependentReader)
+{
+    const auto records = pvtest::readDbfRecords(pvtest::deliveredDir() + "/formats.dbf");
+    ASSERT_EQ(records.size(), std::size(kCodes));
+    const auto t401 = std::find_if(records.begin(), records.end(), [](const auto &r) { return r["FOID"] == "T401"; });
+    ASSERT_NE(t401, records.end());
+    const QMap<QString, QByteArray> &r = *t401;
+    EXPECT_EQ(r["_deleted"], " ");
+    EXPECT_EQ(r["FODE"].trimmed(), "4-up ticket w/ 1 stub, 8.5 x 2.75");
+    EXPECT_EQ(r["FORI"], "P");
+    EXPECT_EQ(r["SUBW"], " 8.500");
+    EXPECT_EQ(r["SUBH"], " 2.750");
+    EXPECT_EQ(r["NSUB"], " 4");
+    EXPECT_EQ(r["SCAL"], " 1.80");
+    EXPECT_EQ(r["XDEV"], "   0");
+    EXPECT_EQ(r["Y1UP"], " 8.250"); // ticket 1 is the top one
+    EXPECT_EQ(r["Y4UP"], " 0.000");
+    EXPECT_EQ(r["SWID"], "  850");
+    EXPECT_EQ(r["FVER"].trimmed(), "1.0");
 }
