@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "platform/gui/msgbox.h"
@@ -223,30 +225,38 @@ TEST(StartupMerge, QuestionIsAskedOnlyWhenEveryDeliveredFileIsThere)
 
 TEST(StartupMerge, UserTableThatDoesNotOpenIsLeftAloneWithTheDeliveredOne)
 {
-    pvtest::TempDataFolder dir;
-    writeUser(dir.path());
-    writeDelivered(dir.path());
-    QFile::remove(at(dir.path(), "layout.dbt")); // a memo table without its memo cannot open
-    const QByteArray userDbf = [&] {
+    enum Cause { MemoMissing, HeldOpen };
+    for (const Cause cause : {MemoMissing, HeldOpen}) {
+        SCOPED_TRACE(cause == MemoMissing ? "memo missing" : "held open elsewhere");
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeDelivered(dir.path());
+        std::unique_ptr<DBSERVER> holder;
+        if (cause == MemoMissing)
+            QFile::remove(at(dir.path(), "layout.dbt")); // a memo table without its memo cannot open
+        else
+            holder = std::make_unique<DBSERVER>(FILESPEC(at(dir.path(), "layout.dbf")), true, false);
+        const QByteArray userDbf = [&] {
+            QFile f(at(dir.path(), "layout.dbf"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        Script script{{Reply::Yes}};
+        pv::gui::ScopedAnswerer answer(script.answerer());
+
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
         QFile f(at(dir.path(), "layout.dbf"));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
-    Script script{{Reply::Yes}};
-    pv::gui::ScopedAnswerer answer(script.answerer());
-
-    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
-
-    QFile f(at(dir.path(), "layout.dbf"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), userDbf);
-    EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbf")));
-    EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbt")));
-    EXPECT_FALSE(QFile::exists(at(dir.path(), "layout.olf")));
-    // The other tables still merge.
-    EXPECT_EQ(formatsIn(dir.path()), mergedFormats());
-    EXPECT_EQ(seatingIn(dir.path()), mergedSeating());
-    expectNoScratch(dir.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), userDbf);
+        EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbf")));
+        EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbt")));
+        EXPECT_FALSE(QFile::exists(at(dir.path(), "layout.olf")));
+        // The other tables still merge.
+        EXPECT_EQ(formatsIn(dir.path()), mergedFormats());
+        EXPECT_EQ(seatingIn(dir.path()), mergedSeating());
+        expectNoScratch(dir.path());
+    }
 }
 
 TEST(StartupMerge, MissingUserTablesAreReplacedByRenaming)
