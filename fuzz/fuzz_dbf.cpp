@@ -44,7 +44,7 @@ void makeSoundTable()
         db.FIELDPUT("NAME", QStringLiteral("name%1").arg(5 - i));
         db.FIELDPUT("N", i * 1.5);
         db.FIELDPUT("OK", i % 2 == 0);
-        db.FIELDPUT("NOTE", QString(i * 300, QChar(u'a' + i)));
+        db.FIELDPUT("NOTE", QString(i * 120, QChar(u'a' + i)));
     }
     db.GOTO(3);
     db.DELETE();
@@ -120,6 +120,19 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     g_dir = std::make_unique<QTemporaryDir>();
     QDir::setCurrent(g_dir->path());
     makeSoundTable();
+    // Gives the raw mode a sound starting point too.
+    const QByteArray seedDir = qgetenv("PVPRO_FUZZ_SEED_DIR");
+    if (!seedDir.isEmpty()) {
+        QByteArray seed(5, '\0');
+        seed[0] = 1;
+        seed[1] = char(g_dbf.size() >> 8);
+        seed[2] = char(g_dbf.size() & 0xFF);
+        seed[3] = char(g_dbt.size() >> 8);
+        seed[4] = char(g_dbt.size() & 0xFF);
+        QFile f(QString::fromLocal8Bit(seedDir) + QStringLiteral("/seed-raw"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(seed + g_dbf + g_dbt + g_ntx);
+    }
     return 0;
 }
 

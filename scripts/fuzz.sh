@@ -18,4 +18,5 @@ cmake --build "$build" --target fuzz_dbf --parallel "$jobs"
 corpus="$build/corpus_dbf"
 mkdir -p "$corpus"
 cd "$build"
-./fuzz/fuzz_dbf -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 "$corpus" "$@"
+PVPRO_FUZZ_SEED_DIR="$corpus" ./fuzz/fuzz_dbf -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+  -rss_limit_mb=2048 "$corpus" "$@"
