@@ -55,8 +55,10 @@ void moveFrom(SMARTSLE *from, Move move)
         if (auto *w = qobject_cast<QWidget *>(o))
             controls << w;
     qsizetype p = -1;
+    // Edits are found by name; one without a name can only be itself.
+    const bool named = !from->objectName().isEmpty();
     for (qsizetype i = 0; i < controls.size(); ++i)
-        if (controls[i]->objectName() == from->objectName()) {
+        if (named ? controls[i]->objectName() == from->objectName() : controls[i] == from) {
             p = i;
             break;
         }

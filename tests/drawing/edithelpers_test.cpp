@@ -108,3 +108,17 @@ TEST(SmartEdits, EnterWrapsUpAndDownStopAtTheEnds)
     EXPECT_TRUE(c->hasFocus());
     EXPECT_EQ(c->selectedText(), "third");
 }
+
+TEST(SmartEdits, UnnamedEditsMoveFromThemselves)
+{
+    Shown s;
+    s.add<QLineEdit>("");
+    auto *a = s.add<SMARTSLE>("");
+    auto *b = s.add<SMARTSLE>("");
+    ASSERT_TRUE(s.show());
+    b->setFocus();
+    release(b, Qt::Key_Up);
+    EXPECT_TRUE(a->hasFocus());
+    release(a, Qt::Key_Return);
+    EXPECT_TRUE(b->hasFocus());
+}
