@@ -108,7 +108,9 @@ public:
     // rest over it, and Paint draws over.
     bool stretchImage(const QRect &dest, const QImage &source, RasterOp op);
 
-    void rectangle(const QRect &r);      // outline with the pen, filled with the brush
+    // Outline with the pen, inside filled with the brush; with a one-pixel pen
+    // the outline covers exactly r's pixels, as GDI's Rectangle does.
+    void rectangle(const QRect &r);
     void fillRect(const QRect &r, const QColor &c);
     void line(QPoint from, QPoint to);
 

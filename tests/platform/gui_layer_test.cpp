@@ -404,6 +404,27 @@ TEST(GuiDrawContext, ResolutionPerDevice)
     EXPECT_EQ(onPicture.image(), nullptr);
 }
 
+TEST(GuiDrawContext, RectangleCoversExactlyItsPixels)
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        DrawContext dc(&img);
+        dc.setPen(QPen(Qt::black, 0));
+        dc.setBrush(Qt::red);
+        dc.rectangle(QRect(2, 3, 10, 5));
+    }
+    QRect ink;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (img.pixel(x, y) != QColor(Qt::white).rgb())
+                ink |= QRect(x, y, 1, 1);
+    EXPECT_EQ(ink, QRect(2, 3, 10, 5));
+    EXPECT_EQ(img.pixel(2, 3), QColor(Qt::black).rgb());
+    EXPECT_EQ(img.pixel(11, 7), QColor(Qt::black).rgb());
+    EXPECT_EQ(img.pixel(5, 5), QColor(Qt::red).rgb());
+}
+
 TEST(GuiDrawContext, WindowsFacesResolveToMetricCompatibleOnes)
 {
     struct Case { const char *windows; const char *here; };
