@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class QToolBar;
 class QWidget;
 
 namespace pv::designer {
@@ -21,12 +20,14 @@ public:
     virtual ~DesignerHost() = default;
 
     virtual QWidget *hostWindow() = 0;
-    // The designer toolbar (mode, text and save buttons by command id).
-    virtual QToolBar *designerToolbar() = 0;
+    // The designer toolbar's buttons by command id; none when it has no toolbar.
+    virtual bool hasDesignerToolbar() const = 0;
+    virtual void enableToolbarItem(int id, bool enabled) = 0;
+    virtual bool isToolbarItemEnabled(int id) const = 0;
     virtual void showDesignerToolbar(bool show) = 0;
     virtual void setFontBoxesEnabled(bool enabled) = 0;
-    // The main menu, for enabling and disabling the Selection commands.
-    virtual QWidget *mainMenu() = 0;
+    // Items of the main menu by command id (the Selection commands).
+    virtual void enableMenuItem(int id, bool enabled) = 0;
     virtual void setStatusPermanentText(const QString &text) = 0;
     virtual void setStatusMessage(const QString &text) = 0;
     // The size of the area that holds the designer windows.

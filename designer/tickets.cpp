@@ -102,7 +102,7 @@ void DesignerWindow::POSTINIT(const QString &openId, DesignerClass cls)
 
     if (m_host) {
         for (int cmdId : familyCommandIds())
-            gui::DISABLEITEM(m_host->mainMenu(), cmdId);
+            m_host->enableMenuItem(cmdId, false);
         m_host->showDesignerToolbar(true);
     }
     LOADFORM();
@@ -150,6 +150,13 @@ void DesignerWindow::fitIntoHost()
     resize(std::max(inner_w, 1), std::max(inner_h, 1));
     m_scroll->setGeometry(rect());
     if (auto *sw = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        if (!m_activationHooked) {
+            m_activationHooked = true;
+            connect(sw, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates was, Qt::WindowStates now) {
+                if ((now & Qt::WindowActive) && !(was & Qt::WindowActive))
+                    ACTIVATE();
+            });
+        }
         const QMargins frame = sw->contentsMargins();
         const QSize outer(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
         sw->resize(outer);
@@ -231,7 +238,11 @@ void DesignerWindow::ACTIVATE()
     }
     if (m_host) {
         m_host->designerActivated(this);
-        m_host->setStatusMessage(drawing::WINSTATUS(m_host->hostWindow()));
+        m_host->setStatusMessage(modeStatusText(ModeButtons{m_host->isToolbarItemEnabled(cmd::SelectMode),
+                                                            m_host->isToolbarItemEnabled(cmd::TextMode),
+                                                            m_host->isToolbarItemEnabled(cmd::PreviewMode),
+                                                            m_host->isToolbarItemEnabled(cmd::BackgroundMode)},
+                                                 m_host->hasDesignerToolbar()));
     }
 }
 
@@ -263,7 +274,7 @@ void DesignerWindow::CLOSE()
     DesignerHost *host = m_host;
     if (host) {
         for (int cmdId : familyCommandIds())
-            gui::ENABLEITEM(host->mainMenu(), cmdId);
+            host->enableMenuItem(cmdId, true);
     }
     const std::optional<ReopenRequest> reopen = reopenRequest();
     DESTROY();

@@ -294,6 +294,7 @@ private:
     DesignerCanvas *m_canvas = nullptr;
     QTimer m_frameTimer;
     bool m_destroyed = false;
+    bool m_activationHooked = false;
 };
 
 class TICKETS : public DesignerWindow

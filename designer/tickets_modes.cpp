@@ -1,24 +1,23 @@
 // The mode entries SELECT, TEXT, PREVIEW and BACKGROUND, and quick help.
 #include "designer/tickets.h"
 
-#include "platform/gui/commands.h"
 #include "platform/gui/msgbox.h"
 
-#include <QToolBar>
 
 namespace pv::designer {
 
 namespace {
 
-QString statusOf(QToolBar *toolbar)
+// WINSTATUS of the host: the text of the mode whose button is disabled.
+QString statusOf(const DesignerHost &host)
 {
-    if (!toolbar)
+    if (!host.hasDesignerToolbar())
         return QStringLiteral(" ");
     ModeButtons b;
-    b.selectEnabled = gui::ISENABLED(toolbar, cmd::SelectMode);
-    b.textEnabled = gui::ISENABLED(toolbar, cmd::TextMode);
-    b.previewEnabled = gui::ISENABLED(toolbar, cmd::PreviewMode);
-    b.backgroundEnabled = gui::ISENABLED(toolbar, cmd::BackgroundMode);
+    b.selectEnabled = host.isToolbarItemEnabled(cmd::SelectMode);
+    b.textEnabled = host.isToolbarItemEnabled(cmd::TextMode);
+    b.previewEnabled = host.isToolbarItemEnabled(cmd::PreviewMode);
+    b.backgroundEnabled = host.isToolbarItemEnabled(cmd::BackgroundMode);
     return modeStatusText(b);
 }
 
@@ -28,14 +27,11 @@ void DesignerWindow::applyMode(Mode mode)
 {
     const ModeEntry entry = modeEntry(mode);
     if (m_host) {
-        QToolBar *toolbar = m_host->designerToolbar();
-        for (const auto &[id, enabled] : entry.toolbar) {
-            if (toolbar)
-                enabled ? gui::ENABLEITEM(toolbar, id) : gui::DISABLEITEM(toolbar, id);
-        }
+        for (const auto &[id, enabled] : entry.toolbar)
+            m_host->enableToolbarItem(id, enabled);
         if (entry.fontBoxes == FontBoxes::Disable)
             m_host->setFontBoxesEnabled(false);
-        m_host->setStatusPermanentText(statusOf(toolbar));
+        m_host->setStatusPermanentText(statusOf(*m_host));
     }
     m_installedMenu = entry.contextMenu == ContextMenuChange::InstallBackgroundMenu ? backgroundMenu() : MenuKind::None;
     LEDLAY = entry.layoutEditing;
@@ -98,10 +94,8 @@ bool DesignerWindow::EDITBACK()
         ADDBACKGROUND();
     }
     applyMode(Mode::Background);
-    if (m_host) {
-        if (QToolBar *toolbar = m_host->designerToolbar())
-            gui::ENABLEITEM(toolbar, cmd::Save);
-    }
+    if (m_host)
+        m_host->enableToolbarItem(cmd::Save, true);
     int last = 0;
     for (int n = 1; n <= layout::kSlotCount; ++n) {
         const auto &s = ALAYOUT.slot(n);

@@ -37,10 +37,18 @@ public:
     }
 
     QWidget *hostWindow() override { return this; }
-    QToolBar *designerToolbar() override { return toolbar; }
+    bool hasDesignerToolbar() const override { return true; }
+    void enableToolbarItem(int id, bool on) override
+    {
+        on ? pv::gui::ENABLEITEM(toolbar, id) : pv::gui::DISABLEITEM(toolbar, id);
+    }
+    bool isToolbarItemEnabled(int id) const override { return pv::gui::ISENABLED(toolbar, id); }
+    void enableMenuItem(int id, bool on) override
+    {
+        on ? pv::gui::ENABLEITEM(menuBar(), id) : pv::gui::DISABLEITEM(menuBar(), id);
+    }
     void showDesignerToolbar(bool show) override { toolbarShown = show; }
     void setFontBoxesEnabled(bool enabled) override { fontBoxes = enabled; }
-    QWidget *mainMenu() override { return menuBar(); }
     void setStatusPermanentText(const QString &text) override { permanentText = text; }
     void setStatusMessage(const QString &text) override { message = text; }
     QSize clientArea() const override { return client; }
