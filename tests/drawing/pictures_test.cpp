@@ -422,3 +422,24 @@ TEST_F(PictureFiles, OnlyTheVisiblePartOfAHugeRectangleIsStretched)
     EXPECT_EQ(rgb(dest, 5, 20), Red);    // left of the middle at x = 10
     EXPECT_EQ(rgb(dest, 15, 20), Blue);
 }
+
+TEST_F(PictureFiles, CachedPictureIsNotChangedByTheMask)
+{
+    const QString file = write(halves(Key, Red), "cached.bmp");
+    pv::image::ScopedLoadCache cache;
+    for (int pass = 0; pass < 2; ++pass) {
+        QImage dest = filled(8, 4, Green);
+        {
+            DrawContext dc(&dest);
+            EXPECT_TRUE(_STRETCHDIBT(dc, 0, 0, 8, 4, file, 0));
+        }
+        EXPECT_EQ(rgb(dest, 1, 1), Green);
+        EXPECT_EQ(rgb(dest, 6, 1), Red);
+    }
+    QImage opaque = filled(8, 4, Green);
+    {
+        DrawContext dc(&opaque);
+        EXPECT_TRUE(_STRETCHDIB(dc, 0, 0, 8, 4, file));
+    }
+    EXPECT_EQ(rgb(opaque, 1, 1), Key);   // the key pixels were not blackened in the cache
+}
