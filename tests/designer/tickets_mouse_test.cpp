@@ -235,3 +235,45 @@ TEST_F(Mouse, TextModeNumberMenuTogglesRomanAndAlignment)
 }
 
 } // namespace
+
+namespace {
+
+// A canvas wider than the client area shows a horizontal scroll bar with a
+// band under the canvas; the band never reaches the layout or the canvas size.
+TEST(ScrollBand, BandIsAViewOffsetOnly)
+{
+    pvtest::TempDataFolder data{true};
+    data.enter();
+    gui::ScopedAnswerer answerer{[](const gui::BoxRequest &) { return gui::Reply::Ok; }};
+    pvtest::TestHost host;
+    host.client = QSize(600, 700);
+    host.show();
+    host.recent = {{QStringLiteral("T401"), kRaffle}};
+    TICKETS *t = host.openTickets(QStringLiteral("T4011"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->LBSBAR);
+    EXPECT_EQ(t->NTOPY, 275) << "the ticket keeps the stock canvas height";
+    EXPECT_EQ(t->canvasWidget()->height(), 275 + 18);
+
+    drawing::TNCONTROL *low = nullptr;
+    for (const auto &s : t->ALAYOUT)
+        if (auto *c = qobject_cast<drawing::TNCONTROL *>(s.control.data()); c && s.descriptor.geometry().y == 20)
+            low = c;
+    ASSERT_NE(low, nullptr);
+    // Stored at y 20, the control sits 17 pixels higher on the surface.
+    EXPECT_EQ(low->geometry().bottom() + 1, 293 - 17 - 20);
+    EXPECT_EQ(t->boxOf(low), (layout::Box{680, 20, 150, 40}));
+
+    // A move keeps the object above the band; the descriptor leaves it out.
+    t->EDITLAYOUT();
+    QWidget *canvas = t->canvasWidget();
+    auto at = [&](int x, int y) { return t->view().widgetFromCanvas(QPoint(x, y)); };
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at(700, 30));
+    QTest::mouseMove(canvas, at(700, 25));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(700, 25));
+    EXPECT_EQ(t->boxOf(low), (layout::Box{680, 15, 150, 40}));
+    const int slot = t->__GETLAYOUTBYOBJECT(low);
+    EXPECT_EQ(t->ALAYOUT.slot(slot).descriptor.columns(52, 71), u"  680   15  150   40");
+}
+
+} // namespace
