@@ -134,3 +134,21 @@ TEST(ImageLayer, LoadCacheSeesAChangedFile)
     QFile::remove(path);
     EXPECT_TRUE(img::load(path).isNull());
 }
+
+TEST(ImageLayer, PcxCutShortInItsLastRowsIsRefused)
+{
+    pvtest::TempDataFolder folder;
+    const QString whole = folder.file("whole.pcx");
+    ASSERT_TRUE(img::save(pattern(64, 48), whole));
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    ASSERT_GT(bytes.size(), 800);
+    const QString cut = folder.file("cut.pcx");
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() - 769 - 10));   // before any trailing palette, inside the rows
+    out.close();
+    EXPECT_FALSE(img::load(whole).isNull());
+    EXPECT_TRUE(img::load(cut).isNull());
+}
