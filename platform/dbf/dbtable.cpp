@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,13 +171,20 @@ mode_t modeOf(const QString &path)
     return 0644;
 }
 
+// The header's date of last change; asking the calendar is slow enough to
+// show in a run of appends, so the answer is kept for a minute.
 QByteArray dateBytes()
 {
-    const QDate d = QDate::currentDate();
-    QByteArray b(3, '\0');
-    b[0] = char(qBound(0, d.year() - 1900, 255));
-    b[1] = char(d.month());
-    b[2] = char(d.day());
+    static qint64 minute = -1;
+    static QByteArray b(3, '\0');
+    const qint64 now = qint64(::time(nullptr)) / 60;
+    if (now != minute) {
+        const QDate d = QDate::currentDate();
+        b[0] = char(qBound(0, d.year() - 1900, 255));
+        b[1] = char(d.month());
+        b[2] = char(d.day());
+        minute = now;
+    }
     return b;
 }
 
@@ -691,14 +699,14 @@ QString DbTable::readMemo(quint32 block) const
 {
     if (block == 0 || m_memoFd < 0)
         return QString();
-    const qint64 size = fileSize(m_memoFd);
-    const qint64 start = qint64(block) * kBlock;
-    if (start >= size)
-        return QString();
+    // Most memos fit in their first block: read that, then ever larger runs.
     QByteArray text;
-    QByteArray chunk(8 * kBlock, '\0');
-    for (qint64 off = start; off < size && text.size() < kMaxMemo; off += chunk.size()) {
-        const qint64 got = readAt(m_memoFd, chunk.data(), chunk.size(), off);
+    QByteArray chunk;
+    qint64 off = qint64(block) * kBlock;
+    qint64 want = kBlock;
+    while (text.size() < kMaxMemo) {
+        chunk.resize(want);
+        const qint64 got = readAt(m_memoFd, chunk.data(), want, off);
         if (got <= 0)
             break;
         const char *end = static_cast<const char *>(memchr(chunk.constData(), 0x1A, size_t(got)));
@@ -707,6 +715,10 @@ QString DbTable::readMemo(quint32 block) const
             break;
         }
         text.append(chunk.constData(), got);
+        if (got < want)
+            break; // end of file without a terminator
+        off += got;
+        want = qMin<qint64>(want * 4, 256 * kBlock);
     }
     return fromCp1252(text);
 }
@@ -718,26 +730,32 @@ quint32 DbTable::memoBlocksUsed(quint32 block) const
 {
     if (block == 0 || m_memoFd < 0)
         return 0;
-    const qint64 size = fileSize(m_memoFd);
     const qint64 start = qint64(block) * kBlock;
-    QByteArray chunk(8 * kBlock + 1, '\0');
+    QByteArray chunk;
+    qint64 want = kBlock;
     quint32 blocks = 0;
-    for (qint64 off = start; off < size && off - start < kMaxMemo; off += 8 * kBlock) {
-        const qint64 got = readAt(m_memoFd, chunk.data(), chunk.size(), off);
+    for (qint64 off = start; off - start < kMaxMemo;) {
+        // One byte more than the run, to see a terminator split across it.
+        chunk.resize(want + 1);
+        const qint64 got = readAt(m_memoFd, chunk.data(), want + 1, off);
         if (got <= 0)
             return 0;
-        const qint64 scan = qMin<qint64>(got, 8 * kBlock);
+        const qint64 scan = qMin<qint64>(got, want);
         const char *end = static_cast<const char *>(memchr(chunk.constData(), 0x1A, size_t(scan)));
         if (end) {
-            const qint64 at = off - start + (end - chunk.constData());
             const qint64 idx = end - chunk.constData();
+            const qint64 at = off - start + idx;
             const int term = (idx + 1 < got && chunk[idx + 1] == 0x1A) ? 2 : 1;
             blocks = quint32((at + term + kBlock - 1) / kBlock);
             break;
         }
+        if (got <= want)
+            return 0; // no terminator: do not reuse what we cannot measure
+        off += want;
+        want = qMin<qint64>(want * 4, 256 * kBlock);
     }
     if (blocks == 0)
-        return 0; // no terminator: do not reuse what we cannot measure
+        return 0;
     const QByteArray filler(kBlock, '\x1a');
     QByteArray b(kBlock, '\0');
     while (blocks < 65536 && readAt(m_memoFd, b.data(), kBlock, start + qint64(blocks) * kBlock) == kBlock
