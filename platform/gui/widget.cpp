@@ -3,9 +3,11 @@
 #include "platform/gui/drawcontext.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace pv::gui {
 
@@ -18,16 +20,27 @@ int canvasHeightOf(const QWidget *window)
     return window->height();
 }
 
+namespace {
+// Windows (top-level, dialogs, popups) sit on the screen, whose canvas is the
+// whole virtual desktop; controls sit in their owner's canvas.
+Canvas ownerCanvas(const QWidget *control)
+{
+    if (control->isWindow()) {
+        const QScreen *screen = control->screen() ? control->screen() : QGuiApplication::primaryScreen();
+        return {screen ? screen->virtualGeometry().bottom() + 1 : 0};
+    }
+    return {canvasHeightOf(control->parentWidget())};
+}
+} // namespace
+
 QPoint originOf(const QWidget *control)
 {
-    const Canvas c{canvasHeightOf(control->parentWidget())};
-    return c.lowerLeftOf(control->geometry());
+    return ownerCanvas(control).lowerLeftOf(control->geometry());
 }
 
 void setOriginOf(QWidget *control, QPoint lowerLeft)
 {
-    const Canvas c{canvasHeightOf(control->parentWidget())};
-    control->move(c.toQt(lowerLeft, control->size()).topLeft());
+    control->move(ownerCanvas(control).toQt(lowerLeft, control->size()).topLeft());
 }
 
 int windowsKeyCode(int k)

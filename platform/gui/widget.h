@@ -13,7 +13,8 @@ namespace pv::gui {
 // that says otherwise.
 int canvasHeightOf(const QWidget *window);
 
-// Lower-left corner of a control in its owner's canvas (y up).
+// Lower-left corner of a control in its owner's canvas (y up); a window's
+// (top-level, dialog, popup) on the screen, y up from the desktop's bottom.
 QPoint originOf(const QWidget *control);
 void setOriginOf(QWidget *control, QPoint lowerLeft);
 

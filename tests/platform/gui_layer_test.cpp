@@ -9,6 +9,7 @@
 #include "platform/gui/widget.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -97,6 +98,23 @@ private:
     }
 };
 } // namespace
+
+TEST(GuiControls, WindowsAreOnTheScreensCanvas)
+{
+    // A popup owned by a window still sits on the screen, not in its owner.
+    QWidget owner;
+    owner.resize(300, 200);
+    QWidget popup(&owner, Qt::Tool);
+    popup.resize(40, 30);
+    setOriginOf(&popup, QPoint(100, 500));
+    const int desktop = QGuiApplication::primaryScreen()->virtualGeometry().bottom() + 1;
+    EXPECT_EQ(popup.pos(), QPoint(100, desktop - 500 - 30));
+    EXPECT_EQ(originOf(&popup), QPoint(100, 500));
+    Window top;
+    top.resize(50, 50);
+    top.setORIGIN(QPoint(10, 20));
+    EXPECT_EQ(top.ORIGIN(), QPoint(10, 20));
+}
 
 TEST(GuiControls, OwnerCanvasHeightDecides)
 {
