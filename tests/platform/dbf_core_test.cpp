@@ -4,11 +4,15 @@
 #include "tests/support/tempdata.h"
 
 #include <QFileInfo>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale.h>
 
 using namespace pv::dbf;
 using namespace dbftest;
@@ -196,12 +200,27 @@ TEST_F(DbfCore, FieldsBindByNameInAnyColumnOrder)
     }
 }
 
+// Sets a German locale for C and Qt; builds it into the temporary folder
+// when the system has none compiled.
+bool enterCommaLocale(const QString &folder)
+{
+    if (!setlocale(LC_ALL, "de_DE.UTF-8")) {
+        const QString out = folder + "/locales";
+        QDir().mkpath(out);
+        QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", out + "/de_DE.UTF-8"});
+        qputenv("LOCPATH", QFile::encodeName(out));
+        if (!setlocale(LC_ALL, "de_DE.UTF-8"))
+            return false;
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    return *localeconv()->decimal_point == ',';
+}
+
 TEST_F(DbfCore, CommaDecimalLocaleStillWritesPoint)
 {
     const std::string oldC = setlocale(LC_ALL, nullptr);
     const QLocale oldQ;
-    const bool haveDe = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const bool comma = enterCommaLocale(tmp.path());
     ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("loc.dbf"), {{"NUM", 'N', 8, 3}}));
     {
         DBSERVER db(FILESPEC("loc.dbf"));
@@ -216,8 +235,9 @@ TEST_F(DbfCore, CommaDecimalLocaleStillWritesPoint)
     db.CLOSE();
     setlocale(LC_ALL, oldC.c_str());
     QLocale::setDefault(oldQ);
+    ASSERT_TRUE(comma) << "no comma-decimal locale to test under";
     const QByteArray raw = readAll("loc.dbf");
-    EXPECT_TRUE(raw.contains("   1.500")) << (haveDe ? "de_DE" : "C") << " locale";
+    EXPECT_TRUE(raw.contains("   1.500"));
     EXPECT_TRUE(raw.contains("   2.250"));
     EXPECT_FALSE(raw.contains("1,5"));
 }
