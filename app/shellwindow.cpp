@@ -45,6 +45,9 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
 
     m_clock = new QLabel(this);
     m_clock->setObjectName(QStringLiteral("CLOCK"));
+    m_statusText = new QLabel(this);
+    m_statusText->setObjectName(QStringLiteral("STATUSTEXT"));
+    statusBar()->addPermanentWidget(m_statusText);
     statusBar()->addPermanentWidget(m_clock);
     auto tick = [this] { m_clock->setText(showTime(QTime::currentTime())); };
     tick();
@@ -65,7 +68,16 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     POSTINIT();
 }
 
-STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW() = default;
+STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
+{
+    // Designers report their end to this window: let them go while it is
+    // still whole.
+    m_shuttingDown = true;
+    const QList<QPointer<QWidget>> designers = ACHILDWINDOWS;
+    for (const QPointer<QWidget> &d : designers)
+        delete d.data();
+    qDeleteAll(m_mdi->subWindowList());
+}
 
 void STANDARDSHELLWINDOW::POSTINIT()
 {

@@ -4,6 +4,7 @@
 // status bar with its clock, and the state that designers and toolbar share.
 #include "app/designertoolbar.h"
 #include "app/shellmenu.h"
+#include "designer/designerhost.h"
 #include "drawing/fontdialog.h"
 #include "drawing/toolbarfonts.h"
 
@@ -16,7 +17,11 @@
 
 namespace pv::app {
 
-class STANDARDSHELLWINDOW : public QMainWindow, public drawing::FontHost
+// Designers reach the main window through DesignerHost (toolbar, menu,
+// status bar, child list, recent list); commands reach them by method name
+// (Q_INVOKABLE), and CHECKFONT asks the active one for RTFSETFONT(block, what)
+// on its OSELEDIT property when that is a MULTIRICH block.
+class STANDARDSHELLWINDOW : public QMainWindow, public drawing::FontHost, public designer::DesignerHost
 {
     Q_OBJECT
 public:
@@ -60,7 +65,7 @@ public:
 
     Q_INVOKABLE void FILEEXIT();
     Q_INVOKABLE void PRINTSET();
-    Q_INVOKABLE void GETLAST5(bool disable = false);
+    Q_INVOKABLE void GETLAST5(bool disable = false) override;
     Q_INVOKABLE void OPENQUICKHELP();
     Q_INVOKABLE void MENUSELECT(int id);
 
@@ -72,6 +77,51 @@ public:
     void FONTSHOW(const QPoint &point, const QString &face, int points) override;
     QPoint fontSamplePoint(const QWidget *box) const override;
     void closeFontSample();
+
+    // Opening designers and the child list (shell_designers.cpp)
+    Q_INVOKABLE void OPENTICKETS3(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS3L(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS4(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS5(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS6(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS6L(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS6D(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS8(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS8S(const QString &openId = {});
+    Q_INVOKABLE void OPENTICKETS10(const QString &openId = {});
+    Q_INVOKABLE void OPENCUSTOM(const QString &openId = {});
+    Q_INVOKABLE void OPENAUCTION(const QString &openId = {});
+    Q_INVOKABLE void OPENBUCKET(const QString &openId = {});
+    Q_INVOKABLE void OPENITEM1();
+    Q_INVOKABLE void OPENITEM2();
+    Q_INVOKABLE void OPENITEM3();
+    Q_INVOKABLE void OPENITEM4();
+    Q_INVOKABLE void OPENITEM5();
+    Q_INVOKABLE void SETRECENT();
+    bool ISCHILDOPEN(const QString &prefix) const;
+    // TRUE when the list holds a window of that class (its own name, without
+    // namespace: "TICKETS", "AUCTION").
+    bool CHILDFOUND(const QByteArray &className) const;
+
+    // DesignerHost
+    QWidget *hostWindow() override { return this; }
+    bool hasDesignerToolbar() const override { return m_toolbar; }
+    void enableToolbarItem(int id, bool enabled) override;
+    bool isToolbarItemEnabled(int id) const override;
+    void showDesignerToolbar(bool show) override;
+    void setFontBoxesEnabled(bool enabled) override;
+    void enableMenuItem(int id, bool enabled) override;
+    void setStatusPermanentText(const QString &text) override;
+    void setStatusMessage(const QString &text) override;
+    QSize clientArea() const override;
+    bool isQuitting() const override { return LQUITING; }
+    int openDesignerCount() const override;
+    void designerActivated(QWidget *designer) override { OACTIVE = designer; }
+    Q_INVOKABLE void REMOVECHILD(QWidget *designer) override;
+    std::vector<designer::RecentLayout> recentLayouts() const override;
+    void openSelection(const QString &method, const std::optional<QString> &openId) override;
+    void showHelp(const QString &topic) override;
+    QLabel *statusTextLabel() const { return m_statusText; }
 
     QString fontFace() const override { return SFACE; }
     int fontPoints() const override { return NPTS; }
@@ -90,13 +140,19 @@ private:
     void installMenu(STANDARDSHELLMENU *menu);
     // Closes every designer; false when one refused.
     bool closeDesigners();
+    void openSelectionCommand(const char *method, const QString &openId);
+    void openRecent(int position);
+    // Creates, lists and shows a designer; null when it ended during its creation.
+    QWidget *openDesigner(designer::DesignerClass cls, const QString &openId);
 
     QMdiArea *m_mdi = nullptr;
     QPointer<STANDARDSHELLMENU> m_menu;
     QPointer<MYTOOLBAR> m_toolbar;
     QLabel *m_clock = nullptr;
+    QLabel *m_statusText = nullptr;
     QTimer m_clockTimer;
     bool m_ended = false;
+    bool m_shuttingDown = false;
     bool m_exiting = false;
     bool m_closingForGood = false;
 };
