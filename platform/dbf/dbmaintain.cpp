@@ -1,0 +1,425 @@
+#include "platform/dbf/dbtable.h"
+
+#include "platform/dbf/cp1252.h"
+#include "platform/dbf/fileio.h"
+#include "platform/dbf/filespec.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QtEndian>
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+// Whole-table work: create, pack, zap, indexes, copy out and append in.
+namespace pv::dbf {
+
+using namespace io;
+
+namespace {
+
+bool validName(const QString &n)
+{
+    if (n.isEmpty() || n.size() > 10 || !n.at(0).isLetter())
+        return false;
+    for (QChar c : n)
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'_'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool DbTable::saveIndexes()
+{
+    bool ok = true;
+    for (auto &idx : m_indexes)
+        if (idx->dirty) {
+            if (idx->save(&status))
+                idx->dirty = false;
+            else
+                ok = false;
+        }
+    return ok;
+}
+
+bool DbTable::exclusiveNow()
+{
+    if (!shared)
+        return true;
+    return setLock(m_fd, F_WRLCK, kOpenByte, 1);
+}
+
+void DbTable::releaseExclusive()
+{
+    if (shared)
+        setLock(m_fd, F_RDLCK, kOpenByte, 1);
+}
+
+// After a rename put new files in place, this server follows them.
+bool DbTable::reopenAfterReplace()
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("Cannot reopen %1").arg(path));
+    setLock(fd, shared ? F_RDLCK : F_WRLCK, kOpenByte, 1);
+    ::close(m_fd); // drops the old file and every lock on it
+    m_fd = fd;
+    m_locks.clear();
+    m_flocked = false;
+    if (m_memoFd >= 0) {
+        const int mfd = ::open(QFile::encodeName(memoPath()).constData(), O_RDWR | O_CLOEXEC);
+        if (mfd >= 0) {
+            ::close(m_memoFd);
+            m_memoFd = mfd;
+        }
+    }
+    return true;
+}
+
+bool DbTable::pack()
+{
+    status.clear();
+    if (!writable() || !flush())
+        return false;
+    if (!exclusiveNow())
+        return fail(QStringLiteral("%1 is in use elsewhere").arg(path));
+    const int count = recCount();
+    QByteArray data(m_headerLen, '\0');
+    bool ok = readAt(m_fd, data.data(), m_headerLen, 0) == m_headerLen;
+    QByteArray rec(m_recLen, '\0');
+    quint32 kept = 0;
+    for (int r = 1; ok && r <= count; ++r) {
+        ok = readAt(m_fd, rec.data(), m_recLen, qint64(m_headerLen) + qint64(r - 1) * m_recLen) == m_recLen;
+        if (ok && rec[0] != '*') {
+            data.append(rec);
+            ++kept;
+        }
+    }
+    data.append('\x1a');
+    const QByteArray date = dateBytes();
+    memcpy(data.data() + 1, date.constData(), 3);
+    qToLittleEndian<quint32>(kept, data.data() + 4);
+    ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace();
+    if (!ok) {
+        releaseExclusive();
+        return fail(status.isEmpty() ? QStringLiteral("Cannot pack %1").arg(path) : status);
+    }
+    releaseExclusive();
+    rebuildIndexes();
+    return goTop();
+}
+
+bool DbTable::zap()
+{
+    status.clear();
+    if (!writable() || !flush())
+        return false;
+    if (!exclusiveNow())
+        return fail(QStringLiteral("%1 is in use elsewhere").arg(path));
+    QByteArray data(m_headerLen, '\0');
+    bool ok = readAt(m_fd, data.data(), m_headerLen, 0) == m_headerLen;
+    data.append('\x1a');
+    const QByteArray date = dateBytes();
+    memcpy(data.data() + 1, date.constData(), 3);
+    qToLittleEndian<quint32>(0, data.data() + 4);
+    if (ok && m_memoFd >= 0) {
+        QByteArray memo(kBlock, '\0');
+        qToLittleEndian<quint32>(1, memo.data());
+        memo[16] = 0x03;
+        ok = replaceFile(memoPath(), memo, modeOf(memoPath()));
+        m_memoResStart = m_memoResEnd = 0;
+    }
+    ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace();
+    releaseExclusive();
+    if (!ok)
+        return fail(status.isEmpty() ? QStringLiteral("Cannot empty %1").arg(path) : status);
+    rebuildIndexes();
+    return goTop();
+}
+
+bool DbTable::rebuildIndexes()
+{
+    const int count = recCount();
+    QByteArray rec(m_recLen, '\0');
+    for (auto &idx : m_indexes)
+        idx->entries.clear();
+    for (int r = 1; r <= count; ++r) {
+        if (readAt(m_fd, rec.data(), m_recLen, qint64(m_headerLen) + qint64(r - 1) * m_recLen) != m_recLen)
+            break;
+        if (rec[0] == '*')
+            continue;
+        for (auto &idx : m_indexes)
+            idx->entries.push_back({idx->expr.eval(rec.constData()), quint32(r)});
+    }
+    for (auto &idx : m_indexes)
+        idx->finishBuild();
+    return saveIndexes();
+}
+
+bool DbTable::createIndex(const QString &indexPath, const QString &expr, bool unique)
+{
+    status.clear();
+    if (m_fd < 0 || !flush())
+        return false;
+    auto idx = std::make_unique<NtxIndex>();
+    idx->path = QFileInfo(indexPath).absoluteFilePath();
+    idx->unique = unique;
+    if (!idx->expr.parse(expr, fields, &status))
+        return false;
+    const int count = recCount();
+    idx->entries.reserve(size_t(count));
+    if (!filter) {
+        // Read in large slices: building an index reads the whole table.
+        const int per = qMax(1, (1 << 20) / m_recLen);
+        QByteArray buf;
+        for (int r = 1; r <= count; r += per) {
+            const int n = qMin(per, count - r + 1);
+            buf.resize(qsizetype(n) * m_recLen);
+            const qint64 got = readAt(m_fd, buf.data(), buf.size(), qint64(m_headerLen) + qint64(r - 1) * m_recLen);
+            for (int k = 0; k < n && qint64(k + 1) * m_recLen <= got; ++k) {
+                const char *rec = buf.constData() + qsizetype(k) * m_recLen;
+                if (rec[0] != '*')
+                    idx->entries.push_back({idx->expr.eval(rec), quint32(r + k)});
+            }
+        }
+    } else {
+        for (int r = 1; r <= count; ++r)
+            if (loadRecord(r, count) && visible())
+                idx->entries.push_back({idx->expr.eval(m_rec.constData()), quint32(r)});
+    }
+    idx->finishBuild();
+    if (!idx->save(&status))
+        return false;
+    idx->dirty = false;
+    for (size_t i = 0; i < m_indexes.size(); ++i)
+        if (m_indexes[i]->path == idx->path) {
+            m_indexes[i] = std::move(idx);
+            m_order = int(i + 1);
+            return goTop();
+        }
+    m_indexes.push_back(std::move(idx));
+    m_order = int(m_indexes.size());
+    return goTop();
+}
+
+bool DbTable::setIndex(const QString &indexPath)
+{
+    status.clear();
+    if (m_fd < 0 || !flush())
+        return false;
+    const QString abs = QFileInfo(indexPath).absoluteFilePath();
+    auto idx = NtxIndex::load(abs, fields, quint32(recCount()), &status);
+    if (!idx)
+        return false;
+    for (size_t i = 0; i < m_indexes.size(); ++i)
+        if (m_indexes[i]->path == abs) {
+            m_indexes[i] = std::move(idx);
+            m_order = int(i + 1);
+            return goTop();
+        }
+    m_indexes.push_back(std::move(idx));
+    m_order = int(m_indexes.size());
+    return goTop();
+}
+
+bool DbTable::setOrder(int order)
+{
+    if (m_fd < 0 || order < 0 || order > int(m_indexes.size()))
+        return false;
+    if (!flush())
+        return false;
+    m_order = order;
+    refindPos();
+    return true;
+}
+
+void DbTable::clearIndex()
+{
+    if (m_fd < 0)
+        return;
+    flush();
+    saveIndexes();
+    m_indexes.clear();
+    m_order = 0;
+}
+
+bool DbTable::copyTo(const QString &target, bool overwrite)
+{
+    status.clear();
+    if (m_fd < 0 || !flush())
+        return false;
+    const QString abs = QFileInfo(target).absoluteFilePath();
+    if (QFileInfo(abs).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
+        return fail(QStringLiteral("Cannot copy a table onto itself"));
+    std::vector<FieldDef> defs;
+    for (const Field &f : fields)
+        defs.push_back(f.def);
+    if (!create(abs, defs, overwrite, &status))
+        return false;
+    DbTable out;
+    if (!out.open(abs, false, false))
+        return fail(out.status);
+    const int keepRec = m_eof ? 0 : m_recno;
+    bool ok = true;
+    if (!seek(0, 1))
+        setEof();
+    for (; ok && !m_eof; skip(1)) {
+        ok = out.append();
+        if (!ok)
+            break;
+        memcpy(out.m_rec.data() + 1, m_rec.constData() + 1, size_t(m_recLen - 1));
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].def.type == 'M') {
+                memset(out.m_rec.data() + 1 + fields[i].offset, ' ', 10);
+                out.m_pendingMemo[int(i)] = get(int(i)).toString();
+            }
+        out.m_dirty = true;
+        ok = out.flush();
+    }
+    if (!ok)
+        status = out.status;
+    ok = out.close() && ok;
+    if (keepRec)
+        goTo(keepRec);
+    else
+        setEof();
+    return ok;
+}
+
+bool DbTable::appendFrom(const QString &source)
+{
+    status.clear();
+    if (!writable() || !flush())
+        return false;
+    DbTable src;
+    if (!src.open(QFileInfo(source).absoluteFilePath(), true, true))
+        return fail(src.status);
+    std::vector<std::pair<int, int>> map; // ours, theirs
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int j = src.fieldPos(fields[i].def.name);
+        if (j >= 0)
+            map.emplace_back(int(i), j);
+    }
+    // Appending a table to itself must not chase its own new records.
+    const int last = src.recCount();
+    bool ok = true;
+    for (src.goTop(); ok && !src.eof() && src.recno() <= last; src.skip(1)) {
+        ok = append();
+        for (const auto &[i, j] : map) {
+            if (!ok)
+                break;
+            const FieldDef &a = fields[size_t(i)].def;
+            const FieldDef &b = src.fields[size_t(j)].def;
+            if (a.type == b.type && a.type != 'M' && a.width == b.width && a.decimals == b.decimals) {
+                memcpy(m_rec.data() + 1 + fields[size_t(i)].offset,
+                       src.m_rec.constData() + 1 + src.fields[size_t(j)].offset, size_t(a.width));
+                m_dirty = true;
+            } else {
+                put(i, src.get(j)); // a value that does not fit stays blank
+                status.clear();
+            }
+        }
+        ok = ok && flush();
+    }
+    return ok;
+}
+
+bool DbTable::create(const QString &filePath, const std::vector<FieldDef> &defs, bool overwrite, QString *error)
+{
+    auto bad = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (defs.empty() || defs.size() > 1000)
+        return bad(QStringLiteral("A table needs fields"));
+    QByteArray header(32 + 32 * int(defs.size()) + 1, '\0');
+    int recLen = 1;
+    bool memo = false;
+    QStringList names;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        FieldDef f = defs[i];
+        f.name = f.name.trimmed().toUpper();
+        const char t = char(QChar::toUpper(uchar(f.type)));
+        if (!validName(f.name) || names.contains(f.name))
+            return bad(QStringLiteral("Bad field name %1").arg(f.name));
+        names << f.name;
+        switch (t) {
+        case 'C':
+            if (f.width < 1 || f.width > 254)
+                return bad(QStringLiteral("Bad width of %1").arg(f.name));
+            f.decimals = 0;
+            break;
+        case 'N':
+        case 'F':
+            if (f.width < 1 || f.width > 20 || f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
+                return bad(QStringLiteral("Bad width of %1").arg(f.name));
+            break;
+        case 'L':
+            f.width = 1;
+            f.decimals = 0;
+            break;
+        case 'D':
+            f.width = 8;
+            f.decimals = 0;
+            break;
+        case 'M':
+            f.width = 10;
+            f.decimals = 0;
+            memo = true;
+            break;
+        default:
+            return bad(QStringLiteral("Bad type of %1").arg(f.name));
+        }
+        char *d = header.data() + 32 + 32 * int(i);
+        const QByteArray n = f.name.toLatin1();
+        memcpy(d, n.constData(), size_t(n.size()));
+        d[11] = t;
+        d[16] = char(f.width);
+        d[17] = char(f.decimals);
+        recLen += f.width;
+    }
+    if (recLen > 65535)
+        return bad(QStringLiteral("Record too long"));
+    header[0] = char(memo ? 0x83 : 0x03);
+    const QByteArray date = dateBytes();
+    memcpy(header.data() + 1, date.constData(), 3);
+    qToLittleEndian<quint16>(quint16(header.size()), header.data() + 8);
+    qToLittleEndian<quint16>(quint16(recLen), header.data() + 10);
+    header[header.size() - 1] = '\r';
+    header.append('\x1a');
+
+    const QString target = resolvePath(filePath);
+    if (QFileInfo::exists(target)) {
+        if (!overwrite)
+            return bad(QStringLiteral("%1 exists").arg(target));
+        // Refuse to replace a table that someone holds open.
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = kOpenByte;
+            fl.l_len = 1;
+            const bool busy = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+            ::close(fd);
+            if (busy)
+                return bad(QStringLiteral("%1 is in use").arg(target));
+        }
+    }
+    if (memo) {
+        QByteArray m(kBlock, '\0');
+        qToLittleEndian<quint32>(1, m.data());
+        m[16] = 0x03;
+        const QString mp = withExt(target, QStringLiteral("dbt"));
+        if (!replaceFile(mp, m, 0644))
+            return bad(QStringLiteral("Cannot write %1").arg(mp));
+    }
+    if (!replaceFile(target, header, QFileInfo::exists(target) ? modeOf(target) : 0644))
+        return bad(QStringLiteral("Cannot write %1").arg(target));
+    return true;
+}
+
+} // namespace pv::dbf

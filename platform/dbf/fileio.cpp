@@ -1,0 +1,146 @@
+#include "platform/dbf/fileio.h"
+
+#include "platform/dbf/filespec.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pv::dbf::io {
+
+bool setLock(int fd, short type, off_t start, off_t len)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = len;
+    int r;
+    do {
+        r = fcntl(fd, F_OFD_SETLK, &fl);
+    } while (r < 0 && errno == EINTR);
+    return r == 0;
+}
+
+// Short waits for locks that others hold only for a moment.
+bool lockBriefly(int fd, off_t start)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (setLock(fd, F_WRLCK, start, 1))
+            return true;
+        if (errno != EAGAIN && errno != EACCES)
+            return false;
+        QThread::usleep(5000);
+    }
+    return false;
+}
+
+qint64 readAt(int fd, char *buf, qint64 n, qint64 off)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(fd, buf + done, size_t(n - done), off_t(off + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += r;
+    }
+    return done;
+}
+
+bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t r = ::pwrite(fd, buf + done, size_t(n - done), off_t(off + done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        done += r;
+    }
+    return true;
+}
+
+qint64 fileSize(int fd)
+{
+    struct stat st {};
+    return fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+quint32 memoPointer(const char *p)
+{
+    quint64 v = 0;
+    bool any = false;
+    for (int i = 0; i < 10; ++i) {
+        const char c = p[i];
+        if (c >= '0' && c <= '9') {
+            v = v * 10 + quint64(c - '0');
+            any = true;
+        } else if (c != ' ' && c != '\0') {
+            return 0;
+        }
+    }
+    return any && v < 0xFFFFFFFFu ? quint32(v) : 0;
+}
+
+QString withExt(const QString &path, const QString &ext)
+{
+    const QFileInfo fi(path);
+    const QString dir = fi.path();
+    const QString upper = fi.suffix().isEmpty() || fi.suffix().at(0).isLower() ? ext.toLower() : ext.toUpper();
+    const QString name = fi.completeBaseName() + u'.' + upper;
+    return resolvePath(dir == u"." && !path.startsWith(u"./") ? name : QDir(dir).filePath(name));
+}
+
+// Writes data to a new file beside path and renames it into place.
+bool replaceFile(const QString &path, const QByteArray &data, mode_t mode)
+{
+    QByteArray tmpl = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return false;
+    const bool ok = writeAt(fd, data.constData(), data.size(), 0) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(tmpl.constData());
+        return false;
+    }
+    return true;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return st.st_mode & 07777;
+    return 0644;
+}
+
+// The header's date of last change; asking the calendar is slow enough to
+// show in a run of appends, so the answer is kept for a minute.
+QByteArray dateBytes()
+{
+    static qint64 minute = -1;
+    static QByteArray b(3, '\0');
+    const qint64 now = qint64(::time(nullptr)) / 60;
+    if (now != minute) {
+        const QDate d = QDate::currentDate();
+        b[0] = char(qBound(0, d.year() - 1900, 255));
+        b[1] = char(d.month());
+        b[2] = char(d.day());
+        minute = now;
+    }
+    return b;
+}
+
+} // namespace pv::dbf::io

@@ -1,0 +1,38 @@
+#pragma once
+// File helpers shared by the engine's parts: whole reads and writes at an
+// offset, open-file-description locks and the lock layout, atomic replace.
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace pv::dbf::io {
+
+// Locks live far beyond any real data so that other tools can still read
+// the locked bytes of the file.
+constexpr off_t kLockBase = 1000000000;
+constexpr off_t kOpenByte = kLockBase;       // shared: read lock, exclusive: write lock
+constexpr off_t kAppendByte = kLockBase + 1; // held while the record count changes
+constexpr off_t kRecordBase = kLockBase + 2; // + record number
+constexpr off_t kMemoAllocByte = kLockBase;  // in the .dbt
+constexpr int kBlock = 512;
+constexpr qint64 kMaxMemo = qint64(64) << 20;
+constexpr quint32 kMemoRun = 128; // blocks claimed ahead by a writer
+
+bool setLock(int fd, short type, off_t start, off_t len);
+// Retries for a short while: others hold these locks only for a moment.
+bool lockBriefly(int fd, off_t start);
+qint64 readAt(int fd, char *buf, qint64 n, qint64 off); // bytes read
+bool writeAt(int fd, const char *buf, qint64 n, qint64 off);
+qint64 fileSize(int fd);
+// Block number in a memo field, 0 for none or nonsense.
+quint32 memoPointer(const char *p);
+// The file beside path with another extension, in the case of path's own.
+QString withExt(const QString &path, const QString &ext);
+// Writes data to a new file beside path and renames it into place.
+bool replaceFile(const QString &path, const QByteArray &data, mode_t mode);
+mode_t modeOf(const QString &path);
+// The header's YY MM DD of last change.
+QByteArray dateBytes();
+
+} // namespace pv::dbf::io
