@@ -1,0 +1,198 @@
+#include "layout/ticketpicture.h"
+
+#include "drawing/fonts.h"
+#include "drawing/pictures.h"
+#include "fields/numberfield.h"
+#include "fields/numbering.h"
+#include "platform/image/picture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cmath>
+
+namespace pv::layout {
+
+QRect metafileFrame(int nendx, int ntopy, int resX, int resY, double mmX, double mmY)
+{
+    if (resX <= 0 || resY <= 0 || mmX <= 0 || mmY <= 0)
+        return {};
+    const double perMmX = double(resX) / mmX;
+    const double perMmY = double(resY) / mmY;
+    const int right = int(std::trunc(nendx / perMmX * 100));
+    const int bottom = int(std::trunc(ntopy / perMmY * 100));
+    return QRect(QPoint(0, 0), QPoint(right, bottom)); // inclusive corners, as a frame is given
+}
+
+TicketPicture::TicketPicture(std::vector<TicketObject> objects, QSize canvas, TicketJobValues job, int rasterScale)
+    : m_objects(std::move(objects)), m_canvas(canvas), m_job(std::move(job)), m_rasterScale(qMax(1, rasterScale))
+{
+    // Fonts and colours do not change from ticket to ticket: worked out once.
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+        if (it->descriptor.kind() != ObjectKind::Number)
+            continue;
+        const auto codes = fields::NumberFieldCodes::fromDescriptor(it->descriptor.text());
+        NumberField f;
+        f.index = std::size_t(std::distance(it, m_objects.rend()) - 1);
+        f.font = drawing::ROTFONT(it->descriptor.head(), fields::numberFontAngle(codes.rotation, false),
+                                  gui::SCREEN_DPI);
+        f.colour = it->descriptor.colourValue().value_or(QColor(Qt::black));
+        m_numbers.push_back(f);
+    }
+}
+
+QString TicketPicture::findPictureFile(const QString &name) const
+{
+    const QString file = name.trimmed();
+    if (file.isEmpty())
+        return {};
+    if (QFileInfo(file).isFile())
+        return file;
+    const QDir data(m_job.dataFolder.isEmpty() ? QDir::currentPath() : m_job.dataFolder);
+    const QString bare = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
+    for (const QString &candidate : {data.filePath(file), data.filePath(bare), data.filePath("assets/" + bare)}) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
+QImage TicketPicture::composePictures() const
+{
+    const int k = m_rasterScale;
+    QImage layer(m_canvas.width() * k, m_canvas.height() * k, QImage::Format_ARGB32);
+    if (layer.isNull())
+        return {};
+    layer.fill(Qt::white);
+    bool drawn = false;
+    {
+        gui::DrawContext dc(&layer);
+        dc.painter()->scale(k, k);
+        const int ntopy = m_canvas.height();
+        for (QChar pass : {u'U', u'B', u'O', u' '}) {
+            for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+                const ObjectDescriptor &d = it->descriptor;
+                if (d.kind() != ObjectKind::Picture || d.pictureLayer() != pass)
+                    continue;
+                const QString file = findPictureFile(it->text);
+                if (file.isEmpty())
+                    continue; // a missing picture leaves the rest of the ticket
+                const Box box = d.geometry();
+                const int t = ntopy - box.y - box.height;
+                QSize size(box.width, box.height);
+                const int degrees = d.pictureRotation();
+                QImage picture;
+                if (d.isFitted() || (pass != u'B' && !d.isFrameImage())) {
+                    picture = pv::image::rotated(pv::image::load(file), degrees);
+                    if (picture.isNull())
+                        continue;
+                    if (d.isFitted())
+                        size = drawing::fitSize(size, picture.size());
+                }
+                if (pass == u'B')
+                    drawn |= drawing::_STRETCHDIBA(dc, box.x + 1, t + 1, size.width(), size.height() + 1, file, degrees);
+                else if (d.isFrameImage())
+                    drawn |= drawing::_STRETCHDIBT(dc, box.x + 1, t - 1, size.width(), size.height(), file, degrees);
+                else
+                    drawn |= drawing::_STRETCHDIBPTR(dc, box.x + 1, t - 2, size.width(), size.height(), &picture);
+            }
+        }
+    }
+    return drawn ? layer : QImage();
+}
+
+const QImage &TicketPicture::pictureLayer() const
+{
+    if (!m_pictures) {
+        const pv::image::ScopedLoadCache cache;
+        m_pictures = m_job.drawPictures ? composePictures() : QImage();
+    }
+    return *m_pictures;
+}
+
+void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number) const
+{
+    const ObjectDescriptor &d = m_objects[field.index].descriptor;
+    const auto codes = fields::NumberFieldCodes::fromDescriptor(d.text());
+    const QString text = fields::numberFieldText(codes, number, m_job.NSTART, m_job.LNONO, m_job.pool);
+    dc.selectFont(field.font);
+    const int len = drawing::GETTXLEN(&dc, text);
+    const Box box = d.geometry();
+    const QPoint at = fields::numberTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len,
+                                               m_canvas.height());
+    dc.setTextColor(field.colour);
+    dc.textOut(at.x(), at.y(), text);
+    dc.setTextColor(Qt::black);
+}
+
+void TicketPicture::METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number) const
+{
+    if (object.descriptor.kind() != ObjectKind::Number)
+        return;
+    for (const NumberField &f : m_numbers) {
+        if (m_objects[f.index].slot == object.slot) {
+            drawNumber(dc, f, number);
+            return;
+        }
+    }
+}
+
+void TicketPicture::METASET(gui::DrawContext &dc, qint64 number) const
+{
+    if (!dc.isActive())
+        return;
+    if (m_job.drawPictures) {
+        const QImage &layer = pictureLayer();
+        if (!layer.isNull()) {
+            QPainter *p = dc.painter();
+            p->save();
+            p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            p->drawImage(QRectF(0, 0, m_canvas.width(), m_canvas.height()), layer);
+            p->restore();
+        }
+        // Rotatable texts come here once they are drawn.
+    }
+    if (m_job.drawNumbers) {
+        for (const NumberField &f : m_numbers)
+            drawNumber(dc, f, number);
+        // Seat values come here once they are drawn.
+    }
+    // Rich-text blocks come here once they are drawn.
+}
+
+QPicture TicketPicture::METAGET(qint64 number) const
+{
+    QPicture picture;
+    {
+        gui::DrawContext dc(&picture);
+        METASET(dc, number);
+    }
+    picture.setBoundingRect(QRect(QPoint(0, 0), m_canvas));
+    return picture;
+}
+
+void TicketPicture::play(QPainter &painter, const QRect &target, qint64 number) const
+{
+    if (m_canvas.isEmpty() || target.isEmpty())
+        return;
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(double(target.width()) / m_canvas.width(), double(target.height()) / m_canvas.height());
+    {
+        gui::DrawContext dc(&painter);
+        METASET(dc, number);
+    }
+    painter.restore();
+}
+
+QImage TicketPicture::toImage(qint64 number) const
+{
+    QImage image(m_canvas, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    gui::DrawContext dc(&image);
+    METASET(dc, number);
+    return image;
+}
+
+} // namespace pv::layout

@@ -1,0 +1,116 @@
+#pragma once
+// The ticket picture: one ticket of a layout drawn for one number, in canvas
+// pixels with y down from the canvas top. The printers play it into each
+// ticket rectangle; tests paint it into an image. Everything a ticket shows
+// is taken from the inputs, never from a window, so every caller draws the
+// same way and only the painter's transform differs.
+//
+// Pictures do not change from one ticket to the next: their layers are
+// composed once into a raster image that every ticket reuses. Texts are drawn
+// as text on top, so that a PDF's numbers stay searchable.
+#include "layout/descriptor.h"
+#include "layout/layouttable.h"
+#include "platform/gui/drawcontext.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPicture>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace pv::fields { class RandomPool; }
+
+namespace pv::layout {
+
+// One object of the layout table: its slot (1 on top), descriptor and slot text.
+struct TicketObject
+{
+    int slot = 0;
+    ObjectDescriptor descriptor;
+    QString text;
+};
+
+// The objects of a layout table, slot order 1..42. Only slots that hold an
+// object take part; with a live table pass hasControl to keep only those
+// that have a control, as the designer's table is read.
+template <typename Control>
+std::vector<TicketObject> ticketObjects(const LayoutTable<Control> &table, bool onlyWithControl = false)
+{
+    std::vector<TicketObject> objects;
+    for (int n = 1; n <= kSlotCount; ++n) {
+        const auto &s = table.slot(n);
+        if (s.descriptor.isFree() || (onlyWithControl && !s.hasControl()))
+            continue;
+        objects.push_back({n, s.descriptor, s.text});
+    }
+    return objects;
+}
+
+// What the running print job tells the picture (OPRNTR's mode and LNONO,
+// the designer's NSTART and ARA).
+struct TicketJobValues
+{
+    bool drawPictures = true; // pictures, rotatable texts and rich text
+    bool drawNumbers = true;  // number and seat fields
+    QString NSTART;
+    bool LNONO = false;
+    const fields::RandomPool *pool = nullptr;
+    QString dataFolder;       // where bare picture names are found; empty: working folder
+};
+
+// Frame of the recorded picture in 0.01 mm at a display of resX x resY
+// pixels over mmX x mmY millimetres.
+QRect metafileFrame(int nendx, int ntopy, int resX, int resY, double mmX, double mmY);
+
+class TicketPicture
+{
+public:
+    // canvas: NENDX x NTOPY. rasterScale: pixels of the picture layer per
+    // canvas pixel, so that pictures keep some detail on a printer.
+    TicketPicture(std::vector<TicketObject> objects, QSize canvas, TicketJobValues job, int rasterScale = 3);
+
+    QSize canvas() const { return m_canvas; }
+    const TicketJobValues &job() const { return m_job; }
+
+    // METAGET: the ticket of that number recorded as a picture, canvas
+    // pixels, origin at the canvas's top left.
+    QPicture METAGET(qint64 number) const;
+    // METASET: draws the ticket on a context whose units are canvas pixels.
+    void METASET(gui::DrawContext &dc, qint64 number) const;
+    // METANUMBER: one number field.
+    void METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number) const;
+    // The ticket stretched into target (device units of the painter); the
+    // printers' path, which needs no picture in between.
+    void play(QPainter &painter, const QRect &target, qint64 number) const;
+    // The same into an image of the canvas's size, white ground (tests, previews).
+    QImage toImage(qint64 number) const;
+
+    // The composed picture layers; null when no picture is drawn.
+    const QImage &pictureLayer() const;
+    // Where a picture file of a layout is found; empty when nowhere.
+    QString findPictureFile(const QString &name) const;
+
+private:
+    struct NumberField
+    {
+        std::size_t index = 0; // into m_objects
+        gui::LogFont font;
+        QColor colour;
+    };
+    std::vector<TicketObject> m_objects;
+    QSize m_canvas;
+    TicketJobValues m_job;
+    int m_rasterScale;
+    std::vector<NumberField> m_numbers; // slots 42 down to 1
+    mutable std::optional<QImage> m_pictures;
+    QImage composePictures() const;
+    void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number) const;
+};
+
+} // namespace pv::layout

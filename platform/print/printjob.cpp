@@ -1,0 +1,100 @@
+#include "platform/print/printjob.h"
+
+#include "platform/print/printingdevice.h"
+
+#include <QFile>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace pv::print {
+
+bool hasUsablePrinter(const PrintingDevice &device)
+{
+    const QPrinter &p = const_cast<PrintingDevice &>(device).printer();
+    if (p.outputFormat() == QPrinter::PdfFormat)
+        return !p.outputFileName().isEmpty();
+    return p.isValid() && !p.printerName().isEmpty() && !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+PrintJob::PrintJob(PrintingDevice &device, const QString &jobName, const QString &outputFile)
+    : m_device(device), m_jobName(jobName)
+{
+    QPrinter &p = m_device.printer();
+    if (p.outputFormat() == QPrinter::PdfFormat && !outputFile.isEmpty())
+        p.setOutputFileName(outputFile);
+    m_outputFile = p.outputFormat() == QPrinter::PdfFormat ? p.outputFileName() : QString();
+    p.setDocName(jobName);
+    p.setCreator(QStringLiteral("Pellandrovick Pro"));
+    p.setFullPage(false);
+    const double mm = kPrintableEdgeInches * 25.4;
+    p.setPageMargins(QMarginsF(mm, mm, mm, mm), QPageLayout::Millimeter);
+    m_valid = hasUsablePrinter(device);
+    if (m_valid) {
+        m_caps.LOGPIXELSX = p.logicalDpiX();
+        m_caps.LOGPIXELSY = p.logicalDpiY();
+        m_caps.HORZRES = p.width();
+        m_caps.VERTRES = p.height();
+        m_valid = m_caps.LOGPIXELSX > 0 && m_caps.LOGPIXELSY > 0 && m_caps.VERTRES > 0;
+    }
+}
+
+PrintJob::~PrintJob()
+{
+    if (isActive())
+        abort();
+}
+
+bool PrintJob::begin()
+{
+    if (!m_valid || isActive())
+        return false;
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(&m_device.printer())) {
+        m_painter.reset();
+        return false;
+    }
+    return true;
+}
+
+bool PrintJob::newPage()
+{
+    return isActive() && m_device.printer().newPage();
+}
+
+bool PrintJob::end()
+{
+    if (!isActive())
+        return false;
+    return m_painter->end();
+}
+
+void PrintJob::abort()
+{
+    if (!isActive())
+        return;
+    m_aborted = true;
+    QPrinter &p = m_device.printer();
+    // The PDF engine cannot abandon a document; closing it and removing the
+    // file leaves nothing of the abandoned job.
+    if (p.outputFormat() != QPrinter::PdfFormat)
+        p.abort();
+    m_painter->end();
+    if (!m_outputFile.isEmpty())
+        QFile::remove(m_outputFile);
+}
+
+} // namespace pv::print
+
+#include <QPrintDialog>
+
+namespace pv::print {
+bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
+{
+    QPrintDialog dialog(&device.printer(), owner);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+} // namespace pv::print

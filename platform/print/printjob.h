@@ -1,0 +1,79 @@
+#pragma once
+// One print job on a printing device: the spooler job of a real printer or
+// one PDF file. Pages are drawn with the device's own resolution, origin at
+// the top left of a printable area that starts a quarter inch in from the
+// paper's left and top edges.
+#include <QPainter>
+#include <QString>
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace pv::print {
+
+class PrintingDevice;
+
+// The device context values the printers read.
+struct DeviceCaps
+{
+    int LOGPIXELSX = 0;
+    int LOGPIXELSY = 0;
+    int HORZRES = 0; // printable width, pixels
+    int VERTRES = 0; // printable height, pixels
+};
+
+// Quarter inch between the paper's edge and the printable area.
+inline constexpr double kPrintableEdgeInches = 0.25;
+
+// Whether a printer is there to print on: a PDF file target always is; a
+// system printer needs a queue name the print system knows.
+bool hasUsablePrinter(const PrintingDevice &device);
+
+class PrintJob
+{
+public:
+    // Starts nothing yet; outputFile, when not empty, replaces the device's
+    // PDF file name for this job (one file per job).
+    PrintJob(PrintingDevice &device, const QString &jobName, const QString &outputFile = {});
+    ~PrintJob();
+    PrintJob(const PrintJob &) = delete;
+    PrintJob &operator=(const PrintJob &) = delete;
+
+    // ISVALID: the device can take a job.
+    bool isValid() const { return m_valid; }
+    DeviceCaps caps() const { return m_caps; }
+
+    // Starts the document and its first page; false when the device refused.
+    bool begin();
+    // NEWPAGE: ends the page and starts another in the same job.
+    bool newPage();
+    // Ends the job and hands it to the spooler (or closes the PDF file).
+    bool end();
+    // ABORT: abandons the job; a partly written PDF file is removed.
+    void abort();
+    bool isActive() const { return m_painter && m_painter->isActive(); }
+    bool aborted() const { return m_aborted; }
+
+    QPainter *painter() { return m_painter.get(); }
+    QString jobName() const { return m_jobName; }
+    QString outputFile() const { return m_outputFile; }
+
+private:
+    PrintingDevice &m_device;
+    QString m_jobName;
+    QString m_outputFile;
+    std::unique_ptr<QPainter> m_painter;
+    DeviceCaps m_caps;
+    bool m_valid = false;
+    bool m_aborted = false;
+};
+
+} // namespace pv::print
+
+namespace pv::print {
+// The printer setup of a device: the system's print dialog, which also
+// offers printing to a PDF file with a file name. True on OK.
+bool runPrinterSetup(PrintingDevice &device, QWidget *owner);
+} // namespace pv::print

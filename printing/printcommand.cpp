@@ -1,0 +1,189 @@
+#include "printing/printcommand.h"
+
+#include "fields/numbering.h"
+#include "platform/gui/msgbox.h"
+#include "platform/print/printingdevice.h"
+#include "platform/print/printjob.h"
+#include "printing/printprogressdlg.h"
+#include "printing/raffleprintdlg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+
+#include <memory>
+
+namespace pv::printing {
+
+namespace {
+
+bool printsToFile(print::PrintingDevice &device)
+{
+    return device.printer().outputFormat() == QPrinter::PdfFormat;
+}
+
+void tellNoPrinter(QWidget *owner)
+{
+    gui::WARNINGBOX(owner, QStringLiteral("No printer available"),
+                    QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+}
+
+
+// _SETPAPERSIZE and the copy count, written into the device mode and applied.
+void prepareDevice(print::PrintingDevice &device, const RaffleJob &job)
+{
+    print::DevMode &dm = device.GETDEVMODE();
+    if (job.customPaper) {
+        dm.paperSize = print::DMPAPER_USER;
+        dm.paperLength = job.customPaper->height();
+        dm.paperWidth = job.customPaper->width();
+        dm.fields |= print::DM_PAPERSIZE | print::DM_PAPERLENGTH | print::DM_PAPERWIDTH;
+    } else if (printsToFile(device)) {
+        // Sheets are placed on a letter page unless their own size is set; a
+        // file has no paper of its own to fall back on.
+        dm.paperSize = print::DMPAPER_LETTER;
+        dm.fields |= print::DM_PAPERSIZE;
+    }
+    dm.copies = short(qBound(1, job.copies, 9999));
+    dm.fields |= print::DM_COPIES;
+    device.UPDATEDEVMODE();
+}
+
+} // namespace
+
+StockSheet stockSheetOf(const QString &formatCode, const layout::StockFormatValues &aprints)
+{
+    StockSheet s;
+    s.formatCode = formatCode;
+    for (int i = 1; i <= 10; ++i)
+        s.positions[i - 1] = aprints.ticketPosition(i);
+    s.ticketHeight = aprints.ticketHeight();
+    s.ticketWidth = aprints.ticketWidth();
+    s.nsub = int(aprints.number(layout::kTicketsPerSheet));
+    s.scal = aprints.number(layout::kScale);
+    return s;
+}
+
+StockFormatInfo stockInfoOf(const QString &formatCode, const layout::StockFormatValues &aprints, bool landscape)
+{
+    StockFormatInfo info;
+    info.formatCode = formatCode;
+    info.nsub = int(aprints.number(layout::kTicketsPerSheet));
+    info.landscape = landscape;
+    info.sheetHeight = aprints.number(layout::kSheetHeight);
+    info.sheetWidth = aprints.number(layout::kSheetWidth);
+    return info;
+}
+
+QString jobFileName(const QString &pdfFile, int jobNumber)
+{
+    if (jobNumber <= 1 || pdfFile.isEmpty())
+        return pdfFile;
+    const QFileInfo fi(pdfFile);
+    const QString suffix = fi.suffix().isEmpty() ? QString() : "." + fi.suffix();
+    return fi.dir().filePath(fi.completeBaseName() + "-" + QString::number(jobNumber) + suffix);
+}
+
+PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, const DesignerPrintData &data,
+                           const PrinterSettings &settings, print::PrintingDevice &device,
+                           DesignerJobValues &values)
+{
+    PrintReport report;
+    report.printed = true;
+    prepareDevice(device, job);
+    const QString baseFile = printsToFile(device) ? device.printer().outputFileName() : QString();
+
+    print::DeviceCaps caps;
+    {
+        const print::PrintJob probe(device, kTicketJobName, baseFile);
+        if (!probe.isValid()) {
+            values.state.NLEFT = 0;
+            report.noPrinter = true;
+            tellNoPrinter(data.owner);
+            return report;
+        }
+        caps = probe.caps();
+        report.caps = caps;
+    }
+    const SheetComposition composition(job, stockSheetOf(data.CFORMAT, data.APRINTS),
+                                       DeviceMetrics{caps.LOGPIXELSX, caps.LOGPIXELSY, caps.VERTRES});
+
+    layout::TicketJobValues jv;
+    const LayerFilter layers = layersFor(int(job.mode));
+    jv.drawPictures = layers.pictures;
+    jv.drawNumbers = layers.numbers;
+    jv.NSTART = job.NSTART;
+    jv.LNONO = params.LNONO;
+    jv.pool = data.hasRandomField ? &values.ARA : nullptr;
+    jv.dataFolder = data.dataFolder;
+    const layout::TicketPicture picture(data.objects, data.canvas, jv);
+
+    values.NCARDS = job.NCARDS;
+    values.NSTART = job.NSTART;
+    values.NTIC = fields::textValue(job.NSTART);
+    values.state.NLEFT = job.NCARDS;
+
+    const std::vector<SpoolJob> passes = composition.spoolJobs(settings.LPJSPOOL);
+    for (size_t i = 0; i < passes.size() && values.state.NLEFT >= 1; ++i) {
+        auto printer = std::make_unique<TKPRINTER>(kTicketJobName, device, picture, composition, passes[i],
+                                                   values.state, jobFileName(baseFile, int(i) + 1));
+        values.state.OPRNTR = printer.get();
+        if (!printer->ISVALID()) {
+            values.state.NLEFT = 0;
+            report.noPrinter = true;
+            tellNoPrinter(data.owner);
+        } else {
+            auto box = std::make_unique<PRINTABORT>(data.owner, &values.state, printer.get());
+            box->SHOW();
+            ++report.passes;
+            const TKPRINTER::Outcome outcome = printer->START();
+            report.tickets += printer->ticketsPrinted();
+            if (outcome == TKPRINTER::Outcome::Printed && !printer->outputFile().isEmpty())
+                report.files << printer->outputFile();
+            if (outcome == TKPRINTER::Outcome::Cancelled)
+                report.cancelled = true;
+            if (outcome != TKPRINTER::Outcome::Printed)
+                values.state.NLEFT = 0;
+            printer.reset();
+            box.reset();
+        }
+        values.state.OPRNTR = nullptr;
+    }
+    values.state.OPRNTR = nullptr;
+    // A device that prints to files goes on with the name the user chose.
+    if (!baseFile.isEmpty())
+        device.printer().setOutputFileName(baseFile);
+    return report;
+}
+
+PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
+                    DesignerJobValues &values)
+{
+    PrintReport report;
+    const bool landscape = data.APRINTS.text(layout::kOrientation).trimmed().startsWith(u'L');
+    print::DevMode &dm = device.GETDEVMODE();
+    dm.orientation = landscape ? print::DMORIENT_LANDSCAPE : print::DMORIENT_PORTRAIT;
+    dm.fields |= print::DM_ORIENTATION;
+    device.UPDATEDEVMODE();
+    values.NCARDS = defaultQuantity(int(data.APRINTS.number(layout::kTicketsPerSheet)));
+
+    if (data.isTheater) {
+        // Theater layouts print through their own dialog and printer.
+        return report;
+    }
+    TKPRINTDLG dialog(data.owner, data, device, values.NCARDS);
+    dialog.SHOW();
+    if (dialog.RESULT() != 1)
+        return report;
+    const PrintJobParams params = dialog.params();
+
+    const bool nowLandscape = device.orientation() == QPageLayout::Landscape;
+    const RaffleJob job = planRaffleJob(params, stockInfoOf(data.CFORMAT, data.APRINTS, nowLandscape), settings);
+    values.NCARDS = params.NCARDS;
+    values.NSTART = params.NSTART;
+    if (data.hasRandomField)
+        values.ARA.build(params.NPOOLFROM, params.NPOOLTO, fields::clockUniform());
+    return printRaffleJob(job, params, data, settings, device, values);
+}
+
+} // namespace pv::printing

@@ -1,0 +1,84 @@
+#pragma once
+// PRINTIT, the designer's Print command, written over the designer's data so
+// that the designer window, the tests and the benchmark run the same code:
+// the raffle print dialog, the job set-up, the random pool and one printer
+// pass after another under the progress box.
+#include "fields/randompool.h"
+#include "layout/stockformat.h"
+#include "layout/ticketpicture.h"
+#include "platform/print/printjob.h"
+#include "printing/jobparams.h"
+#include "printing/tkprinter.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace pv::print { class PrintingDevice; }
+
+namespace pv::printing {
+
+inline const QString kTicketJobName = QStringLiteral("Print Tickets");
+
+// What the Print command reads from the designer.
+struct DesignerPrintData
+{
+    QPointer<QWidget> owner;       // the designer window
+    QString CFORMAT;
+    layout::StockFormatValues APRINTS;
+    std::vector<layout::TicketObject> objects; // the layout table
+    QSize canvas;                  // NENDX x NTOPY
+    bool hasNumberField = false;   // __ISRAFFLE
+    bool hasRandomField = false;   // __ISRAND
+    bool isTheater = false;        // __ISTHEATER
+    QString dataFolder;            // where the layout's pictures are found
+    std::function<void()> UPFORMAT; // stores APRINTS 28..30 in the stock format
+};
+
+// The designer's job values that outlive the command.
+struct DesignerJobValues
+{
+    qint64 NCARDS = 0;
+    QString NSTART;
+    qint64 NTIC = 0;
+    PrintJobState state;           // NLEFT, OPRNTR
+    fields::RandomPool ARA;
+};
+
+struct PrintReport
+{
+    bool printed = false;          // the dialog ended with Print
+    bool noPrinter = false;        // no usable printer: the user was told
+    bool cancelled = false;        // the progress box's Cancel stopped the job
+    int passes = 0;                // printer objects started
+    int tickets = 0;               // tickets played onto pages
+    QStringList files;             // PDF files written, one per job
+    print::DeviceCaps caps;        // the device's resolution and printable area
+};
+
+// The stock values the printers read, from APRINTS.
+StockSheet stockSheetOf(const QString &formatCode, const layout::StockFormatValues &aprints);
+StockFormatInfo stockInfoOf(const QString &formatCode, const layout::StockFormatValues &aprints, bool landscape);
+
+// The PDF file of the n-th job (1-based) of a job printed to "base.pdf":
+// the first keeps the name, later ones are "base-2.pdf", "base-3.pdf" ...
+QString jobFileName(const QString &pdfFile, int jobNumber);
+
+// Prints a planned raffle job on the device: the passes, each under the
+// progress box. The caller has set the job values (NCARDS, NSTART, ARA).
+PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, const DesignerPrintData &data,
+                           const PrinterSettings &settings, print::PrintingDevice &device,
+                           DesignerJobValues &values);
+
+// The whole command. device: the printing device the dialog's Setup
+// works on (the default printer, or a PDF file); settings: LPSETSIZ,
+// LPMFEDGE, LRITEDGE and LPJSPOOL.
+PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
+                    DesignerJobValues &values);
+
+} // namespace pv::printing

@@ -1,0 +1,246 @@
+#include "printing/raffleprintdlg.h"
+
+#include "fields/numbering.h"
+#include "platform/gui/msgbox.h"
+#include "platform/print/printingdevice.h"
+#include "platform/print/printjob.h"
+#include "printing/printadjustdlg.h"
+#include "printing/printchecks.h"
+#include "printing/printcommand.h"
+
+#include <QRegularExpressionValidator>
+
+namespace pv::printing {
+
+namespace {
+
+QRect du(int x, int y, int w, int h)
+{
+    return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
+}
+
+template <typename T>
+T *make(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *w = new T(text, parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
+
+QLineEdit *digitsEdit(QWidget *parent, const char *name, QRect geometry, int maxLength)
+{
+    auto *e = make<QLineEdit>(parent, name, QString(), geometry);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+TKPRINTDLG::SetupRunner &setupRunner()
+{
+    static TKPRINTDLG::SetupRunner runner = [](print::PrintingDevice &device, QWidget *owner) {
+        return print::runPrinterSetup(device, owner);
+    };
+    return runner;
+}
+
+} // namespace
+
+TKPRINTDLG::SetupRunner TKPRINTDLG::setSetupRunner(SetupRunner runner)
+{
+    return std::exchange(setupRunner(), std::move(runner));
+}
+
+TKPRINTDLG::TKPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::PrintingDevice &device, qint64 NCARDS)
+    : gui::Dialog(owner, /*modal=*/true), m_designer(designer), m_device(device)
+{
+    setObjectName(QStringLiteral("TKPrintDlg"));
+    const RaffleTexts texts = raffleTexts(designer.APRINTS.description());
+    setWindowTitle(texts.caption);
+    setFixedSize(du(0, 0, 263, 169).size());
+
+    GROUPBOX1 = make<QGroupBox>(this, "GROUPBOX1", QStringLiteral("Select number sequencing"), du(9, 23, 172, 39));
+    PUSHBUTTON1 = make<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&Print"), du(194, 32, 54, 12));
+    PUSHBUTTON2 = make<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Setup"), du(194, 51, 54, 13));
+    PUSHBUTTON3 = make<QPushButton>(this, "PUSHBUTTON3", QStringLiteral("&Cancel"), du(194, 71, 54, 12));
+    PUSHBUTTON4 = make<QPushButton>(this, "PUSHBUTTON4", QStringLiteral("&Adjustments"), du(194, 91, 54, 12));
+    SINGLELINEEDIT1 = digitsEdit(this, "SINGLELINEEDIT1", du(128, 113, 28, 13), 4);
+    FIXEDTEXT1 = make<QLabel>(this, "FIXEDTEXT1", texts.quantityLabel, du(10, 116, 110, 13));
+    FIXEDTEXT2 = make<QLabel>(this, "FIXEDTEXT2", texts.startLabel, du(10, 100, 112, 13));
+    SINGLELINEEDIT2 = digitsEdit(this, "SINGLELINEEDIT2", du(128, 99, 45, 12), 6);
+    RADIOBUTTON1 = make<QRadioButton>(this, "RADIOBUTTON1", QStringLiteral("Number consecutively"), du(18, 33, 119, 11));
+    RADIOBUTTON2 = make<QRadioButton>(this, "RADIOBUTTON2", QStringLiteral("Number for booklets"), du(18, 46, 112, 11));
+    CHECKBOX1 = make<QCheckBox>(this, "CHECKBOX1", texts.prefixLabel, du(10, 150, 145, 11));
+    FIXEDTEXT3 = make<QLabel>(this, "FIXEDTEXT3", QStringLiteral("Note:"), du(9, 66, 21, 11));
+    FIXEDTEXT4 = make<QLabel>(this, "FIXEDTEXT4",
+                              QStringLiteral("If desired, leading zeros should be entered immediately before the "
+                                             "'starting ticket number' (for example, '001')."),
+                              du(36, 67, 149, 29));
+    FIXEDTEXT4->setWordWrap(true);
+    COMBOBOX1 = new QComboBox(this);
+    COMBOBOX1->setObjectName(QStringLiteral("COMBOBOX1"));
+    COMBOBOX1->setGeometry(du(74, 5, 176, 12));
+    FIXEDTEXT5 = make<QLabel>(this, "FIXEDTEXT5", QStringLiteral("Select print mode:"), du(10, 6, 60, 12));
+    SINGLELINEEDIT3 = digitsEdit(this, "SINGLELINEEDIT3", du(145, 134, 40, 12), 0);
+    SINGLELINEEDIT4 = digitsEdit(this, "SINGLELINEEDIT4", du(204, 134, 40, 12), 0);
+    FIXEDTEXT6 = make<QLabel>(this, "FIXEDTEXT6", QStringLiteral("For random numbers, use values between"),
+                              du(10, 135, 136, 12));
+    FIXEDTEXT7 = make<QLabel>(this, "FIXEDTEXT7", QStringLiteral("and"), du(188, 136, 16, 12));
+    GROUPBOX1->lower();
+    for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
+        b->setAutoDefault(false);
+
+    // Opening: the mode list, the job values and the boxes.
+    for (const ModeEntry &m : raffleModes(designer.hasNumberField))
+        COMBOBOX1->addItem(m.text, m.value);
+    COMBOBOX1->setCurrentIndex(0);
+    m_params.NPMODE = 1;
+    m_params.NCARDS = NCARDS;
+    m_params.NHADJ = int(designer.APRINTS.number(layout::kHorizontalAdjust));
+    m_params.NVADJ = int(designer.APRINTS.number(layout::kVerticalAdjust));
+    m_params.NSADJ = int(designer.APRINTS.number(layout::kScaleAdjust));
+    m_params.LROW = true;
+    m_params.LNONO = false;
+    RADIOBUTTON1->setChecked(true);
+    CHECKBOX1->setChecked(true);
+    SINGLELINEEDIT1->setText(quantityBoxText(NCARDS));
+    SINGLELINEEDIT2->setText(QStringLiteral("1"));
+    SINGLELINEEDIT2->setFocus();
+    if (!designer.hasNumberField) {
+        for (QWidget *w : std::initializer_list<QWidget *>{RADIOBUTTON1, RADIOBUTTON2, CHECKBOX1, SINGLELINEEDIT2})
+            w->setEnabled(false);
+    }
+    if (designer.hasRandomField) {
+        SINGLELINEEDIT3->setText(QStringLiteral("1"));
+        SINGLELINEEDIT4->setText(QString::number(NCARDS));
+    } else {
+        SINGLELINEEDIT3->setEnabled(false);
+        SINGLELINEEDIT4->setEnabled(false);
+    }
+    wireControls();
+}
+
+PrintJobParams TKPRINTDLG::params() const
+{
+    PrintJobParams p = m_params;
+    p.RESULT = RESULT();
+    return p;
+}
+
+void TKPRINTDLG::LISTBOXSELECT(gui::ControlEvent &event)
+{
+    if (event.NAME().toUpper() == QLatin1String("COMBOBOX1"))
+        modeChosen(COMBOBOX1->currentIndex());
+}
+
+void TKPRINTDLG::modeChosen(int index)
+{
+    m_params.NPMODE = COMBOBOX1->itemData(index).toInt();
+    const bool numbered = m_params.NPMODE != 2;
+    for (QWidget *w : std::initializer_list<QWidget *>{RADIOBUTTON1, RADIOBUTTON2, CHECKBOX1, SINGLELINEEDIT2})
+        w->setEnabled(numbered);
+    if (m_params.NPMODE == 5) {
+        // Without a number list there is nothing to print from a list.
+        COMBOBOX1->setCurrentIndex(0);
+        m_params.NPMODE = 1;
+    }
+}
+
+void TKPRINTDLG::proposeQuantity(bool booklets)
+{
+    m_params.LROW = !booklets;
+    SINGLELINEEDIT1->setText(quantityBoxText(proposedQuantity(m_params.NCARDS, booklets)));
+}
+
+void TKPRINTDLG::BUTTONCLICK(gui::ControlEvent &event)
+{
+    const QString name = event.NAME().toUpper();
+    if (name == QLatin1String("PUSHBUTTON1"))
+        print_();
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        setup();
+    else if (name == QLatin1String("PUSHBUTTON3"))
+        ENDDIALOG(0);
+    else if (name == QLatin1String("PUSHBUTTON4"))
+        adjustments();
+    else if (name == QLatin1String("RADIOBUTTON1"))
+        proposeQuantity(false);
+    else if (name == QLatin1String("RADIOBUTTON2"))
+        proposeQuantity(true);
+}
+
+void TKPRINTDLG::setup()
+{
+    if (setupRunner())
+        setupRunner()(m_device, this);
+}
+
+void TKPRINTDLG::adjustments()
+{
+    PRINTADJUST dlg(this, m_params.NHADJ, m_params.NVADJ, m_params.NSADJ, m_designer.APRINTS.description());
+    dlg.SHOW();
+    if (dlg.RESULT() != 1)
+        return;
+    m_params.NSADJ = dlg.NADJS;
+    m_params.NHADJ = dlg.NADJH;
+    m_params.NVADJ = dlg.NADJV;
+    if (dlg.LUPDT) {
+        m_designer.APRINTS.set(layout::kScaleAdjust, m_params.NSADJ);
+        m_designer.APRINTS.set(layout::kHorizontalAdjust, m_params.NHADJ);
+        m_designer.APRINTS.set(layout::kVerticalAdjust, m_params.NVADJ);
+        if (m_designer.UPFORMAT)
+            m_designer.UPFORMAT();
+    }
+}
+
+void TKPRINTDLG::print_()
+{
+    RaffleInput input;
+    input.quantityText = SINGLELINEEDIT1->text();
+    input.startText = SINGLELINEEDIT2->text();
+    input.prefixChecked = CHECKBOX1->isChecked();
+    input.mode = m_params.NPMODE;
+    input.hasRandomField = m_designer.hasRandomField && m_params.NPMODE != 5;
+    input.poolFirstText = SINGLELINEEDIT3->text();
+    input.poolSecondText = SINGLELINEEDIT4->text();
+    const RaffleCheck check = checkRafflePrint(input);
+    m_params.NCARDS = check.NCARDS;
+    m_params.NSTART = check.NSTART;
+    m_params.LNONO = check.LNONO;
+    if (check.poolRead) {
+        m_params.NPOOLFROM = check.NPOOLFROM;
+        m_params.NPOOLTO = check.NPOOLTO;
+    }
+    if (m_params.NPMODE != 5) {
+        print::DevMode &dm = m_device.GETDEVMODE();
+        dm.copies = 1;
+        dm.fields |= print::DM_COPIES;
+        m_device.UPDATEDEVMODE();
+    }
+    // Nothing can come out without a printer: say so while Setup is at hand.
+    const auto accept = [this] {
+        if (!print::hasUsablePrinter(m_device)) {
+            gui::WARNINGBOX(this, QStringLiteral("No printer available"),
+                            QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+            return;
+        }
+        ENDDIALOG(1);
+    };
+    switch (check.verdict) {
+    case RaffleVerdict::Refuse:
+        gui::WARNINGBOX(this, check.message.caption, check.message.text);
+        return;
+    case RaffleVerdict::AskOverflow:
+        if (gui::TEXTBOX(this, check.message.caption, check.message.text, gui::Buttons::OkCancel, gui::Icon::Stop)
+            == gui::Reply::Ok)
+            accept();
+        return;
+    case RaffleVerdict::SelectPages: // no page selection yet: the whole job prints
+    case RaffleVerdict::Print:
+        accept();
+        return;
+    }
+}
+
+} // namespace pv::printing

@@ -1,0 +1,254 @@
+// Raffle tickets printed end to end: the delivered 4-up layout, through the
+// printer passes and the progress box, into PDF files read back with pdfinfo
+// and pdftotext.
+#include "print_fixture.h"
+
+#include "platform/gui/msgbox.h"
+#include "platform/print/printingdevice.h"
+#include "platform/print/printjob.h"
+#include "printing/printprogressdlg.h"
+#include "tests/support/tempdata.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSet>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace pv::printing;
+
+namespace {
+
+struct Boxes
+{
+    QStringList captions;
+    pv::gui::ScopedAnswerer answerer{[this](const pv::gui::BoxRequest &r) {
+        captions << r.caption;
+        return pv::gui::Reply::Ok;
+    }};
+};
+
+class PrintEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data.enter();
+        ASSERT_TRUE(pvtest::loadDesignerData("T401", designer));
+        ASSERT_EQ(designer.APRINTS.number(pv::layout::kTicketsPerSheet), 4);
+        int numbers = 0;
+        for (const auto &o : designer.objects)
+            numbers += o.descriptor.kind() == pv::layout::ObjectKind::Number;
+        ASSERT_EQ(numbers, 2);
+        designer.dataFolder = data.path();
+    }
+
+    PrintJobParams params(qint64 quantity, const QString &start, bool consecutive) const
+    {
+        PrintJobParams p;
+        p.RESULT = 1;
+        p.NCARDS = quantity;
+        p.NSTART = start;
+        p.LROW = consecutive;
+        p.NPMODE = 1;
+        return p;
+    }
+
+    RaffleJob plan(const PrintJobParams &p, const PrinterSettings &settings) const
+    {
+        return planRaffleJob(p, stockInfoOf("T401", designer.APRINTS, false), settings);
+    }
+
+    // The ticket rectangles the job placed on the device it printed on.
+    SheetComposition composition(const RaffleJob &job, const PrintReport &report) const
+    {
+        const auto caps = report.caps;
+        EXPECT_GT(caps.LOGPIXELSX, 0);
+        return SheetComposition(job, stockSheetOf("T401", designer.APRINTS),
+                                DeviceMetrics{caps.LOGPIXELSX, caps.LOGPIXELSY, caps.VERTRES});
+    }
+
+    // Every ticket of the composition shows its number twice (stub and
+    // ticket), "No. " before it, both inside its rectangle on its sheet.
+    void expectNumbersInPlace(const std::vector<pvtest::PdfWord> &words, const SheetComposition &comp,
+                              const PrintReport &report, int firstSheet, int lastSheet)
+    {
+        const auto caps = report.caps;
+        int expectedWords = 0;
+        for (int k = firstSheet; k <= lastSheet; ++k) {
+            for (const PlacedTicket &t : comp.sheet(k)) {
+                const QString number = QStringLiteral("%1").arg(t.ticket.number, 3, 10, QLatin1Char('0'));
+                const QRectF rect = pvtest::rectInPoints(t.rect, caps.LOGPIXELSX, caps.LOGPIXELSY).adjusted(-1, -1, 1, 1);
+                int seen = 0;
+                for (const auto &w : words) {
+                    if (w.text != number)
+                        continue;
+                    EXPECT_EQ(w.page, k - firstSheet + 1) << number.toStdString();
+                    EXPECT_TRUE(rect.contains(w.box)) << number.toStdString() << " at " << w.box.x() << "," << w.box.y();
+                    ++seen;
+                }
+                EXPECT_EQ(seen, 2) << number.toStdString();
+                expectedWords += 2;
+            }
+        }
+        int prefixes = 0;
+        for (const auto &w : words)
+            prefixes += w.text == QLatin1String("No.");
+        EXPECT_EQ(prefixes, expectedWords);
+    }
+
+    pvtest::TempDataFolder data{true};
+    DesignerPrintData designer;
+    Boxes boxes;
+};
+
+TEST_F(PrintEndToEnd, TenConsecutiveTicketsSpooledMakeOneLetterPdfOfThreeSheets)
+{
+    PrinterSettings settings;
+    settings.LPJSPOOL = true;
+    const auto p = params(10, "001", true);
+    const RaffleJob job = plan(p, settings);
+    const QString pdf = data.file("tickets.pdf");
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+
+    const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
+
+    EXPECT_TRUE(boxes.captions.isEmpty()) << boxes.captions.join(", ").toStdString();
+    EXPECT_EQ(report.passes, 1);
+    EXPECT_EQ(report.tickets, 10);
+    EXPECT_FALSE(report.cancelled);
+    EXPECT_EQ(report.files, QStringList{pdf});
+    EXPECT_EQ(values.state.NLEFT, 0);
+    EXPECT_TRUE(values.state.OPRNTR.isNull());
+    ASSERT_EQ(pvtest::pdfPages(pdf), 3);
+    const QSizeF size = pvtest::pdfPageSize(pdf);
+    EXPECT_NEAR(size.width(), 612, 0.5);
+    EXPECT_NEAR(size.height(), 792, 0.5);
+    const auto words = pvtest::pdfWords(pdf);
+    const SheetComposition comp = composition(job, report);
+    // Sheet 3 holds 009 and 010 only.
+    ASSERT_EQ(comp.sheet(3).size(), 2u);
+    expectNumbersInPlace(words, comp, report, 1, 3);
+}
+
+TEST_F(PrintEndToEnd, BookletOrderPutsEachPositionsStackInSequence)
+{
+    PrinterSettings settings;
+    settings.LPJSPOOL = true;
+    const auto p = params(10, "001", false);
+    const RaffleJob job = plan(p, settings);
+    const QString pdf = data.file("booklet.pdf");
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+
+    const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
+
+    EXPECT_EQ(report.tickets, 10);
+    ASSERT_EQ(pvtest::pdfPages(pdf), 3);
+    const SheetComposition comp = composition(job, report);
+    // Sheets 1, 4, 7, 10 / 2, 5, 8 / 3, 6, 9.
+    std::vector<std::vector<qint64>> numbers;
+    for (int k = 1; k <= 3; ++k) {
+        numbers.emplace_back();
+        for (const auto &t : comp.sheet(k))
+            numbers.back().push_back(t.ticket.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::vector<qint64>>{{1, 4, 7, 10}, {2, 5, 8}, {3, 6, 9}}));
+    expectNumbersInPlace(pvtest::pdfWords(pdf), comp, report, 1, 3);
+}
+
+TEST_F(PrintEndToEnd, WithoutSpoolingEverySheetIsAFileOfItsOwn)
+{
+    const PrinterSettings settings; // LPJSPOOL off
+    const auto p = params(10, "001", true);
+    const RaffleJob job = plan(p, settings);
+    const QString pdf = data.file("sheets.pdf");
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+
+    const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
+
+    EXPECT_EQ(report.passes, 3);
+    const QStringList files{pdf, data.file("sheets-2.pdf"), data.file("sheets-3.pdf")};
+    EXPECT_EQ(report.files, files);
+    const SheetComposition comp = composition(job, report);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(pvtest::pdfPages(files[k - 1]), 1);
+        EXPECT_TRUE(pvtest::runTool("pdfinfo", {files[k - 1]}).contains(QLatin1String("Print Tickets")));
+        expectNumbersInPlace(pvtest::pdfWords(files[k - 1]), comp, report, k, k);
+    }
+}
+
+TEST_F(PrintEndToEnd, CancelDuringTheSecondSheetKeepsOnlyTheFirst)
+{
+    const PrinterSettings settings;
+    const auto p = params(10, "001", true);
+    const RaffleJob job = plan(p, settings);
+    const QString pdf = data.file("cancel.pdf");
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+    QWidget designerWindow;
+    designer.owner = &designerWindow;
+
+    // The user clicks Cancel on the progress box of the second pass.
+    QSet<QObject *> boxesSeen;
+    bool clicked = false;
+    bool designerDisabled = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<PRINTABORT *>(w);
+            if (!box || !box->isVisible() || box->cancelled())
+                continue;
+            boxesSeen.insert(box);
+            if (boxesSeen.size() == 2 && !clicked) {
+                designerDisabled = !designerWindow.isEnabled();
+                ASSERT_TRUE(box->PUSHBUTTON1->isEnabled());
+                box->PUSHBUTTON1->click();
+                clicked = true;
+            }
+        }
+    });
+    watcher.start(0);
+
+    const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
+    watcher.stop();
+
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(designerDisabled);
+    EXPECT_TRUE(designerWindow.isEnabled());
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.passes, 2);
+    EXPECT_EQ(report.files, QStringList{pdf});
+    EXPECT_LE(values.state.NLEFT, 0);
+    EXPECT_TRUE(values.state.OPRNTR.isNull());
+    EXPECT_FALSE(QFile::exists(data.file("cancel-2.pdf")));
+    EXPECT_FALSE(QFile::exists(data.file("cancel-3.pdf")));
+    ASSERT_EQ(pvtest::pdfPages(pdf), 1);
+    expectNumbersInPlace(pvtest::pdfWords(pdf), composition(job, report), report, 1, 1);
+}
+
+TEST_F(PrintEndToEnd, NoUsablePrinterIsToldAndPrintsNothing)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here";
+    const PrinterSettings settings;
+    const auto p = params(10, "001", true);
+    const RaffleJob job = plan(p, settings);
+    pv::print::PrintingDevice device; // the default printer
+    DesignerJobValues values;
+
+    const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
+
+    EXPECT_TRUE(report.noPrinter);
+    EXPECT_EQ(report.passes, 0);
+    EXPECT_EQ(values.state.NLEFT, 0);
+    EXPECT_EQ(boxes.captions, QStringList{"No printer available"});
+}
+
+} // namespace
