@@ -1,5 +1,6 @@
 #include "app/start.h"
 
+#include "app/artwork.h"
 #include "app/conventions.h"
 #include "app/globals.h"
 #include "app/shellwindow.h"
@@ -16,6 +17,8 @@ STANDARDSHELLWINDOW *startApplication(const StartOptions &options)
     LEDITION = editionMarkerPresent();
     LCUSTOMFORMATS = customFormatsPresent();
 
+    // Designer frames and dialogs show the program's icon too.
+    QApplication::setWindowIcon(QIcon(artwork::appIcon()));
     auto *shell = new STANDARDSHELLWINDOW(qApp);
     if (shell->endedAtCreation()) {
         delete shell;

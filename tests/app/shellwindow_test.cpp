@@ -3,6 +3,7 @@
 #include "tests/app/pe_fixture.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/app/shell_helpers.h"
+#include "platform/gui/msgbox.h"
 
 #include <QFile>
 #include <QStatusBar>
@@ -310,4 +311,32 @@ TEST_F(Shell, ActiveDesignerReadsNullOnceDestroyed)
     EXPECT_FALSE(shell->OACTIVE);
     shell->OPENQUICKHELP(); // nothing to call, nothing read
     shell->CHECKFONT(1);
+}
+
+TEST_F(Shell, ClosingThePreviousVersionQuestionEndsTheStart)
+{
+    struct Case { const char *name; pv::gui::Reply reply; bool started; };
+    const Case cases[] = {
+        {"closed", pv::gui::Reply::Closed, false},
+        {"yes", pv::gui::Reply::Yes, true},
+    };
+    for (const Case &c : cases) {
+        pvtest::TempDataFolder dir(true);
+        // A release's update tables beside the user's own.
+        for (const char *name : {"formats.dbf", "layout.dbf", "layout.dbt", "seating.dbf"})
+            ASSERT_TRUE(QFile::copy(dir.file(name), dir.file(QStringLiteral("x") + name)));
+        int asked = 0;
+        pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+            ++asked;
+            EXPECT_EQ(r.owner, nullptr) << "the question has no owner window";
+            return c.reply;
+        });
+        STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+        EXPECT_EQ(asked, 1) << c.name;
+        EXPECT_EQ(shell != nullptr, c.started) << c.name;
+        EXPECT_EQ(bool(OSHELL), c.started) << c.name;
+        EXPECT_EQ(bool(OSPLASH), c.started) << c.name;
+        EXPECT_EQ(QFile::exists(dir.file("xformats.dbf")), !c.started) << c.name;
+        shellfx::shutDown();
+    }
 }
