@@ -85,6 +85,14 @@ void Dialog::reject()
     ENDDIALOG(0);
 }
 
+void Dialog::setBACKGROUND(const QColor &c)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, c);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
 void Dialog::DESTROY()
 {
     hide();

@@ -25,6 +25,8 @@ public:
     bool isModalDialog() const { return m_modal; }
     QString CAPTION() const { return windowTitle(); }
     void setCAPTION(const QString &c) { setWindowTitle(c); }
+    // The colour behind the dialog's controls.
+    void setBACKGROUND(const QColor &c);
     // Deferred, so a dialog may destroy itself from one of its handlers.
     void DESTROY();
 

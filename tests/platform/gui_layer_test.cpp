@@ -362,6 +362,15 @@ TEST(GuiDialog, ModalShowReturnsWhatEndDialogSet)
     EXPECT_EQ(dlg.events, (QStringList{"postinit", "PUSHBUTTON1", "PUSHBUTTON2"}));
 }
 
+TEST(GuiDialog, BackgroundColourShows)
+{
+    TwoButtonDialog dlg(false);
+    dlg.resize(300, 200);
+    dlg.setBACKGROUND(QColor(10, 200, 30));
+    const QImage shot = dlg.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(290, 190), QColor(10, 200, 30));
+}
+
 TEST(GuiDialog, ModalShowRunsItsOwnLoop)
 {
     TwoButtonDialog dlg;
