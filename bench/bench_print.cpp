@@ -1,0 +1,91 @@
+// Printing a job of the delivered 4-up raffle layout (two number fields) to
+// a PDF file, the whole way: ticket pictures, printer pass, progress box.
+// Peak memory is read from the kernel's high-water mark, reset before each
+// run, so 1,000 and 10,000 tickets can be compared in one process.
+#include "platform/print/printingdevice.h"
+#include "printing/printcommand.h"
+#include "tests/printing/print_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+using namespace pv::printing;
+
+namespace {
+
+// VmHWM in kilobytes; -1 when unknown.
+long peakRssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// Lowers the high-water mark to the present use; false where the kernel
+// does not allow it.
+bool resetPeakRss()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear);
+}
+
+void BM_PrintTickets(benchmark::State &state)
+{
+    const qint64 quantity = state.range(0);
+    QTemporaryDir dir;
+    for (const QFileInfo &fi : QDir(QStringLiteral(PVPRO_DELIVERED_DIR)).entryInfoList(QDir::Files))
+        QFile::copy(fi.filePath(), dir.filePath(fi.fileName()));
+    QDir().mkpath(dir.filePath("assets"));
+    for (const QFileInfo &fi : QDir(QStringLiteral(PVPRO_DELIVERED_DIR "/assets")).entryInfoList(QDir::Files))
+        QFile::copy(fi.filePath(), dir.filePath("assets/" + fi.fileName()));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+
+    DesignerPrintData designer;
+    if (!pvtest::loadDesignerData(QStringLiteral("T401"), designer)) {
+        state.SkipWithError("the delivered 4-up raffle layout is missing");
+        QDir::setCurrent(previous);
+        return;
+    }
+    designer.dataFolder = dir.path();
+    PrinterSettings settings;
+    settings.LPJSPOOL = true;
+    PrintJobParams params;
+    params.RESULT = 1;
+    params.NCARDS = quantity;
+    params.NSTART = QStringLiteral("00001");
+    const RaffleJob job = planRaffleJob(params, stockInfoOf("T401", designer.APRINTS, false), settings);
+    const QString pdf = dir.filePath("bench.pdf");
+
+    const bool hwm = resetPeakRss();
+    qint64 printed = 0;
+    for (auto _ : state) {
+        pv::print::PrintingDevice device(pdf);
+        DesignerJobValues values;
+        const PrintReport report = printRaffleJob(job, params, designer, settings, device, values);
+        printed += report.tickets;
+        if (report.tickets != quantity)
+            state.SkipWithError("not every ticket was printed");
+    }
+    state.counters["tickets_per_second"] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
+    if (hwm)
+        state.counters["peak_rss_mb"] = double(peakRssKb()) / 1024.0;
+    state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / (1024.0 * 1024.0);
+    QDir::setCurrent(previous);
+}
+
+} // namespace
+
+BENCHMARK(BM_PrintTickets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
