@@ -1,0 +1,261 @@
+// The ticket picture painted into images: where the ink of each layer lies,
+// which layers a print mode keeps, and the recorded picture's frame.
+#include "fields/randompool.h"
+#include "drawing/pictures.h"
+#include "layout/ticketpicture.h"
+#include "platform/image/picture.h"
+#include "tests/support/tempdata.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace pv::layout;
+
+namespace {
+
+constexpr QSize kCanvas(400, 200);
+
+// Bounding box of every pixel that is not near white; empty for a blank image.
+QRect inkBounds(const QImage &image, bool (*isInk)(QRgb) = nullptr)
+{
+    QRect r;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const bool ink = isInk ? isInk(p) : (qRed(p) < 160 || qGreen(p) < 160 || qBlue(p) < 160);
+            if (ink)
+                r |= QRect(x, y, 1, 1);
+        }
+    }
+    return r;
+}
+
+bool isRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; }
+
+TicketObject numberField(int slot, Box box, QChar align, Rotation rotation = Rotation::None)
+{
+    ObjectDescriptor d = ObjectDescriptor::newNumber(QPoint(box.x, box.y), rotation);
+    d.setGeometry(box, Padding::Blanks);
+    d.setColumn(72, align);
+    return {slot, d, QString()};
+}
+
+TicketObject picture(int slot, Box box, QChar layer, const QString &file, bool fitted = false)
+{
+    ObjectDescriptor d = ObjectDescriptor::newPicture(QPoint(box.x, box.y));
+    d.setGeometry(box, Padding::Blanks);
+    d.setColumn(72, layer);
+    d.setColumn(73, fitted ? u'B' : u' ');
+    return {slot, d, file};
+}
+
+QString solidPicture(const pvtest::TempDataFolder &data, const QString &name, QColor colour, QSize size = {20, 20})
+{
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(colour);
+    const QString file = data.file(name);
+    EXPECT_TRUE(pv::image::save(img, file));
+    return file;
+}
+
+TicketJobValues job(const QString &start = QStringLiteral("001"))
+{
+    TicketJobValues v;
+    v.NSTART = start;
+    return v;
+}
+
+} // namespace
+
+TEST(TicketPicture, HorizontalNumberHangsFromTheTopOfItsBoxByAlignment)
+{
+    // Box 200 wide, 40 high, its bottom 100 above the canvas's bottom: rows 60..100.
+    const Box box{100, 100, 200, 40};
+    struct Case { QChar align; };
+    QRect left, right, centre;
+    for (QChar align : {u'L', u'R', u'C'}) {
+        SCOPED_TRACE(QString(align).toStdString());
+        const TicketPicture t({numberField(1, box, align)}, kCanvas, job());
+        const QRect ink = inkBounds(t.toImage(27));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.top(), 60);      // hangs from the box's top edge
+        EXPECT_LT(ink.bottom(), 100);
+        EXPECT_GE(ink.left(), 100);
+        EXPECT_LE(ink.right(), 300);
+        (align == u'L' ? left : align == u'R' ? right : centre) = ink;
+    }
+    EXPECT_LE(left.left(), 100 + 6);           // 3 pixels in from the left
+    EXPECT_GE(right.right(), 300 - 6);         // 3 pixels in from the right
+    EXPECT_NEAR(centre.center().x(), 200, 4);  // centred
+    EXPECT_EQ(left.width(), right.width());
+}
+
+TEST(TicketPicture, RotatedNumbersRunAlongTheirBox)
+{
+    const Box box{100, 20, 40, 160}; // a tall box: rows 20..180, columns 100..140
+    for (Rotation r : {Rotation::Right, Rotation::Left}) {
+        const TicketPicture t({numberField(1, box, u'C', r)}, kCanvas, job());
+        const QRect ink = inkBounds(t.toImage(27));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.height(), 2 * ink.width());
+        EXPECT_GE(ink.left(), 100 - 2);
+        EXPECT_LE(ink.right(), 140 + 2);
+        EXPECT_NEAR(ink.center().y(), 100, 6);
+    }
+}
+
+TEST(TicketPicture, NumberTextFollowsTheJob)
+{
+    // Wider text for a longer number: "No. 0027" against "No. 027".
+    const Box box{10, 100, 380, 40};
+    const QRect three = inkBounds(TicketPicture({numberField(1, box, u'L')}, kCanvas, job("001")).toImage(27));
+    const QRect four = inkBounds(TicketPicture({numberField(1, box, u'L')}, kCanvas, job("0001")).toImage(27));
+    EXPECT_GT(four.width(), three.width());
+    // Without the prefix the text is shorter.
+    TicketJobValues bare = job("001");
+    bare.LNONO = true;
+    const QRect noPrefix = inkBounds(TicketPicture({numberField(1, box, u'L')}, kCanvas, bare).toImage(27));
+    EXPECT_LT(noPrefix.width(), three.width() * 3 / 4);
+}
+
+TEST(TicketPicture, PrintModesLeaveOutTheirLayers)
+{
+    pvtest::TempDataFolder data;
+    const QString red = solidPicture(data, "red.bmp", Qt::red);
+    const std::vector<TicketObject> objects{numberField(1, {10, 150, 200, 40}, u'L'),
+                                            picture(2, {250, 20, 100, 100}, u'O', red)};
+    struct Case { const char *name; bool pictures; bool numbers; bool redSeen; bool numberSeen; };
+    for (const Case c : {Case{"standard", true, true, true, true}, Case{"text and images", true, false, true, false},
+                         Case{"numbers only", false, true, false, true}}) {
+        SCOPED_TRACE(c.name);
+        TicketJobValues v = job();
+        v.drawPictures = c.pictures;
+        v.drawNumbers = c.numbers;
+        const QImage img = TicketPicture(objects, kCanvas, v).toImage(5);
+        EXPECT_EQ(!inkBounds(img, isRed).isEmpty(), c.redSeen);
+        EXPECT_EQ(!inkBounds(img.copy(0, 0, 240, 60)).isEmpty(), c.numberSeen);
+    }
+}
+
+TEST(TicketPicture, PicturesLandInTheirBoxAndMissingOnesAreLeftOut)
+{
+    pvtest::TempDataFolder data;
+    const QString red = solidPicture(data, "red.bmp", Qt::red);
+    // Box 100 x 50 with its bottom at 30: top row 200 - 30 - 50 = 120, drawn at x + 1, t - 2.
+    const TicketPicture t({picture(1, {40, 30, 100, 50}, u' ', red), picture(2, {200, 30, 50, 50}, u'O', "gone.bmp"),
+                           numberField(3, {10, 150, 300, 40}, u'L')},
+                          kCanvas, job());
+    const QImage img = t.toImage(1);
+    EXPECT_EQ(inkBounds(img, isRed), QRect(41, 118, 100, 50));
+    EXPECT_FALSE(inkBounds(img.copy(0, 0, 400, 60)).isEmpty()); // the number is still drawn
+}
+
+TEST(TicketPicture, FittedPicturesKeepTheirProportions)
+{
+    pvtest::TempDataFolder data;
+    const QString red = solidPicture(data, "wide.bmp", Qt::red, {200, 50});
+    // A wide picture fitted into 100 x 50 keeps its 4:1 shape; a background
+    // is drawn one pixel taller than its size.
+    const QSize fit = pv::drawing::fitSize({100, 50}, {200, 50});
+    ASSERT_LT(fit.height(), 50);
+    const QImage plain = TicketPicture({picture(1, {40, 30, 100, 50}, u'O', red, true)}, kCanvas, job()).toImage(1);
+    EXPECT_EQ(inkBounds(plain, isRed).size(), fit);
+    const QImage back = TicketPicture({picture(1, {40, 30, 100, 50}, u'B', red, true)}, kCanvas, job()).toImage(1);
+    EXPECT_EQ(inkBounds(back, isRed), QRect(QPoint(41, 121), fit + QSize(0, 1)));
+}
+
+TEST(TicketPicture, PicturesAreFoundByBareNameInTheDataFolderAndItsAssets)
+{
+    pvtest::TempDataFolder data;
+    QDir().mkpath(data.file("assets"));
+    QImage img(10, 10, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(pv::image::save(img, data.file("assets/star.bmp")));
+    TicketJobValues v = job();
+    v.dataFolder = data.path();
+    const TicketPicture t({picture(1, {40, 30, 100, 50}, u'O', "C:\\PVPRO\\ASSETS\\star.bmp")}, kCanvas, v);
+    EXPECT_EQ(t.findPictureFile("C:\\PVPRO\\ASSETS\\star.bmp"), data.file("assets/star.bmp"));
+    EXPECT_FALSE(inkBounds(t.toImage(1), isRed).isEmpty());
+    EXPECT_TRUE(t.findPictureFile("nowhere.bmp").isEmpty());
+}
+
+TEST(TicketPicture, BackgroundCombinesWithWhatLiesBeneath)
+{
+    pvtest::TempDataFolder data;
+    const QString red = solidPicture(data, "red.bmp", Qt::red);
+    const QString white = solidPicture(data, "white.bmp", Qt::white);
+    const QString black = solidPicture(data, "black.bmp", Qt::black);
+    const Box under{100, 50, 60, 60};
+    const Box whole{0, 0, 400, 200};
+    // A white background keeps a picture of layer "U" visible, a black one covers it.
+    EXPECT_FALSE(inkBounds(TicketPicture({picture(1, whole, u'B', white), picture(2, under, u'U', red)}, kCanvas, job())
+                               .toImage(1), isRed).isEmpty());
+    EXPECT_TRUE(inkBounds(TicketPicture({picture(1, whole, u'B', black), picture(2, under, u'U', red)}, kCanvas, job())
+                              .toImage(1), isRed).isEmpty());
+    // Layer "O" is drawn after the background, whatever its slot.
+    EXPECT_FALSE(inkBounds(TicketPicture({picture(1, under, u'O', red), picture(2, whole, u'B', black)}, kCanvas, job())
+                               .toImage(1), isRed).isEmpty());
+}
+
+TEST(TicketPicture, RandomFieldsPrintThePoolElementOfTheirPlace)
+{
+    pv::fields::RandomPool pool;
+    pool.assign({412, 7});
+    TicketObject f = numberField(1, {10, 100, 380, 40}, u'L');
+    f.descriptor.setColumn(75, u'R');
+    TicketJobValues v = job("1");
+    v.pool = &pool;
+    const TicketPicture t({f}, kCanvas, v);
+    // Ticket 1 prints 412, ticket 2 prints 7: the first text is wider.
+    EXPECT_GT(inkBounds(t.toImage(1)).width(), inkBounds(t.toImage(2)).width());
+}
+
+TEST(TicketPicture, RecordedPictureCoversTheCanvasAndPlaysLikeTheDirectPath)
+{
+    const TicketPicture t({numberField(1, {100, 100, 200, 40}, u'C')}, kCanvas, job());
+    const QPicture pic = t.METAGET(42);
+    EXPECT_EQ(pic.boundingRect(), QRect(QPoint(0, 0), kCanvas));
+    QImage played(kCanvas, QImage::Format_ARGB32);
+    played.fill(Qt::white);
+    {
+        QPainter p(&played);
+        p.drawPicture(0, 0, pic);
+    }
+    const QRect direct = inkBounds(t.toImage(42));
+    EXPECT_LE((inkBounds(played).topLeft() - direct.topLeft()).manhattanLength(), 2);
+
+    // Played into a rectangle twice the canvas's size, the ink doubles.
+    QImage big(kCanvas * 2 + QSize(20, 20), QImage::Format_ARGB32);
+    big.fill(Qt::white);
+    {
+        QPainter p(&big);
+        t.play(p, QRect(QPoint(20, 20), kCanvas * 2), 42);
+    }
+    const QRect scaled = inkBounds(big);
+    EXPECT_NEAR(scaled.left(), 20 + 2 * direct.left(), 4);
+    EXPECT_NEAR(scaled.top(), 20 + 2 * direct.top(), 4);
+    EXPECT_NEAR(scaled.width(), 2 * direct.width(), 6);
+}
+
+TEST(TicketPicture, FrameInHundredthsOfAMillimetreOfTheDisplay)
+{
+    struct Case { int res; double mm; int right; };
+    for (const Case c : {Case{1280, 340, 15937}, Case{1024, 320, 18750}}) {
+        const QRect frame = metafileFrame(600, 300, c.res, 1024, c.mm, 270);
+        EXPECT_EQ(frame.left(), 0);
+        EXPECT_EQ(frame.right(), c.right) << c.res;
+    }
+    EXPECT_TRUE(metafileFrame(600, 300, 0, 0, 0, 0).isNull());
+}
+
+TEST(TicketPicture, KindsNotDrawnYetAndEmptyLayoutsDrawNothing)
+{
+    ObjectDescriptor rich = ObjectDescriptor::newRichText(QPoint(10, 10));
+    ObjectDescriptor seat = ObjectDescriptor::newSeat(QPoint(100, 10), SeatCode::Seat, Rotation::None);
+    const TicketPicture t({{1, rich, "{\\rtf1 x}"}, {2, seat, {}}}, kCanvas, job());
+    EXPECT_TRUE(t.pictureLayer().isNull());
+    EXPECT_TRUE(inkBounds(t.toImage(1)).isEmpty());
+    EXPECT_TRUE(inkBounds(TicketPicture({}, kCanvas, job()).toImage(1)).isEmpty());
+}
