@@ -1,0 +1,306 @@
+// The raffle print dialog, the print adjustments and the progress box, run
+// by the test instead of a user; and the Print command through its dialog.
+#include "print_fakeprinter.h"
+#include "print_fixture.h"
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+#include "platform/print/printingdevice.h"
+#include "printing/printadjustdlg.h"
+#include "printing/printprogressdlg.h"
+#include "printing/raffleprintdlg.h"
+#include "tests/support/tempdata.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <gtest/gtest.h>
+
+using namespace pv::printing;
+
+namespace {
+
+struct Boxes
+{
+    QStringList captions;
+    pv::gui::Reply reply = pv::gui::Reply::Ok;
+    pv::gui::ScopedAnswerer answerer{[this](const pv::gui::BoxRequest &r) {
+        captions << r.caption;
+        return reply;
+    }};
+};
+
+class PrintDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data.enter();
+        ASSERT_TRUE(pvtest::loadDesignerData("T401", designer));
+        designer.dataFolder = data.path();
+    }
+    pvtest::TempDataFolder data{true};
+    DesignerPrintData designer;
+    pv::print::PrintingDevice device{data.file("out.pdf")};
+    Boxes boxes;
+};
+
+} // namespace
+
+TEST_F(PrintDialogs, OpensWithTheProposedJob)
+{
+    TKPRINTDLG dlg(nullptr, designer, device, 4);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Print Raffle Tickets"));
+    ASSERT_EQ(dlg.COMBOBOX1->count(), 5);
+    EXPECT_EQ(dlg.COMBOBOX1->itemText(1), QStringLiteral("Print numbers only"));
+    EXPECT_EQ(dlg.COMBOBOX1->itemData(1).toInt(), 3);
+    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), QStringLiteral("   4"));
+    EXPECT_EQ(dlg.SINGLELINEEDIT2->text(), QStringLiteral("1"));
+    EXPECT_TRUE(dlg.RADIOBUTTON1->isChecked());
+    EXPECT_TRUE(dlg.CHECKBOX1->isChecked());
+    EXPECT_FALSE(dlg.SINGLELINEEDIT3->isEnabled()); // no random field in this layout
+    EXPECT_EQ(dlg.NPMODE(), 1);
+
+    DesignerPrintData plain = designer;
+    plain.hasNumberField = false;
+    TKPRINTDLG noNumbers(nullptr, plain, device, 4);
+    EXPECT_EQ(noNumbers.COMBOBOX1->count(), 1);
+    EXPECT_FALSE(noNumbers.RADIOBUTTON1->isEnabled());
+    EXPECT_FALSE(noNumbers.SINGLELINEEDIT2->isEnabled());
+
+    DesignerPrintData random = designer;
+    random.hasRandomField = true;
+    TKPRINTDLG withPool(nullptr, random, device, 4);
+    EXPECT_EQ(withPool.SINGLELINEEDIT3->text(), QStringLiteral("1"));
+    EXPECT_EQ(withPool.SINGLELINEEDIT4->text(), QStringLiteral("4"));
+}
+
+TEST_F(PrintDialogs, AQuantityBelowOneIsRefusedAndTheDialogStaysOpen)
+{
+    int presses = 0;
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+        for (const char *quantity : {"0", ""}) {
+            dlg.SINGLELINEEDIT1->setText(QString::fromLatin1(quantity));
+            dlg.PUSHBUTTON1->click();
+            ++presses;
+            EXPECT_EQ(dlg.RESULT(), 0) << quantity;
+        }
+        dlg.SINGLELINEEDIT1->setText("10");
+        dlg.SINGLELINEEDIT2->setText("001");
+        dlg.PUSHBUTTON1->click();
+    });
+    TKPRINTDLG dlg(nullptr, designer, device, 4);
+    EXPECT_EQ(dlg.SHOW(), 1);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(boxes.captions, (QStringList{"Invalid quantity", "Invalid quantity"}));
+    const PrintJobParams p = dlg.params();
+    EXPECT_EQ(p.RESULT, 1);
+    EXPECT_EQ(p.NCARDS, 10);
+    EXPECT_EQ(p.NSTART, QStringLiteral("001"));
+    EXPECT_FALSE(p.LNONO);
+    EXPECT_GE(device.printer().copyCount(), 1);
+}
+
+TEST_F(PrintDialogs, OverflowQuestionDecidesWhetherToPrint)
+{
+    for (const auto reply : {pv::gui::Reply::Cancel, pv::gui::Reply::Ok}) {
+        boxes.captions.clear();
+        boxes.reply = reply;
+        pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+            auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+            dlg.SINGLELINEEDIT1->setText("1000");
+            dlg.SINGLELINEEDIT2->setText("001");
+            dlg.CHECKBOX1->setChecked(false);
+            dlg.PUSHBUTTON1->click();
+        });
+        TKPRINTDLG dlg(nullptr, designer, device, 4);
+        dlg.SHOW();
+        EXPECT_EQ(boxes.captions, QStringList{"Warning! Overflow will occur"});
+        EXPECT_EQ(dlg.RESULT(), reply == pv::gui::Reply::Ok ? 1 : 0);
+        EXPECT_TRUE(dlg.params().LNONO); // read by the press either way
+    }
+}
+
+TEST_F(PrintDialogs, WithoutAPrinterTheUserIsToldAndTheDialogStaysOpen)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here";
+    pv::print::PrintingDevice systemPrinter;
+    bool setupOffered = false;
+    const auto previous = TKPRINTDLG::setSetupRunner([&](pv::print::PrintingDevice &d, QWidget *) {
+        // The user picks "Print to PDF file" in the setup.
+        d.printer().setOutputFormat(QPrinter::PdfFormat);
+        d.printer().setOutputFileName(data.file("chosen.pdf"));
+        setupOffered = true;
+        return true;
+    });
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+        dlg.PUSHBUTTON1->click();
+        EXPECT_EQ(dlg.RESULT(), 0);
+        dlg.PUSHBUTTON2->click();
+        dlg.PUSHBUTTON1->click();
+    });
+    TKPRINTDLG dlg(nullptr, designer, systemPrinter, 4);
+    EXPECT_EQ(dlg.SHOW(), 1);
+    TKPRINTDLG::setSetupRunner(previous);
+    EXPECT_TRUE(setupOffered);
+    EXPECT_EQ(boxes.captions, QStringList{"No printer available"});
+}
+
+TEST_F(PrintDialogs, ModesAndNumberingButtonsSetTheirControls)
+{
+    TKPRINTDLG dlg(nullptr, designer, device, 4);
+    dlg.show();
+    const auto choose = [&](int value) {
+        const int index = dlg.COMBOBOX1->findData(value);
+        dlg.COMBOBOX1->setCurrentIndex(index);
+        emit dlg.COMBOBOX1->activated(index);
+    };
+    choose(2);
+    EXPECT_EQ(dlg.NPMODE(), 2);
+    EXPECT_FALSE(dlg.RADIOBUTTON1->isEnabled());
+    EXPECT_FALSE(dlg.SINGLELINEEDIT2->isEnabled());
+    choose(3);
+    EXPECT_TRUE(dlg.RADIOBUTTON1->isEnabled());
+    choose(5); // no number list to print from: back to standard
+    EXPECT_EQ(dlg.NPMODE(), 1);
+    EXPECT_EQ(dlg.COMBOBOX1->currentIndex(), 0);
+
+    dlg.RADIOBUTTON2->click();
+    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), QStringLiteral("  20"));
+    EXPECT_FALSE(dlg.params().LROW);
+    dlg.RADIOBUTTON1->click();
+    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), QStringLiteral("   4"));
+    EXPECT_TRUE(dlg.params().LROW);
+}
+
+TEST_F(PrintDialogs, AdjustmentsGoBackToTheJobAndOnRequestToTheFormat)
+{
+    int upformats = 0;
+    designer.UPFORMAT = [&] { ++upformats; };
+    for (const bool save : {false, true}) {
+        pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+            if (auto *adj = dynamic_cast<PRINTADJUST *>(&d)) {
+                adj->HORIZONTALSPINNER1->setValue(-5);
+                adj->VERTICALSPINNER1->setValue(3);
+                adj->VERTICALSPINNER2->setValue(12);
+                adj->CHECKBOX1->setChecked(save);
+                adj->PUSHBUTTON1->click();
+                return;
+            }
+            auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+            dlg.PUSHBUTTON4->click();
+            dlg.PUSHBUTTON1->click();
+        });
+        TKPRINTDLG dlg(nullptr, designer, device, 4);
+        dlg.SHOW();
+        const PrintJobParams p = dlg.params();
+        EXPECT_EQ(p.NHADJ, -5);
+        EXPECT_EQ(p.NVADJ, 3);
+        EXPECT_EQ(p.NSADJ, 12);
+        EXPECT_EQ(upformats, save ? 1 : 0);
+        EXPECT_EQ(designer.APRINTS.number(pv::layout::kScaleAdjust), save ? 12 : 0);
+    }
+}
+
+TEST(PrintAdjust, WordsItsValuesAndDrawsTheScaledOutline)
+{
+    PRINTADJUST dlg(nullptr, -5, 0, 10, QStringLiteral("4-up ticket   "));
+    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), QStringLiteral("Left 5/32 Inch"));
+    EXPECT_EQ(dlg.SINGLELINEEDIT2->text(), QStringLiteral("0"));
+    EXPECT_EQ(dlg.SINGLELINEEDIT3->text(), QStringLiteral("10% larger than normal"));
+    EXPECT_EQ(dlg.FIXEDTEXT5->text(), QStringLiteral("4-up ticket"));
+    EXPECT_FALSE(dlg.CHECKBOX1->isChecked());
+    EXPECT_EQ(dlg.referenceOutline().size(), QSize(40, 60));
+    EXPECT_EQ(dlg.scaledOutlineRect().size(), QSize(44, 66));
+    // Both outlines share the lower-left corner.
+    EXPECT_EQ(dlg.referenceOutline().bottomLeft(), dlg.scaledOutlineRect().bottomLeft());
+
+    dlg.VERTICALSPINNER2->setValue(-1);
+    EXPECT_EQ(dlg.SINGLELINEEDIT3->text(), QStringLiteral("1% smaller than normal"));
+    EXPECT_EQ(dlg.scaledOutlineRect().size(), QSize(39, 59));
+    dlg.HORIZONTALSPINNER1->setValue(-64);
+    dlg.HORIZONTALSPINNER1->stepDown();
+    EXPECT_EQ(dlg.HORIZONTALSPINNER1->value(), -64);
+    dlg.VERTICALSPINNER1->setValue(7);
+    EXPECT_EQ(dlg.SINGLELINEEDIT2->text(), QStringLiteral("Up 7/32 Inch"));
+
+    // Cancel leaves the members as they came.
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        dynamic_cast<PRINTADJUST &>(d).PUSHBUTTON2->click();
+    });
+    EXPECT_EQ(dlg.SHOW(), 0);
+    EXPECT_EQ(dlg.NADJH, -5);
+    EXPECT_FALSE(dlg.LUPDT);
+}
+
+TEST(PrintProgress, CancelStopsTheJobAndLetsGoOfThePrinter)
+{
+    QWidget owner;
+    owner.show();
+    PrintJobState state;
+    state.NLEFT = 7;
+    auto printer = std::make_unique<pvtest::FakePrinter>();
+    state.OPRNTR = printer.get();
+    {
+        PRINTABORT box(&owner, &state, printer.get());
+        box.SHOW();
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Printing . . ."));
+        EXPECT_EQ(box.FIXEDTEXT1->text(), QStringLiteral("Print job in progress . ."));
+        EXPECT_FALSE(box.windowFlags() & Qt::WindowSystemMenuHint);
+        EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+        EXPECT_FALSE(owner.isEnabled());
+        EXPECT_TRUE(box.PUSHBUTTON1->isEnabled());
+        box.PUSHBUTTON1->click();
+        EXPECT_EQ(state.NLEFT, 0);
+        EXPECT_EQ(printer->aborts, 1);
+        EXPECT_TRUE(state.OPRNTR.isNull());
+        EXPECT_TRUE(box.cancelled());
+    }
+    EXPECT_TRUE(owner.isEnabled());
+
+    // An owner without job values (the winner drawing) is left alone.
+    PRINTABORT listBox(&owner, nullptr, printer.get());
+    listBox.SHOW();
+    listBox.PUSHBUTTON1->click();
+    EXPECT_EQ(printer->aborts, 2);
+}
+
+TEST_F(PrintDialogs, PrintCommandPrintsWhatTheDialogAsked)
+{
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+        dlg.SINGLELINEEDIT1->setText("6");
+        dlg.SINGLELINEEDIT2->setText("0100");
+        dlg.PUSHBUTTON1->click();
+    });
+    PrinterSettings settings;
+    settings.LPJSPOOL = true;
+    DesignerJobValues values;
+    const PrintReport report = PRINTIT(designer, settings, device, values);
+    EXPECT_TRUE(boxes.captions.isEmpty()) << boxes.captions.join(",").toStdString();
+    EXPECT_TRUE(report.printed);
+    EXPECT_EQ(report.tickets, 6);
+    EXPECT_EQ(values.NCARDS, 6);
+    EXPECT_EQ(values.NSTART, QStringLiteral("0100"));
+    ASSERT_EQ(report.files, QStringList{data.file("out.pdf")});
+    EXPECT_EQ(pvtest::pdfPages(data.file("out.pdf")), 2);
+    const QString text = pvtest::runTool("pdftotext", {data.file("out.pdf"), "-"});
+    EXPECT_TRUE(text.contains(QLatin1String("No. 0105")));
+    EXPECT_FALSE(text.contains(QLatin1String("0106")));
+}
+
+TEST_F(PrintDialogs, CancelledDialogPrintsNothing)
+{
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        dynamic_cast<TKPRINTDLG &>(d).PUSHBUTTON3->click();
+    });
+    DesignerJobValues values;
+    const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
+    EXPECT_FALSE(report.printed);
+    EXPECT_EQ(report.passes, 0);
+    EXPECT_EQ(values.NCARDS, 4); // the proposal stays
+    EXPECT_FALSE(QFile::exists(data.file("out.pdf")));
+}
