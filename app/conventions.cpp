@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filespec.h"
+#include "tables/formats.h"
 
 #include <QDir>
 #include <QLocale>
@@ -62,7 +63,7 @@ bool customFormatsPresent()
 {
     if (!dbf::File(QStringLiteral("formats.dbf")))
         return false;
-    dbf::DBSERVER formats(dbf::FILESPEC(QStringLiteral("formats.dbf")), !dbf::SetExclusive(), false);
+    tables::FORMATS formats;
     if (!formats.isOpen())
         return false;
     formats.SETFILTER([&formats] {

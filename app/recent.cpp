@@ -1,7 +1,7 @@
 #include "app/recent.h"
 
-#include "platform/dbf/dbserver.h"
 #include "platform/dbf/filespec.h"
+#include "tables/layouts.h"
 
 namespace pv::app {
 
@@ -11,8 +11,7 @@ QList<RecentEntry> readLast5()
     QList<RecentEntry> out;
     // Without a layout file there is nothing recent; opening it would only warn.
     if (dbf::File(QStringLiteral("layout.dbf"))) {
-        // Shared and read-write, as the layout table class opens it.
-        dbf::DBSERVER layouts(dbf::FILESPEC(QStringLiteral("layout.dbf")), true, false);
+        tables::LAYOUTS layouts;
         if (layouts.isOpen()) {
             layouts.CREATEINDEX(dbf::FILESPEC(QStringLiteral("last5.ntx")), QStringLiteral("DSTAMP+TSTAMP"));
             layouts.SETORDER(1);
