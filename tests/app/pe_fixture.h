@@ -19,6 +19,7 @@ struct PeVersionSpec
     bool withTranslation = true;
     std::uint16_t lang = 0x0409;
     std::uint16_t codepage = 0x04b0;
+    bool pe32plus = false; // the 64-bit optional header
 };
 
 namespace pe_detail {
@@ -120,14 +121,16 @@ inline QByteArray peImage(const PeVersionSpec &spec = {})
     const qsizetype coff = 0x44;
     put16(img, coff, 0x14C);
     put16(img, coff + 2, 1);
-    put16(img, coff + 16, 224);
+    const int optSize = spec.pe32plus ? 240 : 224;
+    const qsizetype dirs = spec.pe32plus ? 112 : 96;
+    put16(img, coff + 16, std::uint16_t(optSize));
     put16(img, coff + 18, 0x102);
     const qsizetype opt = coff + 20;
-    put16(img, opt, 0x10B);
-    put32(img, opt + 92, 16);
-    put32(img, opt + 96 + 2 * 8, rsrcRva);
-    put32(img, opt + 96 + 2 * 8 + 4, std::uint32_t(rsrc.size()));
-    const qsizetype sec = opt + 224;
+    put16(img, opt, spec.pe32plus ? 0x20B : 0x10B);
+    put32(img, opt + dirs - 4, 16);
+    put32(img, opt + dirs + 2 * 8, rsrcRva);
+    put32(img, opt + dirs + 2 * 8 + 4, std::uint32_t(rsrc.size()));
+    const qsizetype sec = opt + optSize;
     const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
     for (int i = 0; i < 8; ++i)
         img[sec + i] = name[i];

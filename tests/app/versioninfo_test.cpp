@@ -15,6 +15,16 @@ TEST(VersionInfo, ReadsStringsOfTheFirstTranslation)
     EXPECT_EQ(block.strings.value("FileVersion"), "3.1.0.7");
 }
 
+TEST(VersionInfo, ReadsA64BitProgramFile)
+{
+    pvtest::PeVersionSpec spec;
+    spec.pe32plus = true;
+    const QByteArray img = pvtest::peImage(spec);
+    EXPECT_EQ(readVersionBlock(img).strings.value("ProductVersion"), "3.10");
+    for (qsizetype n = 0; n < img.size(); ++n)
+        ASSERT_TRUE(readVersionBlock(img.left(n)).strings.isEmpty()) << "cut at " << n;
+}
+
 TEST(VersionInfo, TranslationSelectsTheStringTable)
 {
     struct Case { const char *name; pvtest::PeVersionSpec spec; QString expected; };
