@@ -11,13 +11,13 @@ QString deliveredDir()
 {
     const QByteArray env = qgetenv("PVPRO_DELIVERED_DIR");
     // Absolute, so the copy keeps the tree's own layout whatever the working folder.
-    return QDir(env.isEmpty() ? QStringLiteral("delivered") : QString::fromLocal8Bit(env)).absolutePath();
+    return QDir(env.isEmpty() ? QStringLiteral(PVPRO_DELIVERED_DIR_DEFAULT) : QString::fromLocal8Bit(env)).absolutePath();
 }
 
 QString sourceDir()
 {
     const QByteArray env = qgetenv("PVPRO_SOURCE_DIR");
-    return env.isEmpty() ? QStringLiteral(".") : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? QStringLiteral(PVPRO_SOURCE_DIR_DEFAULT) : QString::fromLocal8Bit(env);
 }
 
 static void copyTree(const QString &from, const QString &to)
