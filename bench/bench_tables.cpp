@@ -100,3 +100,36 @@ void BM_IndexLayoutsByStamp(benchmark::State &state)
 BENCHMARK(BM_IndexLayoutsByStamp)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// The start-up merge copies and appends whole layout tables.
+void BM_CopyLayoutTable(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("layout.dbf");
+    fillLayouts(file, kRecords);
+    DBSERVER db{FILESPEC(file)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.COPYDB(FILESPEC(dir.filePath("copy.dbf"))));
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_CopyLayoutTable)->Unit(benchmark::kMillisecond);
+
+void BM_AppendLayoutTable(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("layout.dbf");
+    fillLayouts(file, kRecords);
+    for (auto _ : state) {
+        state.PauseTiming();
+        DBSERVER::CREATE(FILESPEC(dir.filePath("merged.dbf")), layoutFields(), true);
+        DBSERVER merged{FILESPEC(dir.filePath("merged.dbf")), false};
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(merged.APPENDDB(FILESPEC(file)));
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_AppendLayoutTable)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -245,6 +245,40 @@ void DbTable::clearIndex()
     m_order = 0;
 }
 
+void DbTable::forEachVisible(const std::function<bool()> &fn)
+{
+    m_memoAhead = true;
+    const int count = recCount();
+    if (m_order > 0) {
+        const std::vector<NtxEntry> entries = m_indexes[size_t(m_order - 1)]->entries;
+        for (const NtxEntry &e : entries)
+            if (loadRecord(int(e.recno), count) && visible() && !fn())
+                break;
+    } else {
+        const int per = qMax(1, (256 * 1024) / m_recLen);
+        QByteArray buf;
+        bool going = true;
+        for (int lo = 1; going && lo <= count; lo += per) {
+            const int n = qMin(per, count - lo + 1);
+            buf.resize(qsizetype(n) * m_recLen);
+            const qint64 got = readAt(m_fd, buf.data(), buf.size(), qint64(m_headerLen) + qint64(lo - 1) * m_recLen);
+            for (int k = 0; going && qint64(k + 1) * m_recLen <= got; ++k) {
+                m_rec = QByteArray(buf.constData() + qsizetype(k) * m_recLen, m_recLen);
+                m_orig = m_rec;
+                m_memoCache.clear();
+                m_pendingMemo.clear();
+                m_dirty = false;
+                m_recno = lo + k;
+                m_eof = false;
+                if (visible())
+                    going = fn();
+            }
+        }
+    }
+    m_memoAhead = false;
+    m_memoBuf.clear();
+}
+
 bool DbTable::copyTo(const QString &target, bool overwrite)
 {
     status.clear();
@@ -263,12 +297,10 @@ bool DbTable::copyTo(const QString &target, bool overwrite)
         return fail(out.status);
     const int keepRec = m_eof ? 0 : m_recno;
     bool ok = true;
-    if (!seek(0, 1))
-        setEof();
-    for (; ok && !m_eof; skip(1)) {
+    forEachVisible([&] {
         ok = out.append();
         if (!ok)
-            break;
+            return false;
         memcpy(out.m_rec.data() + 1, m_rec.constData() + 1, size_t(m_recLen - 1));
         for (size_t i = 0; i < fields.size(); ++i)
             if (fields[i].def.type == 'M') {
@@ -277,7 +309,8 @@ bool DbTable::copyTo(const QString &target, bool overwrite)
             }
         out.m_dirty = true;
         ok = out.flush();
-    }
+        return ok;
+    });
     if (!ok)
         status = out.status;
     ok = out.close() && ok;
@@ -302,10 +335,10 @@ bool DbTable::appendFrom(const QString &source)
         if (j >= 0)
             map.emplace_back(int(i), j);
     }
-    // Appending a table to itself must not chase its own new records.
-    const int last = src.recCount();
+    // The scan takes the record count once, so appending a table to itself
+    // does not chase its own new records.
     bool ok = true;
-    for (src.goTop(); ok && !src.eof() && src.recno() <= last; src.skip(1)) {
+    src.forEachVisible([&] {
         ok = append();
         for (const auto &[i, j] : map) {
             if (!ok)
@@ -322,7 +355,8 @@ bool DbTable::appendFrom(const QString &source)
             }
         }
         ok = ok && flush();
-    }
+        return ok;
+    });
     return ok;
 }
 

@@ -18,6 +18,23 @@ QString DbTable::readMemo(quint32 block) const
 {
     if (block == 0 || m_memoFd < 0)
         return QString();
+    if (m_memoAhead) {
+        // A scan reads memos mostly in file order: serve them from a run.
+        const qint64 at = qint64(block) * kBlock;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (at >= m_memoBufOff && at < m_memoBufOff + m_memoBuf.size()) {
+                const char *p = m_memoBuf.constData() + (at - m_memoBufOff);
+                const qint64 left = m_memoBufOff + m_memoBuf.size() - at;
+                if (const void *end = memchr(p, 0x1A, size_t(left)))
+                    return fromCp1252(p, static_cast<const char *>(end) - p);
+            }
+            if (pass == 0) {
+                m_memoBuf.resize(256 * kBlock);
+                m_memoBuf.resize(qMax<qint64>(0, readAt(m_memoFd, m_memoBuf.data(), m_memoBuf.size(), at)));
+                m_memoBufOff = at;
+            }
+        }
+    }
     // Most memos fit in their first block: read that, then ever larger runs.
     QByteArray text;
     QByteArray chunk;

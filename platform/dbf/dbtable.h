@@ -68,6 +68,9 @@ public:
     void clearIndex();
 
     bool copyTo(const QString &target, bool overwrite);
+    // Makes each visible record current in turn, in the current order, until
+    // fn returns false; the record count is taken once, at the start.
+    void forEachVisible(const std::function<bool()> &fn);
     bool appendFrom(const QString &source);
 
     static bool create(const QString &path, const std::vector<FieldDef> &fields, bool overwrite,
@@ -120,6 +123,9 @@ private:
     bool m_dirty = false;
     std::map<int, QString> m_pendingMemo;
     mutable std::map<int, QString> m_memoCache;
+    bool m_memoAhead = false; // during a scan: memos read in runs
+    mutable QByteArray m_memoBuf;
+    mutable qint64 m_memoBufOff = 0;
 
     std::vector<std::unique_ptr<NtxIndex>> m_indexes;
     int m_order = 0;
