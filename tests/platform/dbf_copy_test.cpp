@@ -83,4 +83,35 @@ TEST_F(DbfCopy, AppendingATableToItselfStops)
     EXPECT_EQ(namesInOrder(db), QStringList({"d", "a", "b", "d", "a", "b"}));
 }
 
+TEST_F(DbfCopy, CopyAndAppendKeepMemosOfEveryLength)
+{
+    const QList<int> lengths = {0, 1, 509, 510, 511, 512, 1500, 300000, 3};
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("long.dbf"), {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}));
+    {
+        DBSERVER db(FILESPEC("long.dbf"));
+        for (int len : lengths) {
+            db.APPEND();
+            db.FIELDPUT("NAME", QString::number(len));
+            db.FIELDPUT("NOTE", QString(len, QChar(u'a' + len % 26)));
+        }
+        ASSERT_TRUE(db.COPYDB(FILESPEC("copy.dbf")));
+    }
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("appended.dbf"), {{"NOTE", 'M', 10, 0}, {"NAME", 'C', 10, 0}}));
+    {
+        DBSERVER db(FILESPEC("appended.dbf"));
+        ASSERT_TRUE(db.APPENDDB(FILESPEC("long.dbf")));
+    }
+    for (const char *name : {"copy.dbf", "appended.dbf"}) {
+        SCOPED_TRACE(name);
+        DBSERVER db(FILESPEC{name});
+        int i = 0;
+        for (db.GOTOP(); !db.EOF_(); db.SKIP(), ++i) {
+            ASSERT_LT(i, lengths.size());
+            const int len = lengths[i];
+            EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString(len, QChar(u'a' + len % 26))) << "length " << len;
+        }
+        EXPECT_EQ(i, lengths.size());
+    }
+}
+
 } // namespace
