@@ -49,7 +49,23 @@ void prepareDevice(print::PrintingDevice &device, const RaffleJob &job)
     device.UPDATEDEVMODE();
 }
 
+PrinterSettingsSource &settingsSource()
+{
+    static PrinterSettingsSource source;
+    return source;
+}
+
 } // namespace
+
+void setPrinterSettingsSource(PrinterSettingsSource source)
+{
+    settingsSource() = std::move(source);
+}
+
+PrinterSettings currentPrinterSettings()
+{
+    return settingsSource() ? settingsSource()() : PrinterSettings{};
+}
 
 StockSheet stockSheetOf(const QString &formatCode, const layout::StockFormatValues &aprints)
 {

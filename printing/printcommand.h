@@ -6,10 +6,12 @@
 #include "fields/randompool.h"
 #include "layout/stockformat.h"
 #include "layout/ticketpicture.h"
+#include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
 #include "printing/jobparams.h"
 #include "printing/tkprinter.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -18,8 +20,6 @@
 
 #include <functional>
 #include <vector>
-
-namespace pv::print { class PrintingDevice; }
 
 namespace pv::printing {
 
@@ -80,5 +80,54 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
 // LPMFEDGE, LRITEDGE and LPJSPOOL.
 PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
                     DesignerJobValues &values);
+
+// The run's printer settings. The application hands over its settings when
+// it starts; until then the defaults of a missing settings table hold.
+using PrinterSettingsSource = std::function<PrinterSettings()>;
+void setPrinterSettingsSource(PrinterSettingsSource source);
+PrinterSettings currentPrinterSettings();
+
+// The designer's Print command over a designer window: its layout table,
+// stock-format values and job values go in, the job values come back. The
+// window's adjustments are saved through its own UPFORMAT.
+template <typename Designer>
+PrintReport printFromDesigner(Designer &d, print::PrintingDevice &device)
+{
+    d.FORMVIEW();
+    DesignerPrintData data;
+    data.owner = &d;
+    data.CFORMAT = d.CFORMAT.trimmed();
+    data.APRINTS = d.APRINTS;
+    data.objects = layout::ticketObjects(d.ALAYOUT, /*onlyWithControl=*/true);
+    data.canvas = QSize(d.NENDX, d.NTOPY);
+    data.hasNumberField = d.__ISRAFFLE();
+    data.isTheater = d.__ISTHEATER();
+    for (const auto &o : data.objects)
+        data.hasRandomField |= o.descriptor.kind() == layout::ObjectKind::Number && o.descriptor.isRandom();
+    data.dataFolder = QDir::currentPath();
+    data.UPFORMAT = [&d, &data] {
+        d.APRINTS = data.APRINTS;
+        d.UPFORMAT();
+    };
+    DesignerJobValues values;
+    values.NCARDS = d.NCARDS;
+    values.NSTART = d.NSTART;
+    const PrintReport report = PRINTIT(data, currentPrinterSettings(), device, values);
+    d.APRINTS = data.APRINTS;
+    d.NCARDS = int(values.NCARDS);
+    d.NSTART = values.NSTART;
+    d.NTIC = int(values.NTIC);
+    d.NLEFT = int(values.state.NLEFT);
+    d.OPRNTR = nullptr;
+    return report;
+}
+
+// The same on a device for the default printer.
+template <typename Designer>
+PrintReport printFromDesigner(Designer &d)
+{
+    print::PrintingDevice device;
+    return printFromDesigner(d, device);
+}
 
 } // namespace pv::printing

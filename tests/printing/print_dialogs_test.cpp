@@ -304,3 +304,77 @@ TEST_F(PrintDialogs, CancelledDialogPrintsNothing)
     EXPECT_EQ(values.NCARDS, 4); // the proposal stays
     EXPECT_FALSE(QFile::exists(data.file("out.pdf")));
 }
+
+namespace {
+// The members and methods the Print command reads from a designer window.
+struct FakeDesigner : QWidget
+{
+    QString CFORMAT;
+    pv::layout::LayoutTable<int> ALAYOUT;
+    pv::layout::StockFormatValues APRINTS;
+    int NENDX = 0, NTOPY = 0;
+    int NCARDS = 0, NLEFT = 0, NTIC = 0;
+    QString NSTART;
+    QPointer<QObject> OPRNTR;
+    int formviews = 0, upformats = 0;
+    int savedScale = 0;
+    void FORMVIEW() { ++formviews; }
+    void UPFORMAT() { ++upformats; savedScale = int(APRINTS.number(pv::layout::kScaleAdjust)); }
+    bool __ISRAFFLE() const { return true; }
+    bool __ISTHEATER() const { return false; }
+};
+} // namespace
+
+TEST_F(PrintDialogs, PrintFromADesignerWindowKeepsItsJobValues)
+{
+    FakeDesigner d;
+    d.CFORMAT = "T401";
+    d.APRINTS = designer.APRINTS;
+    d.NENDX = designer.canvas.width();
+    d.NTOPY = designer.canvas.height();
+    int n = 1;
+    for (const auto &o : designer.objects) {
+        d.ALAYOUT.slot(n).descriptor = o.descriptor;
+        d.ALAYOUT.slot(n).text = o.text;
+        d.ALAYOUT.slot(n).control = n; // every object has its control
+        ++n;
+    }
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &dlg) {
+        if (auto *adj = dynamic_cast<PRINTADJUST *>(&dlg)) {
+            adj->VERTICALSPINNER2->setValue(4);
+            adj->CHECKBOX1->setChecked(true);
+            adj->PUSHBUTTON1->click();
+            return;
+        }
+        auto &k = dynamic_cast<TKPRINTDLG &>(dlg);
+        EXPECT_EQ(k.SINGLELINEEDIT1->text(), QStringLiteral("   4")); // one sheet proposed
+        k.PUSHBUTTON4->click();
+        k.SINGLELINEEDIT1->setText("5");
+        k.PUSHBUTTON1->click();
+    });
+    const PrintReport report = printFromDesigner(d, device);
+    EXPECT_EQ(d.formviews, 1);
+    EXPECT_EQ(report.tickets, 5);
+    EXPECT_EQ(d.NCARDS, 5);
+    EXPECT_EQ(d.NSTART, QStringLiteral("1"));
+    EXPECT_EQ(d.NLEFT, 0);
+    EXPECT_TRUE(d.OPRNTR.isNull());
+    // The adjustment saved for the format reached the window before its UPFORMAT ran.
+    EXPECT_EQ(d.upformats, 1);
+    EXPECT_EQ(d.savedScale, 4);
+    EXPECT_EQ(d.APRINTS.number(pv::layout::kScaleAdjust), 4);
+}
+
+TEST(PrinterSettingsSource, TheApplicationsSettingsReachTheCommand)
+{
+    EXPECT_TRUE(currentPrinterSettings().LPMFEDGE);
+    EXPECT_FALSE(currentPrinterSettings().LPJSPOOL);
+    setPrinterSettingsSource([] {
+        PrinterSettings s;
+        s.LPJSPOOL = true;
+        return s;
+    });
+    EXPECT_TRUE(currentPrinterSettings().LPJSPOOL);
+    setPrinterSettingsSource({});
+    EXPECT_FALSE(currentPrinterSettings().LPJSPOOL);
+}
