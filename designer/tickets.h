@@ -138,7 +138,8 @@ public:
     Q_INVOKABLE bool SAVE();
     Q_INVOKABLE void REVERSESTUB();
     Q_INVOKABLE void UPFORMAT();
-    Q_INVOKABLE void PRINTIT();
+    // The print command; until printing is provided it only enters PREVIEW.
+    Q_INVOKABLE virtual void PRINTIT();
     void __RELOAD();
     void __REDRAW();
     void __COMPRESSLAYOUT() { ALAYOUT.compact(); }

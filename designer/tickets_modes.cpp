@@ -92,6 +92,8 @@ bool DesignerWindow::EDITBACK()
         if (reply != gui::Reply::Yes)
             return false;
         ADDBACKGROUND();
+        if (!__ISBACKGROUND())
+            return false; // nothing was added: the mode stays as it was
     }
     applyMode(Mode::Background);
     if (m_host)
