@@ -108,6 +108,11 @@ void exercise()
             db.FIELDPUT(1, QStringLiteral("x"));
         }
         db.APPEND();
+        // Copy out (in index order) and append back in, memos and all.
+        if (db.COPYDB(FILESPEC("c.dbf"))) {
+            DBSERVER copy{FILESPEC("c.dbf")};
+            copy.APPENDDB(FILESPEC("t.dbf"));
+        }
         db.CLOSE();
     }
 }
