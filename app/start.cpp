@@ -3,8 +3,10 @@
 #include "app/artwork.h"
 #include "app/conventions.h"
 #include "app/globals.h"
+#include "app/printsettings.h"
 #include "app/shellwindow.h"
 #include "app/splash.h"
+#include "printing/printcommand.h"
 
 #include <QThread>
 
@@ -13,6 +15,15 @@ namespace pv::app {
 STANDARDSHELLWINDOW *startApplication(const StartOptions &options)
 {
     applyRunConventions();
+    // The print commands read the run's printer settings as they stand then.
+    printing::setPrinterSettingsSource([] {
+        printing::PrinterSettings s;
+        s.LPSETSIZ = LPSETSIZ;
+        s.LPMFEDGE = LPMFEDGE;
+        s.LRITEDGE = LRITEDGE;
+        s.LPJSPOOL = LPJSPOOL;
+        return s;
+    });
     establishDataFolder();
     LEDITION = editionMarkerPresent();
     LCUSTOMFORMATS = customFormatsPresent();

@@ -1,9 +1,11 @@
 #include "app/globals.h"
+#include "app/printsetdlg.h"
 #include "app/shellwindow.h"
 #include "tests/app/pe_fixture.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/app/shell_helpers.h"
 #include "platform/gui/msgbox.h"
+#include "printing/printcommand.h"
 
 #include <QFile>
 #include <QStatusBar>
@@ -339,4 +341,24 @@ TEST_F(Shell, ClosingThePreviousVersionQuestionEndsTheStart)
         EXPECT_EQ(QFile::exists(dir.file("xformats.dbf")), !c.started) << c.name;
         shellfx::shutDown();
     }
+}
+
+TEST_F(Shell, PrintCommandsSeeTheRunsPrinterSettings)
+{
+    pvtest::TempDataFolder dir;
+    shellfx::writeSysset(dir.file("sysset.dbf"), {{false, true, true, false, true}});
+    STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    pv::printing::PrinterSettings s = pv::printing::currentPrinterSettings();
+    EXPECT_EQ(std::tuple(s.LPMFEDGE, s.LRITEDGE, s.LPJSPOOL, s.LPSETSIZ), std::tuple(false, true, true, true));
+    // A change in the printer setup holds for the next print at once.
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        auto &dlg = static_cast<PRINTSETDLG &>(d);
+        QTest::mouseClick(dlg.RADIOBUTTON1, Qt::LeftButton);
+        QTest::mouseClick(dlg.CHECKBOX1, Qt::LeftButton);
+        QTest::mouseClick(dlg.PUSHBUTTON1, Qt::LeftButton);
+    });
+    shell->COMMAND(30299);
+    s = pv::printing::currentPrinterSettings();
+    EXPECT_EQ(std::tuple(s.LPMFEDGE, s.LPJSPOOL), std::tuple(true, false));
 }
