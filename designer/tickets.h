@@ -168,6 +168,15 @@ public:
 
     // Painting of the canvas surface.
     void paintCanvas(gui::DrawContext &dc);
+    // The picture layers of TEXT and PREVIEW mode and the previews of the
+    // other kinds, painted by the kinds that provide them.
+    virtual void paintPictures(gui::DrawContext &) {}
+    virtual void DESCSHOW(gui::DrawContext &, QWidget *, int) {}
+    virtual void SEATSHOW(gui::DrawContext &, QWidget *, int) {}
+    virtual void RICHSHOW(gui::DrawContext &, QWidget *, int) {}
+    // Picture controls take the mouse only while a file is dragged over.
+    void __DISABLEIMAGES();
+    void __ENABLEIMAGES();
 
     // Number fields.
     Q_INVOKABLE void ADDNUMBERFIELD();

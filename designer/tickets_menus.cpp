@@ -36,9 +36,11 @@ void addItems(QMenu *menu, const std::vector<MenuItem> &items, const MenuPrepara
         gui::setCommand(a, it.id, it.method.toLatin1());
         a->setStatusTip(it.helpText);
         a->setEnabled(prep.isEnabled(it.id));
-        if (prep.isChecked(it.id)) {
-            a->setCheckable(true);
-            a->setChecked(true);
+        for (const auto &[id, checked] : prep.check) {
+            if (id == it.id) {
+                a->setCheckable(true);
+                a->setChecked(checked);
+            }
         }
     }
 }

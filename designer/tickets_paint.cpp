@@ -30,6 +30,7 @@ void drawBox(gui::DrawContext &dc, const layout::CanvasView &v, const Box &b)
 
 void DesignerWindow::paintCanvas(gui::DrawContext &dc)
 {
+    __DISABLEIMAGES();
     const layout::CanvasView v = view();
     const std::optional<int> q = layout::quarterInchStep(NENDX, APRINTS);
 
@@ -42,14 +43,25 @@ void DesignerWindow::paintCanvas(gui::DrawContext &dc)
             drawLine(dc, v, l);
     }
 
-    // Pictures are painted by the picture kinds once they are provided; the
-    // layer order is theirs (designer/paintplan.h).
+    if (!LEDLAY)
+        paintPictures(dc);
 
     if (!LEDLAY && !LTEDIT) {
+        for (int n = layout::kSlotCount; n >= 1; --n) {
+            const auto &s = ALAYOUT.slot(n);
+            if (s.control && kindOf(s.control) == layout::ControlKind::Text)
+                DESCSHOW(dc, s.control, n);
+        }
         for (int n = 1; n <= layout::kSlotCount; ++n) {
             const auto &s = ALAYOUT.slot(n);
-            if (s.control && kindOf(s.control) == layout::ControlKind::Number)
-                fields::NUMBERSHOW(dc, s.descriptor, boxOf(s.control), v);
+            if (!s.control)
+                continue;
+            switch (kindOf(s.control)) {
+            case layout::ControlKind::RichText: RICHSHOW(dc, s.control, n); break;
+            case layout::ControlKind::Number: fields::NUMBERSHOW(dc, s.descriptor, boxOf(s.control), v); break;
+            case layout::ControlKind::Seat: SEATSHOW(dc, s.control, n); break;
+            default: break;
+            }
         }
     }
 
@@ -78,6 +90,24 @@ void DesignerWindow::paintCanvas(gui::DrawContext &dc)
         drawLine(dc, v, *OLO);
     if (OLO1)
         drawLine(dc, v, *OLO1);
+}
+
+void DesignerWindow::__DISABLEIMAGES()
+{
+    for (const auto &s : ALAYOUT) {
+        const layout::ControlKind k = kindOf(s.control);
+        if (k == layout::ControlKind::Picture || k == layout::ControlKind::FrameImage)
+            s.control->setEnabled(false);
+    }
+}
+
+void DesignerWindow::__ENABLEIMAGES()
+{
+    for (const auto &s : ALAYOUT) {
+        const layout::ControlKind k = kindOf(s.control);
+        if (k == layout::ControlKind::Picture || k == layout::ControlKind::FrameImage)
+            s.control->setEnabled(true);
+    }
 }
 
 } // namespace pv::designer

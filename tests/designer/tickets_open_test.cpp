@@ -284,6 +284,24 @@ TEST_F(Designer, ClosingADesignerFromTheSelectionOffersItsFamilyAgain)
     EXPECT_EQ(host.reopened[0].openId.value_or(QString()), u"T401");
 }
 
+TEST_F(Designer, PrintAdjustmentsGoBackIntoTheStockFormat)
+{
+    TICKETS *t = openRecent(QStringLiteral("T401"), kRaffle);
+    ASSERT_NE(t, nullptr);
+    t->APRINTS.set(layout::kHorizontalAdjust, 12);
+    t->APRINTS.set(layout::kVerticalAdjust, -5);
+    t->APRINTS.set(layout::kScaleAdjust, 3);
+    t->UPFORMAT();
+    tables::FORMATS formats;
+    formats.GOTOP();
+    formats.LOCATE([&] { return formats.FOID().toString().trimmed() == u"T401"; });
+    ASSERT_FALSE(formats.EOF_());
+    EXPECT_EQ(formats.XDEV().toInt(), 12);
+    EXPECT_EQ(formats.YDEV().toInt(), -5);
+    EXPECT_EQ(formats.SDEV().toInt(), 3);
+    formats.CLOSE();
+}
+
 TEST_F(Designer, ModeEntriesSetTheToolbarAndStatus)
 {
     TICKETS *t = openRecent(QStringLiteral("T401"), kRaffle);
