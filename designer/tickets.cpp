@@ -9,6 +9,7 @@
 #include "layout/selectlayoutdlg.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/msgbox.h"
+#include "printing/printcommand.h"
 #include "tables/formats.h"
 #include "tables/layouts.h"
 
@@ -223,7 +224,7 @@ void DesignerWindow::UPFORMAT()
 
 void DesignerWindow::PRINTIT()
 {
-    FORMVIEW();
+    printing::printFromDesigner(*this);
 }
 
 void DesignerWindow::ACTIVATE()
