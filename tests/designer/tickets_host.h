@@ -36,6 +36,9 @@ public:
         toolbar->hide();
     }
 
+    // Designers tell their host when they go: they must go while it is whole.
+    ~TestHost() override { qDeleteAll(findChildren<pv::designer::DesignerWindow *>()); }
+
     QWidget *hostWindow() override { return this; }
     bool hasDesignerToolbar() const override { return true; }
     void enableToolbarItem(int id, bool on) override
