@@ -8,7 +8,9 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,30 @@ TEST_F(Mouse, DragMovesAndAHandleResizesThenTheLayoutReopensAsLeft)
             boxes.push_back(again->boxOf(s.control));
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), layout::Box{450, 70, 80, 60}), boxes.end());
+}
+
+TEST_F(Mouse, PointerShowsTheHandleUnderIt)
+{
+    drawing::TNCONTROL *field = addNumberAt(400, 100);
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at(420, 120));
+    ASSERT_TRUE(t->ORECT);
+    const designer::SelectionFrame f = *t->ORECT;
+    struct Case { layout::Box handle; Qt::CursorShape shape; };
+    const Case cases[] = {
+        {*f.top, Qt::SizeVerCursor}, {*f.bottom, Qt::SizeVerCursor}, {*f.right, Qt::SizeHorCursor},
+        {*f.left, Qt::SizeHorCursor}, {*f.corner, Qt::SizeFDiagCursor},
+    };
+    for (const Case &c : cases) {
+        QMouseEvent move(QEvent::MouseMove, at(c.handle.x + 1, c.handle.y + 1), canvas->mapToGlobal(at(c.handle.x + 1, c.handle.y + 1)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        EXPECT_EQ(canvas->cursor().shape(), c.shape);
+    }
+    QMouseEvent away(QEvent::MouseMove, at(600, 200), canvas->mapToGlobal(at(600, 200)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(canvas, &away);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(Mouse, MoveIsClampedToTheCanvas)

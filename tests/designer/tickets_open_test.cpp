@@ -272,6 +272,19 @@ TEST_F(Designer, CloseWithChangesAsksToSave)
     EXPECT_TRUE(host.reopened.empty()) << "opened from the recent list: no new selection";
 }
 
+TEST_F(Designer, CloseIsRefusedWhilePrinting)
+{
+    TICKETS *t = openRecent(QStringLiteral("T401"), kRaffle);
+    ASSERT_NE(t, nullptr);
+    QObject printer;
+    t->OPRNTR = &printer;
+    t->LCHANGE = true;
+    EXPECT_FALSE(t->close());
+    EXPECT_TRUE(boxes.empty()) << "no question while a print pass runs";
+    t->OPRNTR = nullptr;
+    t->LCHANGE = false;
+}
+
 TEST_F(Designer, ClosingADesignerFromTheSelectionOffersItsFamilyAgain)
 {
     gui::ScopedDialogRunner runner([](gui::Dialog &d) { qobject_cast<layout::SELECTLAYOUT *>(&d)->PUSHBUTTON1->click(); });
