@@ -25,11 +25,45 @@ QRect metafileFrame(int nendx, int ntopy, int resX, int resY, double mmX, double
     return QRect(QPoint(0, 0), QPoint(right, bottom)); // inclusive corners, as a frame is given
 }
 
+QStringList textFieldLines(const QString &text)
+{
+    constexpr int kWrapWidth = 254;
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    for (QString line : normalised.split(u'\n')) {
+        while (line.size() > kWrapWidth) {
+            int cut = line.lastIndexOf(u' ', kWrapWidth);
+            if (cut <= 0)
+                cut = kWrapWidth;
+            lines << line.left(cut).trimmed();
+            line = line.mid(cut);
+        }
+        lines << line.trimmed();
+    }
+    return lines;
+}
+
+TicketPicture::TextField TicketPicture::textField(std::size_t index) const
+{
+    const ObjectDescriptor &d = m_objects[index].descriptor;
+    TextField f;
+    f.index = index;
+    f.font = drawing::ROTFONT(d.head(), d.rotation() == Rotation::Right ? 2700 : 900, gui::SCREEN_DPI);
+    f.colour = d.colourValue().value_or(QColor(Qt::black));
+    f.lines = textFieldLines(m_objects[index].text);
+    return f;
+}
+
 TicketPicture::TicketPicture(std::vector<TicketObject> objects, QSize canvas, TicketJobValues job, int rasterScale)
     : m_objects(std::move(objects)), m_canvas(canvas), m_job(std::move(job)), m_rasterScale(qMax(1, rasterScale))
 {
-    // Fonts and colours do not change from ticket to ticket: worked out once.
+    // Fonts, colours and texts do not change from ticket to ticket: worked out once.
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+        if (it->descriptor.kind() == ObjectKind::Text)
+            m_texts.push_back(textField(std::size_t(std::distance(it, m_objects.rend()) - 1)));
         if (it->descriptor.kind() != ObjectKind::Number)
             continue;
         const auto codes = fields::NumberFieldCodes::fromDescriptor(it->descriptor.text());
@@ -126,6 +160,52 @@ void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, q
     dc.setTextColor(Qt::black);
 }
 
+void TicketPicture::drawText(gui::DrawContext &dc, const TextField &field) const
+{
+    const ObjectDescriptor &d = m_objects[field.index].descriptor;
+    if (field.lines.isEmpty())
+        return;
+    const Box box = d.geometry();
+    const int T = m_canvas.height();
+    const bool right = d.rotation() == Rotation::Right;
+    const QChar align = d.alignment();
+    dc.selectFont(field.font);
+    dc.setTextColor(field.colour);
+    int n = 0;
+    for (const QString &line : field.lines) {
+        // An empty line takes the room of one blank.
+        const QString measured = line.isEmpty() ? QStringLiteral(" ") : line;
+        const int len = drawing::GETTXLEN(&dc, measured);
+        const int h = drawing::GETTXHGT(&dc, measured);
+        int x, y;
+        if (right) {
+            x = box.x + box.width - 3 - n;
+            y = align == u'L' ? T - (box.y + box.height)
+                : align == u'R' ? T - (box.y + len)
+                                : T - (box.y + box.height / 2 + len / 2);
+        } else {
+            x = box.x + 3 + n;
+            y = align == u'L' ? T - box.y
+                : align == u'R' ? T - (box.y + box.height - len)
+                                : T - (box.y + box.height / 2 - len / 2);
+        }
+        if (!line.isEmpty())
+            dc.textOut(x, y, line);
+        n += h;
+    }
+    dc.setTextColor(Qt::black);
+}
+
+void TicketPicture::METADESC(gui::DrawContext &dc, const TicketObject &object) const
+{
+    for (const TextField &f : m_texts) {
+        if (m_objects[f.index].slot == object.slot) {
+            drawText(dc, f);
+            return;
+        }
+    }
+}
+
 void TicketPicture::METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number) const
 {
     if (object.descriptor.kind() != ObjectKind::Number)
@@ -151,7 +231,8 @@ void TicketPicture::METASET(gui::DrawContext &dc, qint64 number) const
             p->drawImage(QRectF(0, 0, m_canvas.width(), m_canvas.height()), layer);
             p->restore();
         }
-        // Rotatable texts come here once they are drawn.
+        for (const TextField &f : m_texts)
+            drawText(dc, f);
     }
     if (m_job.drawNumbers) {
         for (const NumberField &f : m_numbers)

@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -35,6 +36,10 @@ struct TicketObject
     ObjectDescriptor descriptor;
     QString text;
 };
+
+// The lines a rotatable text prints: cut at its line breaks, lines longer
+// than 254 characters wrapped at a blank, each trimmed.
+QStringList textFieldLines(const QString &text);
 
 // The objects of a layout table, slot order 1..42. Only slots that hold an
 // object take part; with a live table pass hasControl to keep only those
@@ -83,6 +88,8 @@ public:
     QPicture METAGET(qint64 number) const;
     // METASET: draws the ticket on a context whose units are canvas pixels.
     void METASET(gui::DrawContext &dc, qint64 number) const;
+    // METADESC: one rotatable text field, the same on every ticket.
+    void METADESC(gui::DrawContext &dc, const TicketObject &object) const;
     // METANUMBER: one number field.
     void METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number) const;
     // The ticket stretched into target (device units of the painter); the
@@ -108,9 +115,19 @@ private:
     TicketJobValues m_job;
     int m_rasterScale;
     std::vector<NumberField> m_numbers; // slots 42 down to 1
+    struct TextField
+    {
+        std::size_t index = 0;
+        gui::LogFont font;
+        QColor colour;
+        QStringList lines;
+    };
+    std::vector<TextField> m_texts;     // slots 42 down to 1
     mutable std::optional<QImage> m_pictures;
     QImage composePictures() const;
     void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number) const;
+    void drawText(gui::DrawContext &dc, const TextField &field) const;
+    TextField textField(std::size_t index) const;
 };
 
 } // namespace pv::layout

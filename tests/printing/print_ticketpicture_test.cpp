@@ -259,3 +259,57 @@ TEST(TicketPicture, KindsNotDrawnYetAndEmptyLayoutsDrawNothing)
     EXPECT_TRUE(inkBounds(t.toImage(1)).isEmpty());
     EXPECT_TRUE(inkBounds(TicketPicture({}, kCanvas, job()).toImage(1)).isEmpty());
 }
+
+namespace {
+TicketObject textField(int slot, Box box, QChar align, QChar rotation, const QString &text)
+{
+    ObjectDescriptor d = ObjectDescriptor::newText(QPoint(box.x, box.y), Rotation::Left);
+    d.setGeometry(box, Padding::Blanks);
+    d.setColumn(72, align);
+    d.setColumn(73, rotation);
+    return {slot, d, text};
+}
+} // namespace
+
+TEST(TicketPicture, TextFieldLinesAreCutTrimmedAndWrapped)
+{
+    EXPECT_EQ(textFieldLines("Name\r\n  Address  \rPhone"), (QStringList{"Name", "Address", "Phone"}));
+    EXPECT_EQ(textFieldLines("a\n\nb"), (QStringList{"a", "", "b"}));
+    EXPECT_TRUE(textFieldLines("").isEmpty());
+    const QString longLine = QString("word ").repeated(60); // 300 characters
+    const QStringList wrapped = textFieldLines(longLine);
+    ASSERT_EQ(wrapped.size(), 2);
+    EXPECT_LE(wrapped[0].size(), 254);
+    EXPECT_EQ((wrapped[0] + " " + wrapped[1]).split(' ').size(), 60);
+}
+
+TEST(TicketPicture, RotatableTextsRunAlongTheirBoxFromTheReadingEdge)
+{
+    // A tall box: columns 100..140, rows 20..180 (its bottom 20 above the canvas's bottom).
+    const Box box{100, 20, 40, 160};
+    const QRect downTop = inkBounds(TicketPicture({textField(1, box, u'L', u'R', "Need not be present")}, kCanvas, job()).toImage(1));
+    ASSERT_FALSE(downTop.isEmpty());
+    EXPECT_GT(downTop.height(), 2 * downTop.width());
+    EXPECT_LE(downTop.top(), 20 + 3);         // starts at the box's top edge
+    EXPECT_GE(downTop.right(), 140 - 3 - 4);  // 3 pixels inside the right edge
+    EXPECT_LE(downTop.right(), 140);
+
+    const QRect upBottom = inkBounds(TicketPicture({textField(1, box, u'L', u'L', "Need not be present")}, kCanvas, job()).toImage(1));
+    EXPECT_GE(upBottom.bottom(), 180 - 3);    // reading upward from the bottom edge
+    EXPECT_GE(upBottom.left(), 100);
+    EXPECT_LE(upBottom.left(), 100 + 3 + 4);
+    // Any code but "R" reads upward.
+    EXPECT_EQ(inkBounds(TicketPicture({textField(1, box, u'L', u'C', "Need not be present")}, kCanvas, job()).toImage(1)),
+              upBottom);
+}
+
+TEST(TicketPicture, AnEmptyLineKeepsItsLineHeight)
+{
+    const Box box{20, 20, 300, 160};
+    const QRect two = inkBounds(TicketPicture({textField(1, box, u'L', u'L', "Name\nPhone")}, kCanvas, job()).toImage(1));
+    const QRect gap = inkBounds(TicketPicture({textField(1, box, u'L', u'L', "Name\n\nPhone")}, kCanvas, job()).toImage(1));
+    EXPECT_GT(gap.width(), two.width() + 5); // the lines step across, one line height further
+    TicketJobValues numbersOnly = job();
+    numbersOnly.drawPictures = false;
+    EXPECT_TRUE(inkBounds(TicketPicture({textField(1, box, u'L', u'L', "Name")}, kCanvas, numbersOnly).toImage(1)).isEmpty());
+}
