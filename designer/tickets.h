@@ -70,6 +70,8 @@ private:
     DesignerWindow *m_designer;
 };
 
+// A control counts as visible by its own state (not hidden), so a designer
+// whose window is minimised or not yet shown still finds its objects.
 using ControlRef = QPointer<QWidget>;
 using Table = layout::LayoutTable<ControlRef>;
 

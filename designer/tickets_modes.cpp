@@ -63,7 +63,7 @@ void DesignerWindow::EDITFORM()
     applyMode(Mode::Text);
     // The first visible rich-text block takes the focus and reports its font.
     for (const auto &s : ALAYOUT) {
-        if (s.control && s.control->isVisible() && kindOf(s.control) == layout::ControlKind::RichText) {
+        if (s.control && !s.control->isHidden() && kindOf(s.control) == layout::ControlKind::RichText) {
             if (m_host)
                 m_host->setFontBoxesEnabled(true);
             s.control->setFocus();
@@ -102,7 +102,7 @@ bool DesignerWindow::EDITBACK()
     for (int n = 1; n <= layout::kSlotCount; ++n) {
         const auto &s = ALAYOUT.slot(n);
         if (s.control && kindOf(s.control) == layout::ControlKind::Picture && s.descriptor.column(72) == u'B'
-            && s.control->isVisible())
+            && !s.control->isHidden())
             last = n;
     }
     if (last)

@@ -93,7 +93,7 @@ layout::ControlKind DesignerWindow::kindOf(const QWidget *control) const
 
 QWidget *DesignerWindow::__GETOBJECTBYPOINT(QPoint p) const
 {
-    const int n = ALAYOUT.slotAt([&](const ControlRef &c) { return c->isVisible() && boxOf(c).contains(p); });
+    const int n = ALAYOUT.slotAt([&](const ControlRef &c) { return !c->isHidden() && boxOf(c).contains(p); });
     return n ? ALAYOUT.slot(n).control.data() : nullptr;
 }
 
@@ -103,7 +103,7 @@ int DesignerWindow::__GETLAYOUTBYOBJECT(const QWidget *control) const
         return 0;
     for (int n = 1; n <= layout::kSlotCount; ++n) {
         const auto &s = ALAYOUT.slot(n);
-        if (s.control && s.control.data() == control && control->isVisible())
+        if (s.control && s.control.data() == control && !control->isHidden())
             return n;
     }
     return 0;
@@ -121,7 +121,7 @@ bool DesignerWindow::__POINTINIMAGE() const
     if (!OMDPOINT)
         return false;
     return ALAYOUT.anyControl([&](const ControlRef &c) {
-        return c->isVisible() && isPictureKind(kindOf(c)) && boxOf(c).contains(*OMDPOINT);
+        return !c->isHidden() && isPictureKind(kindOf(c)) && boxOf(c).contains(*OMDPOINT);
     });
 }
 
@@ -130,7 +130,7 @@ bool DesignerWindow::__POINTINTEXT() const
     if (!OMDPOINT)
         return false;
     return ALAYOUT.anyControl([&](const ControlRef &c) {
-        return c->isVisible() && !isPictureKind(kindOf(c)) && boxOf(c).contains(*OMDPOINT);
+        return !c->isHidden() && !isPictureKind(kindOf(c)) && boxOf(c).contains(*OMDPOINT);
     });
 }
 
@@ -194,7 +194,7 @@ void DesignerWindow::MOVETOFRONT()
 
 void DesignerWindow::SETRECT(QWidget *control)
 {
-    if (!control || !control->isVisible())
+    if (!control || control->isHidden())
         return;
     ORECT = frameAround(boxOf(control));
     OSELEDIT = control;
