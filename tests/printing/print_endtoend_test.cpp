@@ -252,3 +252,58 @@ TEST_F(PrintEndToEnd, NoUsablePrinterIsToldAndPrintsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintEndToEnd, TextAndImagesModePrintsOneSheetWithCopies)
+{
+    PrinterSettings settings;
+    auto p = params(10, "001", true);
+    p.NPMODE = 2;
+    const RaffleJob job = plan(p, settings);
+    const QString pdf = data.file("blank.pdf");
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+
+    const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
+
+    EXPECT_EQ(report.passes, 1);
+    EXPECT_EQ(report.tickets, 4);
+    EXPECT_EQ(device.printer().copyCount(), 3);
+    ASSERT_EQ(pvtest::pdfPages(pdf), 1);
+    int prefixes = 0, texts = 0;
+    for (const auto &w : pvtest::pdfWords(pdf)) {
+        prefixes += w.text == QLatin1String("No.");
+        texts += w.text == QLatin1String("Need");
+    }
+    EXPECT_EQ(prefixes, 0);
+    EXPECT_EQ(texts, 4);
+}
+
+TEST_F(PrintEndToEnd, PaperSizeTakenFromTheStockFormatWhenAsked)
+{
+    // The 3-up stock lies 9.75 inches high and 7.5 wide.
+    DesignerPrintData threeUp;
+    pvtest::loadDesignerData("T301", threeUp);
+    ASSERT_EQ(threeUp.APRINTS.number(pv::layout::kSheetHeight), 9.75);
+    threeUp.objects = designer.objects;
+    threeUp.canvas = designer.canvas;
+    PrinterSettings settings;
+    settings.LPSETSIZ = true;
+    settings.LPJSPOOL = true;
+    const auto p = params(3, "1", true);
+    const RaffleJob job = planRaffleJob(p, stockInfoOf("T301", threeUp.APRINTS, false), settings);
+    ASSERT_TRUE(job.customPaper.has_value());
+    const QString pdf = data.file("custom.pdf");
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+
+    const PrintReport report = printRaffleJob(job, p, threeUp, settings, device, values);
+
+    EXPECT_EQ(report.tickets, 3);
+    const QSizeF size = pvtest::pdfPageSize(pdf);
+    EXPECT_NEAR(size.width(), 7.5 * 72, 1);
+    EXPECT_NEAR(size.height(), 9.75 * 72, 1);
+}
+
+} // namespace
