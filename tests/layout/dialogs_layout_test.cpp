@@ -9,6 +9,7 @@
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ struct Dialogs : ::testing::Test
         for (auto &d : v.descriptors)
             d = QString(80, u' ');
         v.stubSide = QStringLiteral("L");
+        v.dateStamp = QStringLiteral("20300101");
+        v.timeStamp = QStringLiteral("12:00:00");
         ASSERT_TRUE(layout::writeLayoutRecord(code, name, v).written);
     }
 };
@@ -176,6 +179,24 @@ TEST_F(Dialogs, DeletePacksOnlyWhenNobodyElseHoldsTheFile)
     EXPECT_EQ(sel.RESULT(), 1);
     EXPECT_EQ(sel.FID, u"T401");
     EXPECT_TRUE(sel.LDE.isEmpty());
+}
+
+TEST_F(Dialogs, NewestLayoutOfTheFamilyIsPreselected)
+{
+    addLayout(QStringLiteral("T402"), QStringLiteral("Upright newest"));
+    layout::SELECTLAYOUT sel(nullptr, QStringLiteral("T401"), QString(), QStringLiteral("T40"), QString());
+    EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("dt.ntx"))));
+    EXPECT_EQ(sel.FID, u"T402") << "the newest layout's format, not the designer's own";
+    ASSERT_NE(sel.LISTBOX1->currentItem(), nullptr);
+    EXPECT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), u"Upright newest");
+
+    // Another format of the list shows its own layouts.
+    for (int i = 0; i < sel.LISTBOX2->count(); ++i)
+        if (sel.LISTBOX2->item(i)->data(Qt::UserRole).toString().trimmed() == u"T401")
+            sel.LISTBOX2->setCurrentRow(i);
+    EXPECT_EQ(sel.CFOR, u"T401");
+    ASSERT_EQ(sel.LISTBOX1->count(), 1);
+    EXPECT_EQ(sel.LISTBOX1->item(0)->text().trimmed(), u"Sample raffle ticket");
 }
 
 TEST_F(Dialogs, CancelledDeleteKeepsTheLayout)
