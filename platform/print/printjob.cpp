@@ -3,7 +3,6 @@
 #include "platform/print/printingdevice.h"
 
 #include <QFile>
-#include <QMarginsF>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -27,15 +26,16 @@ PrintJob::PrintJob(PrintingDevice &device, const QString &jobName, const QString
     m_outputFile = p.outputFormat() == QPrinter::PdfFormat ? p.outputFileName() : QString();
     p.setDocName(jobName);
     p.setCreator(QStringLiteral("Pellandrovick Pro"));
-    p.setFullPage(false);
-    const double mm = kPrintableEdgeInches * 25.4;
-    p.setPageMargins(QMarginsF(mm, mm, mm, mm), QPageLayout::Millimeter);
+    // The whole sheet is addressed and the quarter inch is ours, so every
+    // printer places tickets alike whatever margins its hardware keeps.
+    p.setFullPage(true);
     m_valid = hasUsablePrinter(device);
     if (m_valid) {
         m_caps.LOGPIXELSX = p.logicalDpiX();
         m_caps.LOGPIXELSY = p.logicalDpiY();
-        m_caps.HORZRES = p.width();
-        m_caps.VERTRES = p.height();
+        const QRect paper = p.pageLayout().fullRectPixels(p.resolution());
+        m_caps.HORZRES = paper.width() - int(2 * kPrintableEdgeInches * m_caps.LOGPIXELSX);
+        m_caps.VERTRES = paper.height() - int(2 * kPrintableEdgeInches * m_caps.LOGPIXELSY);
         m_valid = m_caps.LOGPIXELSX > 0 && m_caps.LOGPIXELSY > 0 && m_caps.VERTRES > 0;
     }
 }
@@ -55,12 +55,22 @@ bool PrintJob::begin()
         m_painter.reset();
         return false;
     }
+    moveToPrintableArea();
     return true;
+}
+
+void PrintJob::moveToPrintableArea()
+{
+    m_painter->resetTransform();
+    m_painter->translate(kPrintableEdgeInches * m_caps.LOGPIXELSX, kPrintableEdgeInches * m_caps.LOGPIXELSY);
 }
 
 bool PrintJob::newPage()
 {
-    return isActive() && m_device.printer().newPage();
+    if (!isActive() || !m_device.printer().newPage())
+        return false;
+    moveToPrintableArea();
+    return true;
 }
 
 bool PrintJob::end()

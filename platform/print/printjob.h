@@ -68,6 +68,7 @@ private:
     DeviceCaps m_caps;
     bool m_valid = false;
     bool m_aborted = false;
+    void moveToPrintableArea();
 };
 
 } // namespace pv::print
