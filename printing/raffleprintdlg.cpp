@@ -174,6 +174,8 @@ void TKPRINTDLG::setup()
 {
     if (setupRunner())
         setupRunner()(m_device, this);
+    // What the user chose there stays on the device for this job.
+    print::refreshDevMode(m_device);
 }
 
 void TKPRINTDLG::adjustments()

@@ -105,6 +105,31 @@ bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
     QPrintDialog dialog(&device.printer(), owner);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    return dialog.exec() == QDialog::Accepted;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    refreshDevMode(device);
+    return ok;
+}
+
+void refreshDevMode(PrintingDevice &device)
+{
+    QPrinter &p = device.printer();
+    DevMode &dm = device.GETDEVMODE();
+    const QPageLayout layout = p.pageLayout();
+    dm.orientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    switch (layout.pageSize().id()) {
+    case QPageSize::Letter: dm.paperSize = DMPAPER_LETTER; break;
+    case QPageSize::Legal: dm.paperSize = DMPAPER_LEGAL; break;
+    case QPageSize::A4: dm.paperSize = DMPAPER_A4; break;
+    default: {
+        const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+        dm.paperSize = DMPAPER_USER;
+        dm.paperLength = qRound(mm.height() * 10);
+        dm.paperWidth = qRound(mm.width() * 10);
+        dm.fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+        break;
+    }
+    }
+    dm.copies = short(qMax(1, p.copyCount()));
+    dm.fields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
 }
 } // namespace pv::print

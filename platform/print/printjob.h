@@ -77,4 +77,7 @@ namespace pv::print {
 // The printer setup of a device: the system's print dialog, which also
 // offers printing to a PDF file with a file name. True on OK.
 bool runPrinterSetup(PrintingDevice &device, QWidget *owner);
+// Reads back into the device mode what a setup changed on the printer
+// (orientation, paper, copies), so that applying the mode keeps it.
+void refreshDevMode(PrintingDevice &device);
 } // namespace pv::print

@@ -132,6 +132,7 @@ TEST_F(PrintDialogs, WithoutAPrinterTheUserIsToldAndTheDialogStaysOpen)
         // The user picks "Print to PDF file" in the setup.
         d.printer().setOutputFormat(QPrinter::PdfFormat);
         d.printer().setOutputFileName(data.file("chosen.pdf"));
+        d.printer().setPageOrientation(QPageLayout::Landscape);
         setupOffered = true;
         return true;
     });
@@ -147,6 +148,9 @@ TEST_F(PrintDialogs, WithoutAPrinterTheUserIsToldAndTheDialogStaysOpen)
     TKPRINTDLG::setSetupRunner(previous);
     EXPECT_TRUE(setupOffered);
     EXPECT_EQ(boxes.captions, QStringList{"No printer available"});
+    // Applying the device mode keeps what the setup chose.
+    systemPrinter.UPDATEDEVMODE();
+    EXPECT_EQ(systemPrinter.orientation(), QPageLayout::Landscape);
 }
 
 TEST_F(PrintDialogs, ModesAndNumberingButtonsSetTheirControls)
