@@ -20,14 +20,15 @@ using namespace pv::printing;
 
 namespace {
 
-// VmHWM in kilobytes; -1 when unknown.
-long peakRssKb()
+// A "VmHWM" or "VmRSS" line of /proc/self/status in kilobytes; -1 when unknown.
+long statusKb(const char *key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = std::string(key) + ":";
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
     }
     return -1;
 }
@@ -70,6 +71,7 @@ void BM_PrintTickets(benchmark::State &state)
     const QString pdf = dir.filePath("bench.pdf");
 
     const bool hwm = resetPeakRss();
+    const long before = statusKb("VmRSS");
     qint64 printed = 0;
     for (auto _ : state) {
         pv::print::PrintingDevice device(pdf);
@@ -80,8 +82,12 @@ void BM_PrintTickets(benchmark::State &state)
             state.SkipWithError("not every ticket was printed");
     }
     state.counters["tickets_per_second"] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
-    if (hwm)
-        state.counters["peak_rss_mb"] = double(peakRssKb()) / 1024.0;
+    if (hwm) {
+        const long peak = statusKb("VmHWM");
+        state.counters["peak_rss_mb"] = double(peak) / 1024.0;
+        // What the job itself added on top of the program.
+        state.counters["peak_growth_mb"] = double(peak - before) / 1024.0;
+    }
     state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / (1024.0 * 1024.0);
     QDir::setCurrent(previous);
 }
