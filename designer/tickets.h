@@ -140,7 +140,7 @@ public:
     Q_INVOKABLE bool SAVE();
     Q_INVOKABLE void REVERSESTUB();
     Q_INVOKABLE void UPFORMAT();
-    // The print command; until printing is provided it only enters PREVIEW.
+    // The print command (printing/printcommand.h).
     Q_INVOKABLE virtual void PRINTIT();
     void __RELOAD();
     void __REDRAW();
