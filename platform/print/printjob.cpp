@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace pv::print {
 
@@ -14,7 +13,7 @@ bool hasUsablePrinter(const PrintingDevice &device)
     const QPrinter &p = const_cast<PrintingDevice &>(device).printer();
     if (p.outputFormat() == QPrinter::PdfFormat)
         return !p.outputFileName().isEmpty();
-    return p.isValid() && !p.printerName().isEmpty() && !QPrinterInfo::availablePrinters().isEmpty();
+    return p.isValid() && !p.printerName().isEmpty();
 }
 
 PrintJob::PrintJob(PrintingDevice &device, const QString &jobName, const QString &outputFile)
