@@ -137,7 +137,12 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
     values.NCARDS = job.NCARDS;
     values.NSTART = job.NSTART;
     values.NTIC = fields::textValue(job.NSTART);
-    values.state.NLEFT = job.NCARDS;
+    // Every ticket the plan places, so that the count runs out exactly with
+    // the last one (a page map may leave positions blank).
+    qint64 planned = 0;
+    for (int k = 1; k <= composition.sheetCount(); ++k)
+        planned += qint64(composition.sheet(k).size());
+    values.state.NLEFT = planned;
 
     const std::vector<SpoolJob> passes = composition.spoolJobs(settings.LPJSPOOL);
     for (size_t i = 0; i < passes.size() && values.state.NLEFT >= 1; ++i) {

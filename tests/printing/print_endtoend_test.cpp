@@ -6,6 +6,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
+#include "printing/printchecks.h"
 #include "printing/printprogressdlg.h"
 #include "tests/support/tempdata.h"
 
@@ -304,6 +305,35 @@ TEST_F(PrintEndToEnd, PaperSizeTakenFromTheStockFormatWhenAsked)
     const QSizeF size = pvtest::pdfPageSize(pdf);
     EXPECT_NEAR(size.width(), 7.5 * 72, 1);
     EXPECT_NEAR(size.height(), 9.75 * 72, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintEndToEnd, PagesFromABookletMapLeaveTheirBlankPositionsAndFinish)
+{
+    PrinterSettings settings;
+    settings.LPJSPOOL = true;
+    auto p = params(7, "1", false);
+    p.NPMODE = 4;
+    p.ATNUMS = NUMMAP(7, "1", false, 4); // sheets 1, 3, 5, 7 / 2, 4, 6 and 8 past the job
+    p.NSITEM = 1;
+    p.NPAGES = 2;
+    const RaffleJob job = plan(p, settings);
+    const QString pdf = data.file("map.pdf");
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+
+    const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
+
+    EXPECT_FALSE(report.cancelled);
+    EXPECT_EQ(report.tickets, 7);
+    ASSERT_EQ(report.files, QStringList{pdf});
+    ASSERT_EQ(pvtest::pdfPages(pdf), 2);
+    const QString text = pvtest::runTool("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(text.contains(QLatin1String("No. 7")));
+    EXPECT_FALSE(text.contains(QLatin1String("No. 8")));
 }
 
 } // namespace
