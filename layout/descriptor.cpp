@@ -50,22 +50,6 @@ QString formatGeometryNumber(int value, Padding padding)
     return QString::number(value).rightJustified(kGeometryWidth, u'0');
 }
 
-int readNumber(QStringView field)
-{
-    qsizetype i = 0;
-    while (i < field.size() && field[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == u'-' || field[i] == u'+')) {
-        negative = field[i] == u'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < field.size() && field[i].isDigit(); ++i)
-        value = std::min<long long>(value * 10 + field[i].digitValue(), 1'000'000'000);
-    return static_cast<int>(negative ? -value : value);
-}
-
 QString defaultFieldHead()
 {
     return QStringLiteral("10-1370000Arial") + QString(27, u' ') + QStringLiteral("000000000");

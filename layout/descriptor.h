@@ -8,6 +8,7 @@
 //   72-79 codes of the kind
 //   80    kind letter N, S, D, R, I (blank: free slot)
 
+#include "drawing/fontdesc.h"
 #include "layout/geometry.h"
 
 #include <QColor>
@@ -39,9 +40,8 @@ enum class SeatCode { Section, Row, NumericRow, Seat, Other };
 // Five-character right-aligned number. A value that does not fit is clamped
 // rather than written as asterisks, which would read back as 0.
 QString formatGeometryNumber(int value, Padding padding);
-// Numeric value of a field the way the run time reads it: leading blanks
-// skipped, an optional sign, digits up to the first non-digit; nothing gives 0.
-int readNumber(QStringView field);
+// Descriptor columns read numbers the way font strings do.
+using pv::drawing::readNumber;
 
 class ObjectDescriptor
 {
