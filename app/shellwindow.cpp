@@ -7,14 +7,11 @@
 #include "app/printsettings.h"
 #include "app/recent.h"
 #include "app/splash.h"
+#include "app/startup_merge.h"
 #include "platform/dbf/filespec.h"
 #include "platform/gui/commands.h"
 #include "platform/version/versioninfo.h"
 
-#if __has_include("app/startup_merge.h")
-#include "app/startup_merge.h"
-#define PV_HAVE_STARTUP_MERGE 1
-#endif
 
 #include <QCloseEvent>
 #include <QDir>
@@ -85,13 +82,11 @@ void STANDARDSHELLWINDOW::POSTINIT()
     loadPrinterSettings();
     if (dbf::File(QStringLiteral("formats.dbf")))
         LCUSTOMFORMATS = customFormatsPresent();
-#ifdef PV_HAVE_STARTUP_MERGE
     // The previous-version question closed without an answer ends the program.
     if (!runStartupMerge(QDir::currentPath())) {
         m_ended = true;
         return;
     }
-#endif
     GETLAST5();
 }
 

@@ -530,7 +530,9 @@ int SETFILES()
         "Select 'YES' to include old data records..\n"
         "Select 'NO' to discard old data records..");
     for (;;) {
-        const Reply reply = pv::gui::TEXTBOX(nullptr, QStringLiteral("WARNING!!!"), question, Buttons::YesNo);
+        pv::gui::BoxRequest ask{nullptr, QStringLiteral("WARNING!!!"), question, Buttons::YesNo};
+        ask.closable = true;
+        const Reply reply = pv::gui::SHOWBOX(ask);
         if (reply == Reply::Yes)
             return 2;
         if (reply != Reply::No)

@@ -1,6 +1,7 @@
 #include "platform/gui/msgbox.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QMessageBox>
 
 namespace pv::gui {
@@ -51,30 +52,38 @@ QMessageBox::Icon toIcon(Icon i)
     return QMessageBox::NoIcon;
 }
 
-Reply show(const BoxRequest &r)
+} // namespace
+
+Reply SHOWBOX(const BoxRequest &r)
 {
     if (answerer())
         return answerer()(r);
     QMessageBox box(toIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.owner);
+    if (r.closable) {
+        // Escape and the title bar's close button press this hidden button,
+        // which no reply of the button set stands for.
+        QPushButton *close = box.addButton(QMessageBox::Close);
+        close->hide();
+        box.setEscapeButton(close);
+    }
     const int result = box.exec();
-    // Escape or the title bar's close button on a box with Cancel answers Cancel.
+    // Otherwise escape or the close button on a box with Cancel answers Cancel.
     return toReply(result);
 }
-} // namespace
 
 void WARNINGBOX(QWidget *owner, const QString &caption, const QString &text)
 {
-    show({owner, caption, text, Buttons::Ok, Icon::Warning});
+    SHOWBOX({owner, caption, text, Buttons::Ok, Icon::Warning});
 }
 
 Reply TEXTBOX(QWidget *owner, const QString &caption, const QString &text, Buttons buttons, Icon icon)
 {
-    return show({owner, caption, text, buttons, icon});
+    return SHOWBOX({owner, caption, text, buttons, icon});
 }
 
 void INFOBOX(QWidget *owner, const QString &caption, const QString &text)
 {
-    show({owner, caption, text, Buttons::Ok, Icon::Information});
+    SHOWBOX({owner, caption, text, Buttons::Ok, Icon::Information});
 }
 
 Answerer setAnswerer(Answerer a)

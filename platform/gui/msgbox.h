@@ -20,7 +20,13 @@ struct BoxRequest
     QString text;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    // A box with a close button in its title bar: closing it answers Closed
+    // rather than one of its buttons.
+    bool closable = false;
 };
+
+// Shows any box; the functions below are its common forms.
+Reply SHOWBOX(const BoxRequest &request);
 
 // A warning with an OK button (caption and text as given).
 void WARNINGBOX(QWidget *owner, const QString &caption, const QString &text);
