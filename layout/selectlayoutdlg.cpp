@@ -81,7 +81,7 @@ DLGSELECTLAYOUT::DLGSELECTLAYOUT(QWidget *owner) : gui::Dialog(owner)
     setWindowTitle(QStringLiteral("Select a ticket layout"));
     setFixedSize(dlu(0, 0, 291, 191).size());
     PUSHBUTTON5 = button(this, QStringLiteral("PUSHBUTTON5"), dlu(214, 17, 53, 12), QStringLiteral("&New"));
-    FIXEDTEXT1 = label(this, QStringLiteral("FIXEDTEXT1"), dlu(22, 3, 53, 9), QStringLiteral("Selected format:"));
+    FIXEDTEXT1 = label(this, QStringLiteral("FIXEDTEXT1"), dlu(22, 1, 126, 11), QStringLiteral("Selected format:"));
     LISTBOX2 = list(this, QStringLiteral("LISTBOX2"), dlu(21, 12, 168, 52));
     FIXEDTEXT2 = label(this, QStringLiteral("FIXEDTEXT2"), dlu(22, 67, 126, 11), QStringLiteral("Selected layout:"));
     LISTBOX1 = list(this, QStringLiteral("LISTBOX1"), dlu(21, 78, 168, 107));
