@@ -14,6 +14,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace pv::printing;
@@ -381,4 +383,51 @@ TEST(PrinterSettingsSource, TheApplicationsSettingsReachTheCommand)
     EXPECT_TRUE(currentPrinterSettings().LPJSPOOL);
     setPrinterSettingsSource({});
     EXPECT_FALSE(currentPrinterSettings().LPJSPOOL);
+}
+
+TEST_F(PrintDialogs, RandomFieldsPrintEveryNumberOfTheRangeOnce)
+{
+    for (auto &o : designer.objects) {
+        if (o.descriptor.kind() == pv::layout::ObjectKind::Number)
+            o.descriptor.setColumn(75, u'R');
+    }
+    designer.hasRandomField = true;
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+        dlg.SINGLELINEEDIT1->setText("8");
+        dlg.SINGLELINEEDIT3->setText("57");
+        dlg.SINGLELINEEDIT4->setText("51");
+        dlg.PUSHBUTTON1->click();
+        EXPECT_EQ(dlg.RESULT(), 0); // 51..57 holds seven numbers for eight tickets
+        dlg.SINGLELINEEDIT4->setText("50");
+        dlg.PUSHBUTTON1->click();
+    });
+    PrinterSettings settings;
+    settings.LPJSPOOL = true;
+    DesignerJobValues values;
+    const PrintReport report = PRINTIT(designer, settings, device, values);
+    EXPECT_EQ(boxes.captions, QStringList{"Insufficient random numbers available"});
+    ASSERT_EQ(report.tickets, 8);
+    // Each ticket shows its pool element on the stub and on the ticket.
+    std::map<int, int> seen;
+    for (const auto &w : pvtest::pdfWords(data.file("out.pdf"))) {
+        bool ok = false;
+        const int n = w.text.toInt(&ok);
+        if (ok)
+            ++seen[n];
+    }
+    std::map<int, int> expected;
+    for (int n = 50; n <= 57; ++n)
+        expected[n] = 2;
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(values.ARA.elements().size(), 8u);
+}
+
+TEST_F(PrintDialogs, OneUpFormatsSpeakOfSheets)
+{
+    designer.APRINTS.set(pv::layout::kDescription, QStringLiteral("1 up sheet, 8.5 x 11"));
+    TKPRINTDLG dlg(nullptr, designer, device, 1);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Print Sheets"));
+    EXPECT_EQ(dlg.FIXEDTEXT1->text(), QStringLiteral("Enter number of sheets required"));
+    EXPECT_EQ(dlg.FIXEDTEXT2->text(), QStringLiteral("Enter starting number"));
 }
