@@ -4,6 +4,7 @@
 #include "drawing/pictures.h"
 #include "fields/numberfield.h"
 #include "fields/numbering.h"
+#include "platform/gui/canvas.h"
 #include "platform/image/picture.h"
 
 #include <QDir>
@@ -103,7 +104,7 @@ QImage TicketPicture::composePictures() const
     {
         gui::DrawContext dc(&layer);
         dc.painter()->scale(k, k);
-        const int ntopy = m_canvas.height();
+        const gui::Canvas canvas{m_canvas.height()};
         for (QChar pass : {u'U', u'B', u'O', u' '}) {
             for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
                 const ObjectDescriptor &d = it->descriptor;
@@ -113,7 +114,7 @@ QImage TicketPicture::composePictures() const
                 if (file.isEmpty())
                     continue; // a missing picture leaves the rest of the ticket
                 const Box box = d.geometry();
-                const int t = ntopy - box.y - box.height;
+                const int t = canvas.rowOf(box.top());
                 QSize size(box.width, box.height);
                 const int degrees = d.pictureRotation();
                 QImage picture;
@@ -166,7 +167,7 @@ void TicketPicture::drawText(gui::DrawContext &dc, const TextField &field) const
     if (field.lines.isEmpty())
         return;
     const Box box = d.geometry();
-    const int T = m_canvas.height();
+    const gui::Canvas canvas{m_canvas.height()};
     const bool right = d.rotation() == Rotation::Right;
     const QChar align = d.alignment();
     dc.selectFont(field.font);
@@ -180,14 +181,14 @@ void TicketPicture::drawText(gui::DrawContext &dc, const TextField &field) const
         int x, y;
         if (right) {
             x = box.x + box.width - 3 - n;
-            y = align == u'L' ? T - (box.y + box.height)
-                : align == u'R' ? T - (box.y + len)
-                                : T - (box.y + box.height / 2 + len / 2);
+            y = canvas.rowOf(align == u'L'   ? box.top()
+                             : align == u'R' ? box.y + len
+                                             : box.y + box.height / 2 + len / 2);
         } else {
             x = box.x + 3 + n;
-            y = align == u'L' ? T - box.y
-                : align == u'R' ? T - (box.y + box.height - len)
-                                : T - (box.y + box.height / 2 - len / 2);
+            y = canvas.rowOf(align == u'L'   ? box.y
+                             : align == u'R' ? box.y + box.height - len
+                                             : box.y + box.height / 2 - len / 2);
         }
         if (!line.isEmpty())
             dc.textOut(x, y, line);
