@@ -1,47 +1,30 @@
 #include "app/printsetdlg.h"
 
+#include "platform/gui/dialog.h"
 #include "app/printsettings.h"
 
 #include <QButtonGroup>
 
 namespace pv::app {
 
-namespace {
-// The dialog template is laid out in dialog units of the 8-point dialog font;
-// one unit is taken as 1.5 x 1.75 pixels.
-QRect du(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
-}
-
-template <typename T>
-T *make(QWidget *parent, const char *name, const QString &text, QRect geometry)
-{
-    auto *w = new T(text, parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
-} // namespace
-
 PRINTSETDLG::PRINTSETDLG(QWidget *owner)
     : gui::Dialog(owner, /*modal=*/true)
 {
     setObjectName(QStringLiteral("PRINTSETDLG"));
     setWindowTitle(QStringLiteral("Printer Setup"));
-    setFixedSize(du(0, 0, 262, 104).size());
+    setFixedSize(gui::dialogUnits(0, 0, 262, 104).size());
 
-    GROUPBOX1 = make<QGroupBox>(this, "GROUPBOX1", QStringLiteral("Type of printer manual feed"), du(10, 5, 102, 43));
-    RADIOBUTTON1 = make<QRadioButton>(this, "RADIOBUTTON1", QStringLiteral("Edge justified"), du(20, 18, 80, 11));
-    RADIOBUTTON2 = make<QRadioButton>(this, "RADIOBUTTON2", QStringLiteral("Centered"), du(20, 29, 80, 11));
-    PUSHBUTTON1 = make<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&Update"), du(44, 83, 54, 13));
-    PUSHBUTTON2 = make<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Cancel"), du(163, 83, 53, 12));
-    GROUPBOX2 = make<QGroupBox>(this, "GROUPBOX2", QStringLiteral("When printing landscape"), du(147, 5, 102, 43));
-    RADIOBUTTON3 = make<QRadioButton>(this, "RADIOBUTTON3", QStringLiteral("Right edge exits first"), du(157, 18, 82, 11));
-    RADIOBUTTON4 = make<QRadioButton>(this, "RADIOBUTTON4", QStringLiteral("Left edge exits first"), du(157, 29, 83, 11));
-    CHECKBOX1 = make<QCheckBox>(this, "CHECKBOX1", QStringLiteral("Allow print jobs to be spooled."), du(20, 54, 108, 11));
-    CHECKBOX2 = make<QCheckBox>(this, "CHECKBOX2", QStringLiteral("Reverse print font rotation."), du(157, 55, 97, 11));
-    CHECKBOX3 = make<QCheckBox>(this, "CHECKBOX3", QStringLiteral("Set printer paper size parameters"), du(20, 67, 119, 11));
+    GROUPBOX1 = gui::makeControl<QGroupBox>(this, "GROUPBOX1", QStringLiteral("Type of printer manual feed"), gui::dialogUnits(10, 5, 102, 43));
+    RADIOBUTTON1 = gui::makeControl<QRadioButton>(this, "RADIOBUTTON1", QStringLiteral("Edge justified"), gui::dialogUnits(20, 18, 80, 11));
+    RADIOBUTTON2 = gui::makeControl<QRadioButton>(this, "RADIOBUTTON2", QStringLiteral("Centered"), gui::dialogUnits(20, 29, 80, 11));
+    PUSHBUTTON1 = gui::makeControl<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&Update"), gui::dialogUnits(44, 83, 54, 13));
+    PUSHBUTTON2 = gui::makeControl<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Cancel"), gui::dialogUnits(163, 83, 53, 12));
+    GROUPBOX2 = gui::makeControl<QGroupBox>(this, "GROUPBOX2", QStringLiteral("When printing landscape"), gui::dialogUnits(147, 5, 102, 43));
+    RADIOBUTTON3 = gui::makeControl<QRadioButton>(this, "RADIOBUTTON3", QStringLiteral("Right edge exits first"), gui::dialogUnits(157, 18, 82, 11));
+    RADIOBUTTON4 = gui::makeControl<QRadioButton>(this, "RADIOBUTTON4", QStringLiteral("Left edge exits first"), gui::dialogUnits(157, 29, 83, 11));
+    CHECKBOX1 = gui::makeControl<QCheckBox>(this, "CHECKBOX1", QStringLiteral("Allow print jobs to be spooled."), gui::dialogUnits(20, 54, 108, 11));
+    CHECKBOX2 = gui::makeControl<QCheckBox>(this, "CHECKBOX2", QStringLiteral("Reverse print font rotation."), gui::dialogUnits(157, 55, 97, 11));
+    CHECKBOX3 = gui::makeControl<QCheckBox>(this, "CHECKBOX3", QStringLiteral("Set printer paper size parameters"), gui::dialogUnits(20, 67, 119, 11));
     // Group boxes are drawn behind the buttons that sit on them.
     GROUPBOX1->lower();
     GROUPBOX2->lower();

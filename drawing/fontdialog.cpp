@@ -1,5 +1,6 @@
 #include "drawing/fontdialog.h"
 
+#include "platform/gui/dialog.h"
 #include "drawing/fonts.h"
 #include "platform/gui/dialogs.h"
 
@@ -16,12 +17,6 @@ namespace pv::drawing {
 namespace {
 
 constexpr int kFaceWidth = 40;
-
-// Dialog units of the 8-point dialog font, taken as 1.5 x 1.75 pixels.
-QRect du(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
-}
 
 // The leading number of a text, as the old run time's VAL reads it: "12",
 // " 14 ", "10.6" (rounded); 0 when the text does not start with one.
@@ -108,7 +103,7 @@ FONTSAMPLE::FONTSAMPLE(QWidget *owner, const FontHost *host)
     setObjectName(QStringLiteral("FONTSAMPLE"));
     setWindowTitle(QStringLiteral("Dialog Caption"));
     setAutoFillBackground(true);
-    resize(du(0, 0, 138, 64).size());
+    resize(gui::dialogUnits(0, 0, 138, 64).size());
     RICHEDIT1 = control<QTextEdit>(this, "RICHEDIT1", rect());
     RICHEDIT1->setFrameShape(QFrame::StyledPanel);
     RICHEDIT1->setFrameShadow(QFrame::Sunken);
@@ -130,35 +125,35 @@ NEWGETFONT::NEWGETFONT(QWidget *owner)
 {
     setObjectName(QStringLiteral("NEWGETFONT"));
     setWindowTitle(QStringLiteral("Font Selection"));
-    setFixedSize(du(0, 0, 281, 209).size());
+    setFixedSize(gui::dialogUnits(0, 0, 281, 209).size());
 
-    LISTBOX1 = control<QListWidget>(this, "LISTBOX1", du(12, 26, 120, 148));
+    LISTBOX1 = control<QListWidget>(this, "LISTBOX1", gui::dialogUnits(12, 26, 120, 148));
     auto *face = new QLabel(QStringLiteral("Face:"), this);
     face->setObjectName(QStringLiteral("FIXEDTEXT1"));
-    face->setGeometry(du(12, 3, 24, 11));
-    PUSHBUTTON1 = control<QPushButton>(this, "PUSHBUTTON1", du(216, 99, 53, 12));
+    face->setGeometry(gui::dialogUnits(12, 3, 24, 11));
+    PUSHBUTTON1 = control<QPushButton>(this, "PUSHBUTTON1", gui::dialogUnits(216, 99, 53, 12));
     PUSHBUTTON1->setText(QStringLiteral("Color"));
-    LISTBOX2 = control<QListWidget>(this, "LISTBOX2", du(224, 26, 32, 60));
+    LISTBOX2 = control<QListWidget>(this, "LISTBOX2", gui::dialogUnits(224, 26, 32, 60));
     auto *size = new QLabel(QStringLiteral("Size:"), this);
     size->setObjectName(QStringLiteral("FIXEDTEXT3"));
-    size->setGeometry(du(224, 3, 20, 11));
-    CHECKBOX1 = control<QCheckBox>(this, "CHECKBOX1", du(148, 97, 54, 11));
+    size->setGeometry(gui::dialogUnits(224, 3, 20, 11));
+    CHECKBOX1 = control<QCheckBox>(this, "CHECKBOX1", gui::dialogUnits(148, 97, 54, 11));
     CHECKBOX1->setText(QStringLiteral("Underlined"));
-    CHECKBOX2 = control<QCheckBox>(this, "CHECKBOX2", du(148, 109, 56, 11));
+    CHECKBOX2 = control<QCheckBox>(this, "CHECKBOX2", gui::dialogUnits(148, 109, 56, 11));
     CHECKBOX2->setText(QStringLiteral("Strikeout"));
-    LISTBOX3 = control<QListWidget>(this, "LISTBOX3", du(148, 26, 60, 60));
+    LISTBOX3 = control<QListWidget>(this, "LISTBOX3", gui::dialogUnits(148, 26, 60, 60));
     auto *style = new QLabel(QStringLiteral("Style:"), this);
     style->setObjectName(QStringLiteral("FIXEDTEXT4"));
-    style->setGeometry(du(148, 3, 23, 11));
-    SINGLELINEEDIT1 = control<QLineEdit>(this, "SINGLELINEEDIT1", du(12, 14, 120, 12));
-    SINGLELINEEDIT2 = control<QLineEdit>(this, "SINGLELINEEDIT2", du(224, 14, 30, 12));
-    SINGLELINEEDIT3 = control<QLineEdit>(this, "SINGLELINEEDIT3", du(148, 14, 60, 12));
+    style->setGeometry(gui::dialogUnits(148, 3, 23, 11));
+    SINGLELINEEDIT1 = control<QLineEdit>(this, "SINGLELINEEDIT1", gui::dialogUnits(12, 14, 120, 12));
+    SINGLELINEEDIT2 = control<QLineEdit>(this, "SINGLELINEEDIT2", gui::dialogUnits(224, 14, 30, 12));
+    SINGLELINEEDIT3 = control<QLineEdit>(this, "SINGLELINEEDIT3", gui::dialogUnits(148, 14, 60, 12));
     SINGLELINEEDIT3->setReadOnly(true);
-    PUSHBUTTON2 = control<QPushButton>(this, "PUSHBUTTON2", du(62, 186, 53, 12));
+    PUSHBUTTON2 = control<QPushButton>(this, "PUSHBUTTON2", gui::dialogUnits(62, 186, 53, 12));
     PUSHBUTTON2->setText(QStringLiteral("&OK"));
-    PUSHBUTTON3 = control<QPushButton>(this, "PUSHBUTTON3", du(165, 186, 53, 12));
+    PUSHBUTTON3 = control<QPushButton>(this, "PUSHBUTTON3", gui::dialogUnits(165, 186, 53, 12));
     PUSHBUTTON3->setText(QStringLiteral("&Cancel"));
-    RICHEDIT1 = control<QTextEdit>(this, "RICHEDIT1", du(139, 124, 130, 50));
+    RICHEDIT1 = control<QTextEdit>(this, "RICHEDIT1", gui::dialogUnits(139, 124, 130, 50));
 
     QFont underlined(QStringLiteral("Microsoft Sans Serif"), 8);
     underlined.setUnderline(true);

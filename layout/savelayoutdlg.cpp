@@ -1,5 +1,6 @@
 #include "layout/savelayoutdlg.h"
 
+#include "platform/gui/dialog.h"
 #include "layout/saveform.h"
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
@@ -9,12 +10,6 @@
 namespace pv::layout {
 
 namespace {
-
-// Dialog units of the templates to pixels of an 8-point dialog font.
-QRect dlu(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
-}
 
 template <typename W>
 W *make(QWidget *owner, const QString &name, const QRect &geometry, const QString &text = {})
@@ -34,12 +29,12 @@ W *make(QWidget *owner, const QString &name, const QRect &geometry, const QStrin
 DLGSAVELAYOUT::DLGSAVELAYOUT(QWidget *owner) : gui::Dialog(owner)
 {
     setWindowTitle(QStringLiteral("Save this layout"));
-    setFixedSize(dlu(0, 0, 274, 81).size());
-    FIXEDTEXT1 = make<QLabel>(this, QStringLiteral("FIXEDTEXT1"), dlu(18, 10, 76, 12), QStringLiteral("Enter name of layout"));
-    SINGLELINEEDIT1 = make<QLineEdit>(this, QStringLiteral("SINGLELINEEDIT1"), dlu(17, 27, 159, 13));
+    setFixedSize(gui::dialogUnits(0, 0, 274, 81).size());
+    FIXEDTEXT1 = make<QLabel>(this, QStringLiteral("FIXEDTEXT1"), gui::dialogUnits(18, 10, 76, 12), QStringLiteral("Enter name of layout"));
+    SINGLELINEEDIT1 = make<QLineEdit>(this, QStringLiteral("SINGLELINEEDIT1"), gui::dialogUnits(17, 27, 159, 13));
     SINGLELINEEDIT1->setMaxLength(kLayoutNameWidth);
-    PUSHBUTTON1 = make<QPushButton>(this, QStringLiteral("PUSHBUTTON1"), dlu(200, 17, 54, 12), QStringLiteral("&Save"));
-    PUSHBUTTON2 = make<QPushButton>(this, QStringLiteral("PUSHBUTTON2"), dlu(200, 47, 54, 12), QStringLiteral("&Cancel"));
+    PUSHBUTTON1 = make<QPushButton>(this, QStringLiteral("PUSHBUTTON1"), gui::dialogUnits(200, 17, 54, 12), QStringLiteral("&Save"));
+    PUSHBUTTON2 = make<QPushButton>(this, QStringLiteral("PUSHBUTTON2"), gui::dialogUnits(200, 47, 54, 12), QStringLiteral("&Cancel"));
     PUSHBUTTON1->setDefault(true);
     wireControls();
 }
@@ -93,12 +88,12 @@ void SAVELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
 DLGRENAMELAYOUT::DLGRENAMELAYOUT(QWidget *owner) : gui::Dialog(owner)
 {
     setWindowTitle(QStringLiteral("Rename selected layout"));
-    setFixedSize(dlu(0, 0, 225, 61).size());
-    FIXEDTEXT1 = make<QLabel>(this, QStringLiteral("FIXEDTEXT1"), dlu(8, 6, 80, 12), QStringLiteral("Enter new name"));
-    SINGLELINEEDIT1 = make<QLineEdit>(this, QStringLiteral("SINGLELINEEDIT1"), dlu(10, 19, 205, 13));
+    setFixedSize(gui::dialogUnits(0, 0, 225, 61).size());
+    FIXEDTEXT1 = make<QLabel>(this, QStringLiteral("FIXEDTEXT1"), gui::dialogUnits(8, 6, 80, 12), QStringLiteral("Enter new name"));
+    SINGLELINEEDIT1 = make<QLineEdit>(this, QStringLiteral("SINGLELINEEDIT1"), gui::dialogUnits(10, 19, 205, 13));
     SINGLELINEEDIT1->setMaxLength(kLayoutNameWidth);
-    PUSHBUTTON1 = make<QPushButton>(this, QStringLiteral("PUSHBUTTON1"), dlu(40, 41, 53, 12), QStringLiteral("&OK"));
-    PUSHBUTTON2 = make<QPushButton>(this, QStringLiteral("PUSHBUTTON2"), dlu(132, 41, 54, 12), QStringLiteral("&Cancel"));
+    PUSHBUTTON1 = make<QPushButton>(this, QStringLiteral("PUSHBUTTON1"), gui::dialogUnits(40, 41, 53, 12), QStringLiteral("&OK"));
+    PUSHBUTTON2 = make<QPushButton>(this, QStringLiteral("PUSHBUTTON2"), gui::dialogUnits(132, 41, 54, 12), QStringLiteral("&Cancel"));
     PUSHBUTTON1->setDefault(true);
     wireControls();
 }

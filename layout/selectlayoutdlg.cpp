@@ -1,5 +1,6 @@
 #include "layout/selectlayoutdlg.h"
 
+#include "platform/gui/dialog.h"
 #include "drawing/edithelpers.h"
 #include "layout/savelayoutdlg.h"
 #include "platform/dbf/filespec.h"
@@ -10,11 +11,6 @@
 namespace pv::layout {
 
 namespace {
-
-QRect dlu(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
-}
 
 QPushButton *button(QWidget *owner, const QString &name, const QRect &g, const QString &text)
 {
@@ -79,16 +75,16 @@ bool lockWithRetry(tables::LAYOUTS &f, const QString &text)
 DLGSELECTLAYOUT::DLGSELECTLAYOUT(QWidget *owner) : gui::Dialog(owner)
 {
     setWindowTitle(QStringLiteral("Select a ticket layout"));
-    setFixedSize(dlu(0, 0, 291, 191).size());
-    PUSHBUTTON5 = button(this, QStringLiteral("PUSHBUTTON5"), dlu(214, 17, 53, 12), QStringLiteral("&New"));
-    FIXEDTEXT1 = label(this, QStringLiteral("FIXEDTEXT1"), dlu(22, 1, 126, 11), QStringLiteral("Selected format:"));
-    LISTBOX2 = list(this, QStringLiteral("LISTBOX2"), dlu(21, 12, 168, 52));
-    FIXEDTEXT2 = label(this, QStringLiteral("FIXEDTEXT2"), dlu(22, 67, 126, 11), QStringLiteral("Selected layout:"));
-    LISTBOX1 = list(this, QStringLiteral("LISTBOX1"), dlu(21, 78, 168, 107));
-    PUSHBUTTON1 = button(this, QStringLiteral("PUSHBUTTON1"), dlu(214, 85, 53, 12), QStringLiteral("&Open"));
-    PUSHBUTTON2 = button(this, QStringLiteral("PUSHBUTTON2"), dlu(214, 110, 53, 13), QStringLiteral("&Rename"));
-    PUSHBUTTON3 = button(this, QStringLiteral("PUSHBUTTON3"), dlu(214, 135, 53, 12), QStringLiteral("&Delete"));
-    PUSHBUTTON4 = button(this, QStringLiteral("PUSHBUTTON4"), dlu(214, 159, 53, 12), QStringLiteral("&Cancel"));
+    setFixedSize(gui::dialogUnits(0, 0, 291, 191).size());
+    PUSHBUTTON5 = button(this, QStringLiteral("PUSHBUTTON5"), gui::dialogUnits(214, 17, 53, 12), QStringLiteral("&New"));
+    FIXEDTEXT1 = label(this, QStringLiteral("FIXEDTEXT1"), gui::dialogUnits(22, 1, 126, 11), QStringLiteral("Selected format:"));
+    LISTBOX2 = list(this, QStringLiteral("LISTBOX2"), gui::dialogUnits(21, 12, 168, 52));
+    FIXEDTEXT2 = label(this, QStringLiteral("FIXEDTEXT2"), gui::dialogUnits(22, 67, 126, 11), QStringLiteral("Selected layout:"));
+    LISTBOX1 = list(this, QStringLiteral("LISTBOX1"), gui::dialogUnits(21, 78, 168, 107));
+    PUSHBUTTON1 = button(this, QStringLiteral("PUSHBUTTON1"), gui::dialogUnits(214, 85, 53, 12), QStringLiteral("&Open"));
+    PUSHBUTTON2 = button(this, QStringLiteral("PUSHBUTTON2"), gui::dialogUnits(214, 110, 53, 13), QStringLiteral("&Rename"));
+    PUSHBUTTON3 = button(this, QStringLiteral("PUSHBUTTON3"), gui::dialogUnits(214, 135, 53, 12), QStringLiteral("&Delete"));
+    PUSHBUTTON4 = button(this, QStringLiteral("PUSHBUTTON4"), gui::dialogUnits(214, 159, 53, 12), QStringLiteral("&Cancel"));
     wireControls();
 }
 

@@ -1,5 +1,6 @@
 #include "printing/printadjustdlg.h"
 
+#include "platform/gui/dialog.h"
 #include "platform/gui/canvas.h"
 #include "printing/printchecks.h"
 
@@ -9,20 +10,6 @@
 namespace pv::printing {
 
 namespace {
-
-QRect du(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
-}
-
-template <typename T>
-T *make(QWidget *parent, const char *name, const QString &text, QRect geometry)
-{
-    auto *w = new T(text, parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 QSpinBox *spinner(QWidget *parent, const char *name, QRect geometry, int limit)
 {
@@ -39,7 +26,7 @@ QSpinBox *spinner(QWidget *parent, const char *name, QRect geometry, int limit)
 
 QLineEdit *wordingEdit(QWidget *parent, const char *name, QRect geometry)
 {
-    auto *e = make<QLineEdit>(parent, name, QString(), geometry);
+    auto *e = gui::makeControl<QLineEdit>(parent, name, QString(), geometry);
     e->setReadOnly(true);
     return e;
 }
@@ -53,31 +40,31 @@ PRINTADJUSTDLG::PRINTADJUSTDLG(QWidget *owner) : gui::Dialog(owner, /*modal=*/tr
 {
     setObjectName(QStringLiteral("PRINTADJUSTDLG"));
     setWindowTitle(QStringLiteral("Print adjustments"));
-    setFixedSize(du(0, 0, 299, 212).size());
-    GROUPBOX1 = make<QGroupBox>(this, "GROUPBOX1", QStringLiteral("Adjust printer output registration"), du(9, 6, 137, 135));
-    FIXEDTEXT1 = make<QLabel>(this, "FIXEDTEXT1",
-                              QStringLiteral("Move printed output left/right in 1/32 inch increments:"), du(20, 23, 122, 18));
+    setFixedSize(gui::dialogUnits(0, 0, 299, 212).size());
+    GROUPBOX1 = gui::makeControl<QGroupBox>(this, "GROUPBOX1", QStringLiteral("Adjust printer output registration"), gui::dialogUnits(9, 6, 137, 135));
+    FIXEDTEXT1 = gui::makeControl<QLabel>(this, "FIXEDTEXT1",
+                              QStringLiteral("Move printed output left/right in 1/32 inch increments:"), gui::dialogUnits(20, 23, 122, 18));
     FIXEDTEXT1->setWordWrap(true);
-    SINGLELINEEDIT1 = wordingEdit(this, "SINGLELINEEDIT1", du(41, 46, 75, 13));
-    HORIZONTALSPINNER1 = spinner(this, "HORIZONTALSPINNER1", du(40, 59, 75, 12), 64);
-    FIXEDTEXT2 = make<QLabel>(this, "FIXEDTEXT2",
-                              QStringLiteral("Move printed output up/down in 1/32 inch increments:"), du(20, 88, 122, 17));
+    SINGLELINEEDIT1 = wordingEdit(this, "SINGLELINEEDIT1", gui::dialogUnits(41, 46, 75, 13));
+    HORIZONTALSPINNER1 = spinner(this, "HORIZONTALSPINNER1", gui::dialogUnits(40, 59, 75, 12), 64);
+    FIXEDTEXT2 = gui::makeControl<QLabel>(this, "FIXEDTEXT2",
+                              QStringLiteral("Move printed output up/down in 1/32 inch increments:"), gui::dialogUnits(20, 88, 122, 17));
     FIXEDTEXT2->setWordWrap(true);
-    VERTICALSPINNER1 = spinner(this, "VERTICALSPINNER1", du(42, 112, 14, 19), 64);
-    SINGLELINEEDIT2 = wordingEdit(this, "SINGLELINEEDIT2", du(55, 113, 61, 17));
-    GROUPBOX2 = make<QGroupBox>(this, "GROUPBOX2", QStringLiteral("Scale printed output"), du(156, 6, 132, 135));
-    FIXEDTEXT3 = make<QLabel>(this, "FIXEDTEXT3",
-                              QStringLiteral("Scale printed output per diagram below (maximum of +/- 20% ."), du(169, 25, 109, 19));
+    VERTICALSPINNER1 = spinner(this, "VERTICALSPINNER1", gui::dialogUnits(42, 112, 14, 19), 64);
+    SINGLELINEEDIT2 = wordingEdit(this, "SINGLELINEEDIT2", gui::dialogUnits(55, 113, 61, 17));
+    GROUPBOX2 = gui::makeControl<QGroupBox>(this, "GROUPBOX2", QStringLiteral("Scale printed output"), gui::dialogUnits(156, 6, 132, 135));
+    FIXEDTEXT3 = gui::makeControl<QLabel>(this, "FIXEDTEXT3",
+                              QStringLiteral("Scale printed output per diagram below (maximum of +/- 20% ."), gui::dialogUnits(169, 25, 109, 19));
     FIXEDTEXT3->setWordWrap(true);
-    VERTICALSPINNER2 = spinner(this, "VERTICALSPINNER2", du(176, 107, 13, 19), 20);
-    SINGLELINEEDIT3 = wordingEdit(this, "SINGLELINEEDIT3", du(189, 108, 81, 17));
-    CHECKBOX1 = make<QCheckBox>(this, "CHECKBOX1",
+    VERTICALSPINNER2 = spinner(this, "VERTICALSPINNER2", gui::dialogUnits(176, 107, 13, 19), 20);
+    SINGLELINEEDIT3 = wordingEdit(this, "SINGLELINEEDIT3", gui::dialogUnits(189, 108, 81, 17));
+    CHECKBOX1 = gui::makeControl<QCheckBox>(this, "CHECKBOX1",
                                 QStringLiteral("Save adjustments for selected format and use whenever this format is selected."),
-                                du(19, 145, 269, 17));
-    FIXEDTEXT4 = make<QLabel>(this, "FIXEDTEXT4", QStringLiteral("Selected format is: "), du(31, 161, 61, 13));
-    FIXEDTEXT5 = make<QLabel>(this, "FIXEDTEXT5", QStringLiteral("None"), du(95, 161, 196, 13));
-    PUSHBUTTON1 = make<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&OK"), du(91, 186, 53, 12));
-    PUSHBUTTON2 = make<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Cancel"), du(158, 186, 53, 12));
+                                gui::dialogUnits(19, 145, 269, 17));
+    FIXEDTEXT4 = gui::makeControl<QLabel>(this, "FIXEDTEXT4", QStringLiteral("Selected format is: "), gui::dialogUnits(31, 161, 61, 13));
+    FIXEDTEXT5 = gui::makeControl<QLabel>(this, "FIXEDTEXT5", QStringLiteral("None"), gui::dialogUnits(95, 161, 196, 13));
+    PUSHBUTTON1 = gui::makeControl<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&OK"), gui::dialogUnits(91, 186, 53, 12));
+    PUSHBUTTON2 = gui::makeControl<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Cancel"), gui::dialogUnits(158, 186, 53, 12));
     GROUPBOX1->lower();
     GROUPBOX2->lower();
     PUSHBUTTON1->setAutoDefault(false);

@@ -1,17 +1,11 @@
 #include "printing/printprogressdlg.h"
 
+#include "platform/gui/dialog.h"
 #include "printing/tkprinter.h"
 
 #include <QMetaObject>
 
 namespace pv::printing {
-
-namespace {
-QRect du(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
-}
-} // namespace
 
 PRINTABORTDLG::PRINTABORTDLG(QWidget *owner) : gui::Dialog(owner, /*modal=*/false)
 {
@@ -19,13 +13,13 @@ PRINTABORTDLG::PRINTABORTDLG(QWidget *owner) : gui::Dialog(owner, /*modal=*/fals
     setWindowTitle(QStringLiteral("Printing . . ."));
     // A caption bar without a system menu: Cancel is the only way out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(du(0, 0, 166, 36).size());
+    setFixedSize(gui::dialogUnits(0, 0, 166, 36).size());
     FIXEDTEXT1 = new QLabel(QStringLiteral("Print job in progress . ."), this);
     FIXEDTEXT1->setObjectName(QStringLiteral("FIXEDTEXT1"));
-    FIXEDTEXT1->setGeometry(du(10, 12, 77, 12));
+    FIXEDTEXT1->setGeometry(gui::dialogUnits(10, 12, 77, 12));
     PUSHBUTTON1 = new QPushButton(QStringLiteral("&Cancel"), this);
     PUSHBUTTON1->setObjectName(QStringLiteral("PUSHBUTTON1"));
-    PUSHBUTTON1->setGeometry(du(99, 11, 53, 13));
+    PUSHBUTTON1->setGeometry(gui::dialogUnits(99, 11, 53, 13));
     wireControls();
 }
 

@@ -1,5 +1,6 @@
 #include "printing/raffleprintdlg.h"
 
+#include "platform/gui/dialog.h"
 #include "fields/numbering.h"
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
@@ -14,23 +15,9 @@ namespace pv::printing {
 
 namespace {
 
-QRect du(int x, int y, int w, int h)
-{
-    return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
-}
-
-template <typename T>
-T *make(QWidget *parent, const char *name, const QString &text, QRect geometry)
-{
-    auto *w = new T(text, parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 QLineEdit *digitsEdit(QWidget *parent, const char *name, QRect geometry, int maxLength)
 {
-    auto *e = make<QLineEdit>(parent, name, QString(), geometry);
+    auto *e = gui::makeControl<QLineEdit>(parent, name, QString(), geometry);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     if (maxLength > 0)
         e->setMaxLength(maxLength);
@@ -58,35 +45,35 @@ TKPRINTDLG::TKPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     setObjectName(QStringLiteral("TKPrintDlg"));
     const RaffleTexts texts = raffleTexts(designer.APRINTS.description());
     setWindowTitle(texts.caption);
-    setFixedSize(du(0, 0, 263, 169).size());
+    setFixedSize(gui::dialogUnits(0, 0, 263, 169).size());
 
-    GROUPBOX1 = make<QGroupBox>(this, "GROUPBOX1", QStringLiteral("Select number sequencing"), du(9, 23, 172, 39));
-    PUSHBUTTON1 = make<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&Print"), du(194, 32, 54, 12));
-    PUSHBUTTON2 = make<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Setup"), du(194, 51, 54, 13));
-    PUSHBUTTON3 = make<QPushButton>(this, "PUSHBUTTON3", QStringLiteral("&Cancel"), du(194, 71, 54, 12));
-    PUSHBUTTON4 = make<QPushButton>(this, "PUSHBUTTON4", QStringLiteral("&Adjustments"), du(194, 91, 54, 12));
-    SINGLELINEEDIT1 = digitsEdit(this, "SINGLELINEEDIT1", du(128, 113, 28, 13), 4);
-    FIXEDTEXT1 = make<QLabel>(this, "FIXEDTEXT1", texts.quantityLabel, du(10, 116, 110, 13));
-    FIXEDTEXT2 = make<QLabel>(this, "FIXEDTEXT2", texts.startLabel, du(10, 100, 112, 13));
-    SINGLELINEEDIT2 = digitsEdit(this, "SINGLELINEEDIT2", du(128, 99, 45, 12), 6);
-    RADIOBUTTON1 = make<QRadioButton>(this, "RADIOBUTTON1", QStringLiteral("Number consecutively"), du(18, 33, 119, 11));
-    RADIOBUTTON2 = make<QRadioButton>(this, "RADIOBUTTON2", QStringLiteral("Number for booklets"), du(18, 46, 112, 11));
-    CHECKBOX1 = make<QCheckBox>(this, "CHECKBOX1", texts.prefixLabel, du(10, 150, 145, 11));
-    FIXEDTEXT3 = make<QLabel>(this, "FIXEDTEXT3", QStringLiteral("Note:"), du(9, 66, 21, 11));
-    FIXEDTEXT4 = make<QLabel>(this, "FIXEDTEXT4",
+    GROUPBOX1 = gui::makeControl<QGroupBox>(this, "GROUPBOX1", QStringLiteral("Select number sequencing"), gui::dialogUnits(9, 23, 172, 39));
+    PUSHBUTTON1 = gui::makeControl<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&Print"), gui::dialogUnits(194, 32, 54, 12));
+    PUSHBUTTON2 = gui::makeControl<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Setup"), gui::dialogUnits(194, 51, 54, 13));
+    PUSHBUTTON3 = gui::makeControl<QPushButton>(this, "PUSHBUTTON3", QStringLiteral("&Cancel"), gui::dialogUnits(194, 71, 54, 12));
+    PUSHBUTTON4 = gui::makeControl<QPushButton>(this, "PUSHBUTTON4", QStringLiteral("&Adjustments"), gui::dialogUnits(194, 91, 54, 12));
+    SINGLELINEEDIT1 = digitsEdit(this, "SINGLELINEEDIT1", gui::dialogUnits(128, 113, 28, 13), 4);
+    FIXEDTEXT1 = gui::makeControl<QLabel>(this, "FIXEDTEXT1", texts.quantityLabel, gui::dialogUnits(10, 116, 110, 13));
+    FIXEDTEXT2 = gui::makeControl<QLabel>(this, "FIXEDTEXT2", texts.startLabel, gui::dialogUnits(10, 100, 112, 13));
+    SINGLELINEEDIT2 = digitsEdit(this, "SINGLELINEEDIT2", gui::dialogUnits(128, 99, 45, 12), 6);
+    RADIOBUTTON1 = gui::makeControl<QRadioButton>(this, "RADIOBUTTON1", QStringLiteral("Number consecutively"), gui::dialogUnits(18, 33, 119, 11));
+    RADIOBUTTON2 = gui::makeControl<QRadioButton>(this, "RADIOBUTTON2", QStringLiteral("Number for booklets"), gui::dialogUnits(18, 46, 112, 11));
+    CHECKBOX1 = gui::makeControl<QCheckBox>(this, "CHECKBOX1", texts.prefixLabel, gui::dialogUnits(10, 150, 145, 11));
+    FIXEDTEXT3 = gui::makeControl<QLabel>(this, "FIXEDTEXT3", QStringLiteral("Note:"), gui::dialogUnits(9, 66, 21, 11));
+    FIXEDTEXT4 = gui::makeControl<QLabel>(this, "FIXEDTEXT4",
                               QStringLiteral("If desired, leading zeros should be entered immediately before the "
                                              "'starting ticket number' (for example, '001')."),
-                              du(36, 67, 149, 29));
+                              gui::dialogUnits(36, 67, 149, 29));
     FIXEDTEXT4->setWordWrap(true);
     COMBOBOX1 = new QComboBox(this);
     COMBOBOX1->setObjectName(QStringLiteral("COMBOBOX1"));
-    COMBOBOX1->setGeometry(du(74, 5, 176, 12));
-    FIXEDTEXT5 = make<QLabel>(this, "FIXEDTEXT5", QStringLiteral("Select print mode:"), du(10, 6, 60, 12));
-    SINGLELINEEDIT3 = digitsEdit(this, "SINGLELINEEDIT3", du(145, 134, 40, 12), 0);
-    SINGLELINEEDIT4 = digitsEdit(this, "SINGLELINEEDIT4", du(204, 134, 40, 12), 0);
-    FIXEDTEXT6 = make<QLabel>(this, "FIXEDTEXT6", QStringLiteral("For random numbers, use values between"),
-                              du(10, 135, 136, 12));
-    FIXEDTEXT7 = make<QLabel>(this, "FIXEDTEXT7", QStringLiteral("and"), du(188, 136, 16, 12));
+    COMBOBOX1->setGeometry(gui::dialogUnits(74, 5, 176, 12));
+    FIXEDTEXT5 = gui::makeControl<QLabel>(this, "FIXEDTEXT5", QStringLiteral("Select print mode:"), gui::dialogUnits(10, 6, 60, 12));
+    SINGLELINEEDIT3 = digitsEdit(this, "SINGLELINEEDIT3", gui::dialogUnits(145, 134, 40, 12), 0);
+    SINGLELINEEDIT4 = digitsEdit(this, "SINGLELINEEDIT4", gui::dialogUnits(204, 134, 40, 12), 0);
+    FIXEDTEXT6 = gui::makeControl<QLabel>(this, "FIXEDTEXT6", QStringLiteral("For random numbers, use values between"),
+                              gui::dialogUnits(10, 135, 136, 12));
+    FIXEDTEXT7 = gui::makeControl<QLabel>(this, "FIXEDTEXT7", QStringLiteral("and"), gui::dialogUnits(188, 136, 16, 12));
     GROUPBOX1->lower();
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
         b->setAutoDefault(false);

@@ -7,6 +7,8 @@
 #include "platform/gui/events.h"
 
 #include <QDialog>
+#include <QRect>
+#include <QString>
 
 #include <functional>
 
@@ -74,5 +76,24 @@ public:
 private:
     DialogRunner m_previous;
 };
+
+// Dialog templates are laid out in dialog units of the 8-point dialog font.
+// One unit is taken as 1.5 x 1.75 pixels, which leaves this system's dialog
+// font the room its texts need.
+inline QRect dialogUnits(int x, int y, int w, int h)
+{
+    return QRect(x * 3 / 2, y * 7 / 4, w * 3 / 2, h * 7 / 4);
+}
+
+// A captioned control of a dialog, named as the dialog's code finds it
+// ("PUSHBUTTON1").
+template <typename T>
+T *makeControl(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *w = new T(text, parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
 
 } // namespace pv::gui
