@@ -60,8 +60,8 @@ PRINTADJUSTDLG::PRINTADJUSTDLG(QWidget *owner) : gui::Dialog(owner, /*modal=*/tr
     SINGLELINEEDIT3 = wordingEdit(this, "SINGLELINEEDIT3", gui::dialogUnits(189, 108, 81, 17));
     CHECKBOX1 = gui::makeControl<QCheckBox>(this, "CHECKBOX1",
                                 QStringLiteral("Save adjustments for selected format and use whenever this format is selected."),
-                                gui::dialogUnits(19, 145, 269, 17));
-    FIXEDTEXT4 = gui::makeControl<QLabel>(this, "FIXEDTEXT4", QStringLiteral("Selected format is: "), gui::dialogUnits(31, 161, 61, 13));
+                                gui::dialogUnits(19, 145, 276, 17));
+    FIXEDTEXT4 = gui::makeControl<QLabel>(this, "FIXEDTEXT4", QStringLiteral("Selected format is: "), gui::dialogUnits(31, 161, 63, 13));
     FIXEDTEXT5 = gui::makeControl<QLabel>(this, "FIXEDTEXT5", QStringLiteral("None"), gui::dialogUnits(95, 161, 196, 13));
     PUSHBUTTON1 = gui::makeControl<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&OK"), gui::dialogUnits(91, 186, 53, 12));
     PUSHBUTTON2 = gui::makeControl<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Cancel"), gui::dialogUnits(158, 186, 53, 12));

@@ -1,5 +1,7 @@
 #include "platform/gui/dialog.h"
 
+#include "platform/gui/drawcontext.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +35,9 @@ ScopedDialogRunner::~ScopedDialogRunner() { setDialogRunner(std::move(m_previous
 Dialog::Dialog(QWidget *owner, bool modal) : QDialog(owner), m_modal(modal)
 {
     setModal(modal);
+    // The templates are measured for the 8-point dialog font; the system's
+    // default face is wider and would cut their texts off.
+    setFont(QFont(resolveFace(QStringLiteral("MS Shell Dlg")), 8));
     connect(qApp, &QApplication::focusChanged, this, &Dialog::focusChanged);
 }
 

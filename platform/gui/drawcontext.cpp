@@ -22,6 +22,8 @@ QString resolveFace(const QString &windowsFace)
         {"ms sans serif", "Liberation Sans"},
         {"microsoft sans serif", "Liberation Sans"},
         {"system", "Liberation Sans"},
+        {"ms shell dlg", "Liberation Sans"},
+        {"ms shell dlg 2", "Liberation Sans"},
         {"arial narrow", "Liberation Sans Narrow"},
         {"times new roman", "Liberation Serif"},
         {"times", "Liberation Serif"},

@@ -11,7 +11,10 @@
 #include "printing/raffleprintdlg.h"
 #include "tests/support/tempdata.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPrinter>
+#include <QPushButton>
 #include <QPrinterInfo>
 
 #include <map>
@@ -430,4 +433,23 @@ TEST_F(PrintDialogs, OneUpFormatsSpeakOfSheets)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Print Sheets"));
     EXPECT_EQ(dlg.FIXEDTEXT1->text(), QStringLiteral("Enter number of sheets required"));
     EXPECT_EQ(dlg.FIXEDTEXT2->text(), QStringLiteral("Enter starting number"));
+}
+
+TEST_F(PrintDialogs, EveryCaptionFitsItsPlace)
+{
+    // Texts laid out for the narrow dialog font must not be cut off here.
+    TKPRINTDLG raffle(nullptr, designer, device, 4);
+    PRINTADJUSTDLG adjust(nullptr);
+    for (QWidget *dlg : std::initializer_list<QWidget *>{&raffle, &adjust}) {
+        for (QAbstractButton *b : dlg->findChildren<QAbstractButton *>()) {
+            if (qobject_cast<QPushButton *>(b) || b->text().isEmpty())
+                continue;
+            EXPECT_LE(b->sizeHint().width(), b->width() + 2) << b->text().toStdString();
+        }
+        for (QLabel *l : dlg->findChildren<QLabel *>()) {
+            if (l->wordWrap() || l->text().isEmpty())
+                continue;
+            EXPECT_LE(l->sizeHint().width(), l->width() + 2) << l->text().toStdString();
+        }
+    }
 }
