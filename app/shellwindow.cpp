@@ -80,8 +80,9 @@ void STANDARDSHELLWINDOW::POSTINIT()
 {
     swapDeliveredSettings();
     loadPrinterSettings();
-    if (dbf::File(QStringLiteral("formats.dbf")))
-        LCUSTOMFORMATS = customFormatsPresent();
+    // The custom-format flag stays as start-up read it: nothing has touched
+    // "formats.dbf" since, and a format the merge brings in counts from the
+    // next start.
     // The previous-version question closed without an answer ends the program.
     if (!runStartupMerge(QDir::currentPath())) {
         m_ended = true;
@@ -202,6 +203,14 @@ void STANDARDSHELLWINDOW::FILEEXIT()
 {
     if (m_exiting || m_closingForGood)
         return;
+    if (!endRun())
+        return;
+    dismissSplash();
+    close();
+}
+
+bool STANDARDSHELLWINDOW::endRun()
+{
     m_exiting = true;
     LQUITING = true;
     const bool closed = closeDesigners();
@@ -209,11 +218,10 @@ void STANDARDSHELLWINDOW::FILEEXIT()
     if (!closed) {
         // A designer kept its changes open: the program stays.
         LQUITING = false;
-        return;
+        return false;
     }
     m_closingForGood = true;
-    dismissSplash();
-    close();
+    return true;
 }
 
 void STANDARDSHELLWINDOW::closeEvent(QCloseEvent *event)
@@ -227,16 +235,10 @@ void STANDARDSHELLWINDOW::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_exiting = true;
-    LQUITING = true;
-    const bool closed = closeDesigners();
-    m_exiting = false;
-    if (!closed) {
-        LQUITING = false;
+    if (!endRun()) {
         event->ignore();
         return;
     }
-    m_closingForGood = true;
     dismissSplash();
     event->accept();
 }

@@ -140,6 +140,8 @@ private:
     void installMenu(STANDARDSHELLMENU *menu);
     // Closes every designer; false when one refused.
     bool closeDesigners();
+    // Closes every designer with the quitting flag set; false when one refused.
+    bool endRun();
     void openSelectionCommand(const char *method, const QString &openId);
     void openRecent(int position);
     // Creates, lists and shows a designer; null when it ended during its creation.

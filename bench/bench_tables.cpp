@@ -1,5 +1,6 @@
 // Table engine: appending layout records with memos, locating one, indexing.
 #include "platform/dbf/dbserver.h"
+#include "tables/layouts.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,21 +12,6 @@ using namespace pv::dbf;
 namespace {
 
 constexpr int kRecords = 10000;
-
-std::vector<FieldDef> layoutFields()
-{
-    std::vector<FieldDef> f{{"LODE", 'C', 40, 0}, {"FOID", 'C', 4, 0}, {"XTRA", 'C', 1, 0}};
-    for (int i = 1; i <= 42; ++i)
-        f.push_back({QStringLiteral("OB%1").arg(i), 'C', 80, 0});
-    for (int i = 1; i <= 42; ++i)
-        f.push_back({QStringLiteral("OT%1").arg(i), 'M', 10, 0});
-    f.push_back({"XSIZ", 'N', 5, 0});
-    f.push_back({"YSIZ", 'N', 5, 0});
-    f.push_back({"MSIZ", 'N', 6, 3});
-    f.push_back({"DSTAMP", 'C', 8, 0});
-    f.push_back({"TSTAMP", 'C', 8, 0});
-    return f;
-}
 
 // Names of the slot fields, built once: the loop measures the engine.
 struct Names
@@ -44,7 +30,7 @@ struct Names
 void fillLayouts(const QString &file, int count)
 {
     static const Names names;
-    DBSERVER::CREATE(FILESPEC(file), layoutFields(), true);
+    DBSERVER::CREATE(FILESPEC(file), pv::tables::LAYOUTS::fieldDefs(), true);
     DBSERVER db{FILESPEC(file)};
     const QString ob = QString(79, u' ') + u'D';
     for (int r = 0; r < count; ++r) {
@@ -123,7 +109,7 @@ void BM_AppendLayoutTable(benchmark::State &state)
     fillLayouts(file, kRecords);
     for (auto _ : state) {
         state.PauseTiming();
-        DBSERVER::CREATE(FILESPEC(dir.filePath("merged.dbf")), layoutFields(), true);
+        DBSERVER::CREATE(FILESPEC(dir.filePath("merged.dbf")), pv::tables::LAYOUTS::fieldDefs(), true);
         DBSERVER merged{FILESPEC(dir.filePath("merged.dbf")), false};
         state.ResumeTiming();
         benchmark::DoNotOptimize(merged.APPENDDB(FILESPEC(file)));

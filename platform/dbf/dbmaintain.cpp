@@ -98,9 +98,7 @@ bool DbTable::pack()
         }
     }
     data.append('\x1a');
-    const QByteArray date = dateBytes();
-    memcpy(data.data() + 1, date.constData(), 3);
-    qToLittleEndian<quint32>(kept, data.data() + 4);
+    stampHeader(data, kept);
     ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace();
     if (!ok) {
         releaseExclusive();
@@ -121,9 +119,7 @@ bool DbTable::zap()
     QByteArray data(m_headerLen, '\0');
     bool ok = readAt(m_fd, data.data(), m_headerLen, 0) == m_headerLen;
     data.append('\x1a');
-    const QByteArray date = dateBytes();
-    memcpy(data.data() + 1, date.constData(), 3);
-    qToLittleEndian<quint32>(0, data.data() + 4);
+    stampHeader(data, 0);
     if (ok && m_memoFd >= 0) {
         QByteArray memo(kBlock, '\0');
         qToLittleEndian<quint32>(1, memo.data());
@@ -418,8 +414,7 @@ bool DbTable::create(const QString &filePath, const std::vector<FieldDef> &defs,
     if (recLen > 65535)
         return bad(QStringLiteral("Record too long"));
     header[0] = char(memo ? 0x83 : 0x03);
-    const QByteArray date = dateBytes();
-    memcpy(header.data() + 1, date.constData(), 3);
+    stampHeader(header, 0);
     qToLittleEndian<quint16>(quint16(header.size()), header.data() + 8);
     qToLittleEndian<quint16>(quint16(recLen), header.data() + 10);
     header[header.size() - 1] = '\r';

@@ -572,10 +572,9 @@ bool DbTable::flush()
 
 bool DbTable::writeHeaderCount(quint32 count)
 {
-    QByteArray b = dateBytes();
-    b.resize(7);
-    qToLittleEndian<quint32>(count, b.data() + 3);
-    return writeAt(m_fd, b.constData(), 7, 1);
+    QByteArray b(8, '\0');
+    stampHeader(b, count);
+    return writeAt(m_fd, b.constData() + 1, 7, 1);
 }
 
 bool DbTable::append()

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,6 +143,13 @@ QByteArray dateBytes()
         minute = now;
     }
     return b;
+}
+
+void stampHeader(QByteArray &header, quint32 count)
+{
+    const QByteArray date = dateBytes();
+    memcpy(header.data() + 1, date.constData(), 3);
+    qToLittleEndian<quint32>(count, header.data() + 4);
 }
 
 } // namespace pv::dbf::io

@@ -34,5 +34,7 @@ bool replaceFile(const QString &path, const QByteArray &data, mode_t mode);
 mode_t modeOf(const QString &path);
 // The header's YY MM DD of last change.
 QByteArray dateBytes();
+// Puts today's date and the record count into a table header.
+void stampHeader(QByteArray &header, quint32 count);
 
 } // namespace pv::dbf::io
