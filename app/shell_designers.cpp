@@ -13,10 +13,43 @@ namespace pv::app {
 
 using designer::DesignerClass;
 
+namespace {
+
+// The designer classes this program can open, with their command methods.
+const QMetaObject *designerMetaObject(DesignerClass cls)
+{
+    if (cls == DesignerClass::Tickets)
+        return &designer::TICKETS::staticMetaObject;
+    return nullptr; // the card designer is not part of the program yet
+}
+
+bool hasInvokable(const QMetaObject *mo, const QByteArray &method)
+{
+    return mo && mo->indexOfMethod(QMetaObject::normalizedSignature(method + "()").constData()) >= 0;
+}
+
+} // namespace
+
+bool STANDARDSHELLWINDOW::reachesMethod(const QString &method) const
+{
+    const QByteArray name = method.toLatin1();
+    if (const designer::SelectionCommand *command = designer::selectionCommandByMethod(method))
+        return designerMetaObject(command->cls) != nullptr;
+    if (hasInvokable(metaObject(), name))
+        return true;
+    for (DesignerClass cls : {DesignerClass::Tickets, DesignerClass::Auction}) {
+        if (hasInvokable(designerMetaObject(cls), name))
+            return true;
+    }
+    return false;
+}
+
 QWidget *STANDARDSHELLWINDOW::openDesigner(DesignerClass cls, const QString &openId)
 {
-    if (cls == DesignerClass::Auction)
-        return nullptr; // the card designer is not part of the program yet
+    if (!designerMetaObject(cls)) {
+        NOTAVAILABLE(cls == DesignerClass::Auction ? QStringLiteral("Auction and bucket-raffle cards") : openId);
+        return nullptr;
+    }
     // The designer is made inside its MDI frame, which joins the MDI area
     // only when the designer's creation (its layout selection) went through.
     auto *sw = new QMdiSubWindow;

@@ -125,6 +125,7 @@ STANDARDSHELLMENU::STANDARDSHELLMENU(QWidget *owner)
     const Binding about{QStringLiteral("HELPABOUTDIALOG"), QStringLiteral("&About"), {}, {}};
     QAction *aboutAction = addAction(about.caption);
     m_bindings.insert(ids::About, about);
+    m_items.insert(ids::About, aboutAction);
     wire(aboutAction, ids::About);
 
     QMenu *kvl = addPopup(this, ids::Kvl, QStringLiteral("_KVL"), QStringLiteral("KVL"));

@@ -10,11 +10,13 @@
 #include "app/startup_merge.h"
 #include "platform/dbf/filespec.h"
 #include "platform/gui/commands.h"
+#include "platform/gui/msgbox.h"
 #include "platform/version/versioninfo.h"
 
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QRegularExpression>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -152,7 +154,22 @@ QWidget *STANDARDSHELLWINDOW::activeDesigner() const
 bool STANDARDSHELLWINDOW::COMMAND(int id)
 {
     const auto binding = m_menu ? m_menu->binding(id) : std::nullopt;
-    return binding && runCommand(binding->method);
+    if (!binding)
+        return false;
+    if (runCommand(binding->method))
+        return true;
+    // A menu item or button never does nothing silently.
+    NOTAVAILABLE(binding->caption);
+    return false;
+}
+
+void STANDARDSHELLWINDOW::NOTAVAILABLE(const QString &caption)
+{
+    QString name = caption;
+    name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    name = name.section(QLatin1Char('\t'), 0, 0).trimmed();
+    gui::INFOBOX(this, QStringLiteral("Pellandrovick Pro"),
+                 QStringLiteral("\u201C%1\u201D is not available in this version of Pellandrovick Pro.").arg(name));
 }
 
 bool STANDARDSHELLWINDOW::runCommand(const QString &method)

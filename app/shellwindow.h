@@ -60,6 +60,11 @@ public:
     bool COMMAND(int id);
     // The same by method name.
     bool runCommand(const QString &method);
+    // Whether a command's method is carried out by this window or by the
+    // designers it can open; a command that is not says so when chosen.
+    bool reachesMethod(const QString &method) const;
+    // Tells the user that the command of that caption is not in this version.
+    void NOTAVAILABLE(const QString &caption);
     // The designer that designer commands go to: the active MDI child.
     QWidget *activeDesigner() const;
 

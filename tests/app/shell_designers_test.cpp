@@ -94,8 +94,15 @@ TEST_F(ShellDesigners, CancelledLayoutSelectionListsNothing)
 TEST_F(ShellDesigners, CardLayoutsWaitForTheCardDesigner)
 {
     ASSERT_TRUE(ARECENT.at(0).foid.startsWith("AU"));
+    QStringList told;
+    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+        told << r.text;
+        return pv::gui::Reply::Ok;
+    });
     shell->COMMAND(13001);
     EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains("not available")) << told.first().toStdString();
 }
 
 TEST_F(ShellDesigners, ExitClosesAnOpenDesigner)

@@ -197,10 +197,21 @@ TEST_F(Shell, CommandsRunOnTheMainWindowOrTheActiveDesigner)
     EXPECT_TRUE(dialogRan);
     EXPECT_FALSE(first->calls.contains("PRINTSET"));
 
-    // Commands whose methods nobody has do nothing.
-    EXPECT_FALSE(shell->COMMAND(30300)); // the graphics manager comes later
-    EXPECT_FALSE(shell->COMMAND(13121)); // the stand-in has no EDITLAYOUT
-    EXPECT_FALSE(shell->COMMAND(4242));  // no binding at all
+    // A command whose method nobody has says so; an id without a binding
+    // is no command at all.
+    QStringList told;
+    {
+        pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+            told << r.text;
+            return pv::gui::Reply::Ok;
+        });
+        shell->MENU()->REGISTERITEM(4243, {"NOSUCHCOMMAND", "&Nothing at all", {}, {}});
+        EXPECT_FALSE(shell->COMMAND(4243));
+        EXPECT_FALSE(shell->COMMAND(13121)); // the stand-in has no EDITLAYOUT
+        EXPECT_FALSE(shell->COMMAND(4242));
+    }
+    EXPECT_EQ(told, (QStringList{"\u201CNothing at all\u201D is not available in this version of Pellandrovick Pro.",
+                                 "\u201CEdit Layout\u201D is not available in this version of Pellandrovick Pro."}));
 
     // Quick help goes to the designer activated last.
     EXPECT_TRUE(shell->COMMAND(13109));
