@@ -17,7 +17,7 @@ QWidget *DesignerWindow::NUMBERLOAD(const layout::ObjectDescriptor &d, int slot)
 
 namespace {
 
-void addNumber(DesignerWindow &w, fields::FieldRotation rotation)
+void addNumber(DesignerWindow &w, layout::FieldRotation rotation)
 {
     const int n = w.__GETOPENLAYOUTNO();
     if (n == 0)
@@ -38,17 +38,17 @@ void addNumber(DesignerWindow &w, fields::FieldRotation rotation)
 
 void DesignerWindow::ADDNUMBERFIELD()
 {
-    addNumber(*this, fields::FieldRotation::None);
+    addNumber(*this, layout::FieldRotation::None);
 }
 
 void DesignerWindow::ADDNUMBERFIELD270()
 {
-    addNumber(*this, fields::FieldRotation::Right);
+    addNumber(*this, layout::FieldRotation::Right);
 }
 
 void DesignerWindow::ADDNUMBERFIELD90()
 {
-    addNumber(*this, fields::FieldRotation::Left);
+    addNumber(*this, layout::FieldRotation::Left);
 }
 
 bool DesignerWindow::changeSelectedField(const std::function<bool(int, QWidget *)> &change)

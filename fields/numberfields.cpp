@@ -9,6 +9,8 @@ namespace pv::fields {
 using layout::Box;
 using layout::CanvasView;
 using layout::ObjectDescriptor;
+using layout::FieldRotation;
+using layout::NumberFieldCodes;
 
 Box canvasBoxOf(const QRect &r, const CanvasView &view)
 {
@@ -55,16 +57,16 @@ drawing::TNCONTROL *NUMBERLOAD(QWidget *canvas, const ObjectDescriptor &d, int s
 ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, FieldRotation rotation, const CanvasView &view)
 {
     // The add point is on the surface; the descriptor leaves out the band.
-    const QPoint at = newNumberFieldOrigin(addPoint ? std::optional<QPoint>(QPoint(addPoint->x(), view.surfaceYFromCanvas(addPoint->y())))
+    const QPoint at = layout::newNumberFieldOrigin(addPoint ? std::optional<QPoint>(QPoint(addPoint->x(), view.surfaceYFromCanvas(addPoint->y())))
                                                     : std::nullopt,
                                            rotation, view.width, view.surfaceHeight(), view.horizontalScrollBar);
-    return ObjectDescriptor(newNumberDescriptor(at, rotation));
+    return ObjectDescriptor(layout::newNumberDescriptor(at, rotation));
 }
 
 void NUMBERSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box, const CanvasView &view)
 {
     const NumberFieldCodes codes = NumberFieldCodes::fromDescriptor(d.text());
-    const QString sample = numberPreviewSample(codes);
+    const QString sample = layout::numberPreviewSample(codes);
     // The surface is drawn y down, so a field turned right (reading top to
     // bottom) turns by 2700 here.
     const int angle = codes.rotation == FieldRotation::Right ? 2700
@@ -77,7 +79,7 @@ void NUMBERSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box,
     dc.setTextColor(QColor(fd.red & 0xFF, fd.green & 0xFF, fd.blue & 0xFF));
     dc.setBkMode(pv::gui::BkMode::Transparent);
     const int len = drawing::GETTXLEN(&dc, sample);
-    const QPoint start = previewTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len);
+    const QPoint start = layout::previewTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len);
     const QPoint at = view.widgetFromCanvas(start);
     dc.textOut(at.x(), at.y(), sample);
     dc.selectFont(previous);
@@ -100,12 +102,12 @@ ObjectDescriptor withAlignment(const ObjectDescriptor &d, QChar align)
 
 ObjectDescriptor withRomanToggled(const ObjectDescriptor &d)
 {
-    return ObjectDescriptor(NUMCHANGE(d.text()));
+    return ObjectDescriptor(layout::NUMCHANGE(d.text()));
 }
 
 ObjectDescriptor withRandomToggled(const ObjectDescriptor &d)
 {
-    return ObjectDescriptor(NUMCHANGER(d.text()));
+    return ObjectDescriptor(layout::NUMCHANGER(d.text()));
 }
 
 } // namespace pv::fields

@@ -4,8 +4,8 @@
 // (NUMBERSHOW), the descriptor of a new field and the font, alignment and
 // arabic/roman changes. Both designers call them with their own canvas.
 #include "drawing/fieldcontrols.h"
-#include "fields/numberfield.h"
-#include "fields/numbering.h"
+#include "layout/numberfield.h"
+#include "layout/numbering.h"
 #include "layout/descriptor.h"
 #include "layout/geometry.h"
 
@@ -33,7 +33,7 @@ drawing::TNCONTROL *NUMBERLOAD(QWidget *canvas, const layout::ObjectDescriptor &
 
 // The descriptor of a new number field at the last add point (none: the
 // default place) on the canvas of that view.
-layout::ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, FieldRotation rotation,
+layout::ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, layout::FieldRotation rotation,
                                         const layout::CanvasView &view);
 
 // NUMBERSHOW: the preview sample of a number field, painted on the

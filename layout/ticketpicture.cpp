@@ -2,8 +2,8 @@
 
 #include "drawing/fonts.h"
 #include "drawing/pictures.h"
-#include "fields/numberfield.h"
-#include "fields/numbering.h"
+#include "layout/numberfield.h"
+#include "layout/numbering.h"
 #include "platform/gui/canvas.h"
 #include "platform/image/picture.h"
 
@@ -67,10 +67,10 @@ TicketPicture::TicketPicture(std::vector<TicketObject> objects, QSize canvas, Ti
             m_texts.push_back(textField(std::size_t(std::distance(it, m_objects.rend()) - 1)));
         if (it->descriptor.kind() != ObjectKind::Number)
             continue;
-        const auto codes = fields::NumberFieldCodes::fromDescriptor(it->descriptor.text());
+        const auto codes = layout::NumberFieldCodes::fromDescriptor(it->descriptor.text());
         NumberField f;
         f.index = std::size_t(std::distance(it, m_objects.rend()) - 1);
-        f.font = drawing::ROTFONT(it->descriptor.head(), fields::numberFontAngle(codes.rotation, false),
+        f.font = drawing::ROTFONT(it->descriptor.head(), layout::numberFontAngle(codes.rotation, false),
                                   gui::SCREEN_DPI);
         f.colour = it->descriptor.colourValue().value_or(QColor(Qt::black));
         m_numbers.push_back(f);
@@ -149,12 +149,12 @@ const QImage &TicketPicture::pictureLayer() const
 void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number) const
 {
     const ObjectDescriptor &d = m_objects[field.index].descriptor;
-    const auto codes = fields::NumberFieldCodes::fromDescriptor(d.text());
-    const QString text = fields::numberFieldText(codes, number, m_job.NSTART, m_job.LNONO, m_job.pool);
+    const auto codes = layout::NumberFieldCodes::fromDescriptor(d.text());
+    const QString text = layout::numberFieldText(codes, number, m_job.NSTART, m_job.LNONO, m_job.pool);
     dc.selectFont(field.font);
     const int len = drawing::GETTXLEN(&dc, text);
     const Box box = d.geometry();
-    const QPoint at = fields::numberTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len,
+    const QPoint at = layout::numberTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len,
                                                m_canvas.height());
     dc.setTextColor(field.colour);
     dc.textOut(at.x(), at.y(), text);

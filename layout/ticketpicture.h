@@ -25,9 +25,11 @@
 
 class QPainter;
 
-namespace pv::fields { class RandomPool; }
+
 
 namespace pv::layout {
+
+class RandomPool;
 
 // One object of the layout table: its slot (1 on top), descriptor and slot text.
 struct TicketObject
@@ -65,7 +67,7 @@ struct TicketJobValues
     bool drawNumbers = true;  // number and seat fields
     QString NSTART;
     bool LNONO = false;
-    const fields::RandomPool *pool = nullptr;
+    const layout::RandomPool *pool = nullptr;
     QString dataFolder;       // where bare picture names are found; empty: working folder
 };
 

@@ -1,15 +1,15 @@
 #include "printing/printchecks.h"
 
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace pv::printing {
 
-using pv::fields::fixedWidthNumber;
-using pv::fields::overflowLimit;
-using pv::fields::textValue;
+using pv::layout::fixedWidthNumber;
+using pv::layout::overflowLimit;
+using pv::layout::textValue;
 
 namespace {
 

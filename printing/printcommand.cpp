@@ -1,6 +1,6 @@
 #include "printing/printcommand.h"
 
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
@@ -136,7 +136,7 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
 
     values.NCARDS = job.NCARDS;
     values.NSTART = job.NSTART;
-    values.NTIC = fields::textValue(job.NSTART);
+    values.NTIC = layout::textValue(job.NSTART);
     // Every ticket the plan places, so that the count runs out exactly with
     // the last one (a page map may leave positions blank).
     qint64 planned = 0;
@@ -203,7 +203,7 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &settings, pr
     values.NCARDS = params.NCARDS;
     values.NSTART = params.NSTART;
     if (data.hasRandomField)
-        values.ARA.build(params.NPOOLFROM, params.NPOOLTO, fields::clockUniform());
+        values.ARA.build(params.NPOOLFROM, params.NPOOLTO, layout::clockUniform());
     return printRaffleJob(job, params, data, settings, device, values);
 }
 

@@ -3,7 +3,7 @@
 // that the designer window, the tests and the benchmark run the same code:
 // the raffle print dialog, the job set-up, the random pool and one printer
 // pass after another under the progress box.
-#include "fields/randompool.h"
+#include "layout/randompool.h"
 #include "layout/stockformat.h"
 #include "layout/ticketpicture.h"
 #include "platform/print/printingdevice.h"
@@ -47,7 +47,7 @@ struct DesignerJobValues
     QString NSTART;
     qint64 NTIC = 0;
     PrintJobState state;           // NLEFT, OPRNTR
-    fields::RandomPool ARA;
+    layout::RandomPool ARA;
 };
 
 struct PrintReport

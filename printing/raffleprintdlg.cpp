@@ -1,7 +1,7 @@
 #include "printing/raffleprintdlg.h"
 
 #include "platform/gui/dialog.h"
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"

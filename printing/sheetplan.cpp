@@ -1,12 +1,12 @@
 #include "printing/sheetplan.h"
 
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 
 #include <algorithm>
 
 namespace pv::printing {
 
-using pv::fields::textValue;
+using pv::layout::textValue;
 
 namespace {
 

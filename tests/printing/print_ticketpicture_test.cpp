@@ -1,6 +1,6 @@
 // The ticket picture painted into images: where the ink of each layer lies,
 // which layers a print mode keeps, and the recorded picture's frame.
-#include "fields/randompool.h"
+#include "layout/randompool.h"
 #include "drawing/pictures.h"
 #include "layout/ticketpicture.h"
 #include "platform/image/picture.h"
@@ -201,7 +201,7 @@ TEST(TicketPicture, BackgroundCombinesWithWhatLiesBeneath)
 
 TEST(TicketPicture, RandomFieldsPrintThePoolElementOfTheirPlace)
 {
-    pv::fields::RandomPool pool;
+    pv::layout::RandomPool pool;
     pool.assign({412, 7});
     TicketObject f = numberField(1, {10, 100, 380, 40}, u'L');
     f.descriptor.setColumn(75, u'R');

@@ -1,4 +1,4 @@
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 #include "printing/sheetplan.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ TEST(SheetPlan, EveryNumberExactlyOnceAndNoBlankTrailingSheet)
             for (const char *start : {"0", "1", "101", "001"}) {
                 for (Numbering numbering : {Numbering::Consecutive, Numbering::Booklet}) {
                     const SheetPlan plan = SheetPlan::numbered(u, quantity, QString::fromLatin1(start), numbering);
-                    const qint64 s = pv::fields::textValue(QString::fromLatin1(start));
+                    const qint64 s = pv::layout::textValue(QString::fromLatin1(start));
                     const Sheets sheets = numbersOf(plan);
                     std::set<qint64> seen;
                     qint64 printed = 0;
@@ -197,7 +197,7 @@ TEST(SheetPlan, ListEntriesPrintWithTheirTypedWidth)
     for (const auto &w : widths) {
         const auto tickets = SheetPlan::fromList(1, {QString::fromLatin1(w.entry)}).sheet(1);
         ASSERT_EQ(tickets.size(), 1u) << w.entry;
-        EXPECT_EQ(pv::fields::arabicNumberText(tickets[0].number, tickets[0].typedStart), QString::fromLatin1(w.printed))
+        EXPECT_EQ(pv::layout::arabicNumberText(tickets[0].number, tickets[0].typedStart), QString::fromLatin1(w.printed))
             << w.entry;
     }
 

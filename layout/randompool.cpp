@@ -1,6 +1,6 @@
-#include "fields/randompool.h"
+#include "layout/randompool.h"
 
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 
 #include <QTime>
 
@@ -11,7 +11,7 @@
 #include <memory>
 #include <random>
 
-namespace pv::fields {
+namespace pv::layout {
 
 namespace {
 
@@ -78,4 +78,4 @@ qint64 RandomPool::NUMRANDOM(qint64 ticketNumber, QStringView typedStart) const
     return m_elements[size_t(k - 1)];
 }
 
-} // namespace pv::fields
+} // namespace pv::layout

@@ -1,8 +1,8 @@
-#include "fields/numberfield.h"
+#include "layout/numberfield.h"
 
 #include <gtest/gtest.h>
 
-using namespace pv::fields;
+using namespace pv::layout;
 
 namespace {
 

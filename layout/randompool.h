@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace pv::fields {
+namespace pv::layout {
 
 // A uniform generator on [0, 1). Injected so that tests can fix the draws.
 using Uniform = std::function<double()>;
@@ -46,4 +46,4 @@ private:
     std::vector<qint64> m_elements;
 };
 
-} // namespace pv::fields
+} // namespace pv::layout

@@ -1,10 +1,10 @@
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 
-#include "fields/randompool.h"
+#include "layout/randompool.h"
 
 #include <algorithm>
 
-namespace pv::fields {
+namespace pv::layout {
 
 namespace {
 
@@ -169,4 +169,4 @@ bool ISRAND(const QStringList &descriptors)
                        [](const QString &d) { return isRandomNumberDescriptor(d); });
 }
 
-} // namespace pv::fields
+} // namespace pv::layout

@@ -1,9 +1,9 @@
-#include "fields/numbering.h"
-#include "fields/randompool.h"
+#include "layout/numbering.h"
+#include "layout/randompool.h"
 
 #include <gtest/gtest.h>
 
-using namespace pv::fields;
+using namespace pv::layout;
 
 namespace {
 

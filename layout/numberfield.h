@@ -1,7 +1,7 @@
 #pragma once
 // Geometry of a number field: where a new one goes, its first descriptor,
 // and where its text starts on the ticket and in the designer's preview.
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 
 #include <QPoint>
 #include <QRect>
@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace pv::fields {
+namespace pv::layout {
 
 // Bottom-left corner, in canvas pixels (y up), of a number field added at
 // the last right-click (none: no click yet). A plain field keeps 22 pixels
@@ -36,4 +36,4 @@ QPoint numberTextOrigin(const NumberFieldCodes &codes, const QRect &box, int tex
 // (canvas pixels, y up).
 QPoint previewTextOrigin(const NumberFieldCodes &codes, const QRect &box, int textLength);
 
-} // namespace pv::fields
+} // namespace pv::layout

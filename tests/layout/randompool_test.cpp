@@ -1,5 +1,5 @@
-#include "fields/numbering.h"
-#include "fields/randompool.h"
+#include "layout/numbering.h"
+#include "layout/randompool.h"
 
 #include <QStringList>
 
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
-using namespace pv::fields;
+using namespace pv::layout;
 
 namespace {
 

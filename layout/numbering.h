@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace pv::fields {
+namespace pv::layout {
 
 class RandomPool;
 
@@ -75,4 +75,4 @@ bool isRandomNumberDescriptor(QStringView descriptor);
 // Whether any descriptor of a layout is a random number field.
 bool ISRAND(const QStringList &descriptors);
 
-} // namespace pv::fields
+} // namespace pv::layout

@@ -1,6 +1,6 @@
-#include "fields/numberfield.h"
+#include "layout/numberfield.h"
 
-namespace pv::fields {
+namespace pv::layout {
 
 namespace {
 
@@ -112,4 +112,4 @@ QPoint previewTextOrigin(const NumberFieldCodes &codes, const QRect &box, int te
     return QPoint(x, Y + H - 4);
 }
 
-} // namespace pv::fields
+} // namespace pv::layout
