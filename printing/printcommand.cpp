@@ -100,12 +100,22 @@ QString jobFileName(const QString &pdfFile, int jobNumber)
     return fi.dir().filePath(fi.completeBaseName() + "-" + QString::number(jobNumber) + suffix);
 }
 
+PrinterSettings settingsForDevice(PrinterSettings settings, print::PrintingDevice &device)
+{
+    if (printsToFile(device)) {
+        settings.LPJSPOOL = true;
+        settings.LPSETSIZ = true;
+    }
+    return settings;
+}
+
 PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, const DesignerPrintData &data,
-                           const PrinterSettings &settings, print::PrintingDevice &device,
+                           const PrinterSettings &givenSettings, print::PrintingDevice &device,
                            DesignerJobValues &values)
 {
     PrintReport report;
     report.printed = true;
+    const PrinterSettings settings = settingsForDevice(givenSettings, device);
     prepareDevice(device, job);
     const QString baseFile = printsToFile(device) ? device.printer().outputFileName() : QString();
 
@@ -177,7 +187,7 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
     return report;
 }
 
-PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
+PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSettings, print::PrintingDevice &device,
                     DesignerJobValues &values)
 {
     PrintReport report;
@@ -198,6 +208,8 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &settings, pr
         return report;
     const PrintJobParams params = dialog.params();
 
+    // Setup may have switched between a printer and a PDF file.
+    const PrinterSettings settings = settingsForDevice(givenSettings, device);
     const bool nowLandscape = device.orientation() == QPageLayout::Landscape;
     const RaffleJob job = planRaffleJob(params, stockInfoOf(data.CFORMAT, data.APRINTS, nowLandscape), settings);
     values.NCARDS = params.NCARDS;

@@ -69,6 +69,11 @@ StockFormatInfo stockInfoOf(const QString &formatCode, const layout::StockFormat
 // the first keeps the name, later ones are "base-2.pdf", "base-3.pdf" ...
 QString jobFileName(const QString &pdfFile, int jobNumber);
 
+// The settings a job on this device follows. A PDF file is one file per
+// job whose pages are the stock's sheets: spooling and the letter-paper
+// placement apply to real printers only.
+PrinterSettings settingsForDevice(PrinterSettings settings, print::PrintingDevice &device);
+
 // Prints a planned raffle job on the device: the passes, each under the
 // progress box. The caller has set the job values (NCARDS, NSTART, ARA).
 PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, const DesignerPrintData &data,
@@ -122,12 +127,12 @@ PrintReport printFromDesigner(Designer &d, print::PrintingDevice &device)
     return report;
 }
 
-// The same on a device for the default printer.
+// The same on the run's printing device, so that a PDF file chosen in
+// Setup stays chosen for the rest of the run.
 template <typename Designer>
 PrintReport printFromDesigner(Designer &d)
 {
-    print::PrintingDevice device;
-    return printFromDesigner(d, device);
+    return printFromDesigner(d, print::runDevice());
 }
 
 } // namespace pv::printing

@@ -1,5 +1,6 @@
 #include "platform/print/printingdevice.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
 
 namespace pv::print {
@@ -89,6 +90,25 @@ QSizeF PrintingDevice::paperSizeMM() const
 QPageLayout::Orientation PrintingDevice::orientation() const
 {
     return m_printer->pageLayout().orientation();
+}
+
+namespace {
+PrintingDevice *s_runDevice = nullptr;
+void dropRunDevice()
+{
+    delete s_runDevice;
+    s_runDevice = nullptr;
+}
+} // namespace
+
+PrintingDevice &runDevice()
+{
+    if (!s_runDevice) {
+        s_runDevice = new PrintingDevice;
+        // QPrinter must go before the application object does.
+        qAddPostRoutine(dropRunDevice);
+    }
+    return *s_runDevice;
 }
 
 } // namespace pv::print

@@ -66,4 +66,9 @@ private:
     void readDevMode();
 };
 
+// The device the program prints on for the whole run: what Setup chose
+// (a printer, or a PDF file and its name) stays chosen until the program
+// ends. Needs a running QApplication.
+PrintingDevice &runDevice();
+
 } // namespace pv::print

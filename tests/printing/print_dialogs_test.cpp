@@ -374,6 +374,45 @@ TEST_F(PrintDialogs, PrintFromADesignerWindowKeepsItsJobValues)
     EXPECT_EQ(d.APRINTS.number(pv::layout::kScaleAdjust), 4);
 }
 
+TEST_F(PrintDialogs, APdfFileChosenInSetupStaysChosenForTheNextPrint)
+{
+    FakeDesigner d;
+    d.CFORMAT = "T401";
+    d.APRINTS = designer.APRINTS;
+    d.NENDX = designer.canvas.width();
+    d.NTOPY = designer.canvas.height();
+    int n = 1;
+    for (const auto &o : designer.objects) {
+        d.ALAYOUT.slot(n).descriptor = o.descriptor;
+        d.ALAYOUT.slot(n).text = o.text;
+        d.ALAYOUT.slot(n).control = n;
+        ++n;
+    }
+    const QString chosen = data.file("chosen.pdf");
+    // Setup of the first Print picks a PDF file; the second Print opens no Setup.
+    const auto previous = TKPRINTDLG::setSetupRunner([&](pv::print::PrintingDevice &dev, QWidget *) {
+        dev.printer().setOutputFormat(QPrinter::PdfFormat);
+        dev.printer().setOutputFileName(chosen);
+        return true;
+    });
+    int prints = 0;
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &dlg) {
+        auto &k = dynamic_cast<TKPRINTDLG &>(dlg);
+        if (prints++ == 0)
+            k.PUSHBUTTON2->click(); // Setup
+        k.SINGLELINEEDIT1->setText(prints == 1 ? "4" : "8");
+        k.PUSHBUTTON1->click();
+    });
+    const PrintReport first = printFromDesigner(d);
+    EXPECT_EQ(first.files, QStringList{chosen});
+    ASSERT_TRUE(QFile::remove(chosen));
+    const PrintReport second = printFromDesigner(d);
+    TKPRINTDLG::setSetupRunner(previous);
+    EXPECT_EQ(second.files, QStringList{chosen});
+    EXPECT_EQ(second.tickets, 8);
+    EXPECT_EQ(pvtest::pdfPages(chosen), 2);
+}
+
 TEST(PrinterSettingsSource, TheApplicationsSettingsReachTheCommand)
 {
     EXPECT_TRUE(currentPrinterSettings().LPMFEDGE);

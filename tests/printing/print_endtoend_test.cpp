@@ -162,9 +162,9 @@ TEST_F(PrintEndToEnd, BookletOrderPutsEachPositionsStackInSequence)
     expectNumbersInPlace(pvtest::pdfWords(pdf), comp, report, 1, 3);
 }
 
-TEST_F(PrintEndToEnd, WithoutSpoolingEverySheetIsAFileOfItsOwn)
+TEST_F(PrintEndToEnd, APdfJobIsOneFileWhateverTheSpoolingSetting)
 {
-    const PrinterSettings settings; // LPJSPOOL off
+    const PrinterSettings settings; // LPJSPOOL off: one spooler job per sheet on a printer
     const auto p = params(10, "001", true);
     const RaffleJob job = plan(p, settings);
     const QString pdf = data.file("sheets.pdf");
@@ -173,22 +173,20 @@ TEST_F(PrintEndToEnd, WithoutSpoolingEverySheetIsAFileOfItsOwn)
 
     const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
 
-    EXPECT_EQ(report.passes, 3);
-    const QStringList files{pdf, data.file("sheets-2.pdf"), data.file("sheets-3.pdf")};
-    EXPECT_EQ(report.files, files);
-    const SheetComposition comp = composition(job, report);
-    for (int k = 1; k <= 3; ++k) {
-        SCOPED_TRACE(k);
-        ASSERT_EQ(pvtest::pdfPages(files[k - 1]), 1);
-        EXPECT_TRUE(pvtest::runTool("pdfinfo", {files[k - 1]}).contains(QLatin1String("Print Tickets")));
-        expectNumbersInPlace(pvtest::pdfWords(files[k - 1]), comp, report, k, k);
-    }
+    EXPECT_EQ(report.passes, 1);
+    EXPECT_EQ(report.files, QStringList{pdf});
+    EXPECT_FALSE(QFile::exists(data.file("sheets-2.pdf")));
+    ASSERT_EQ(pvtest::pdfPages(pdf), 3);
+    EXPECT_TRUE(pvtest::runTool("pdfinfo", {pdf}).contains(QLatin1String("Print Tickets")));
+    expectNumbersInPlace(pvtest::pdfWords(pdf), composition(job, report), report, 1, 3);
+    // The device goes on with the file name the user chose.
+    EXPECT_EQ(device.printer().outputFileName(), pdf);
 }
 
-TEST_F(PrintEndToEnd, CancelDuringTheSecondSheetKeepsOnlyTheFirst)
+TEST_F(PrintEndToEnd, CancelDuringAPdfJobLeavesNoHalfWrittenFile)
 {
     const PrinterSettings settings;
-    const auto p = params(10, "001", true);
+    const auto p = params(400, "001", true);
     const RaffleJob job = plan(p, settings);
     const QString pdf = data.file("cancel.pdf");
     pv::print::PrintingDevice device(pdf);
@@ -196,23 +194,19 @@ TEST_F(PrintEndToEnd, CancelDuringTheSecondSheetKeepsOnlyTheFirst)
     QWidget designerWindow;
     designer.owner = &designerWindow;
 
-    // The user clicks Cancel on the progress box of the second pass.
-    QSet<QObject *> boxesSeen;
+    // The user clicks Cancel on the progress box once the job has started.
     bool clicked = false;
     bool designerDisabled = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<PRINTABORT *>(w);
-            if (!box || !box->isVisible() || box->cancelled())
+            if (!box || !box->isVisible() || box->cancelled() || clicked)
                 continue;
-            boxesSeen.insert(box);
-            if (boxesSeen.size() == 2 && !clicked) {
-                designerDisabled = !designerWindow.isEnabled();
-                ASSERT_TRUE(box->PUSHBUTTON1->isEnabled());
-                box->PUSHBUTTON1->click();
-                clicked = true;
-            }
+            designerDisabled = !designerWindow.isEnabled();
+            ASSERT_TRUE(box->PUSHBUTTON1->isEnabled());
+            box->PUSHBUTTON1->click();
+            clicked = true;
         }
     });
     watcher.start(0);
@@ -220,18 +214,16 @@ TEST_F(PrintEndToEnd, CancelDuringTheSecondSheetKeepsOnlyTheFirst)
     const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
     watcher.stop();
 
-    EXPECT_TRUE(clicked);
+    ASSERT_TRUE(clicked);
     EXPECT_TRUE(designerDisabled);
     EXPECT_TRUE(designerWindow.isEnabled());
     EXPECT_TRUE(report.cancelled);
-    EXPECT_EQ(report.passes, 2);
-    EXPECT_EQ(report.files, QStringList{pdf});
+    EXPECT_EQ(report.passes, 1);
+    EXPECT_LT(report.tickets, 400);
+    EXPECT_TRUE(report.files.isEmpty());
     EXPECT_LE(values.state.NLEFT, 0);
     EXPECT_TRUE(values.state.OPRNTR.isNull());
-    EXPECT_FALSE(QFile::exists(data.file("cancel-2.pdf")));
-    EXPECT_FALSE(QFile::exists(data.file("cancel-3.pdf")));
-    ASSERT_EQ(pvtest::pdfPages(pdf), 1);
-    expectNumbersInPlace(pvtest::pdfWords(pdf), composition(job, report), report, 1, 1);
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(PrintEndToEnd, NoUsablePrinterIsToldAndPrintsNothing)
@@ -279,6 +271,52 @@ TEST_F(PrintEndToEnd, TextAndImagesModePrintsOneSheetWithCopies)
     }
     EXPECT_EQ(prefixes, 0);
     EXPECT_EQ(texts, 4);
+}
+
+TEST_F(PrintEndToEnd, APdfPageIsTheStocksSheetWithoutLetterOffsets)
+{
+    struct Case
+    {
+        const char *format;
+        double widthInches, heightInches;
+    };
+    for (const Case &c : {Case{"T808", 11, 17}, Case{"T301", 7.5, 9.75}, Case{"T401", 8.5, 11}}) {
+        SCOPED_TRACE(c.format);
+        DesignerPrintData stock;
+        pvtest::loadDesignerData(c.format, stock); // the stock format is enough; a layout need not exist
+        ASSERT_EQ(stock.APRINTS.number(pv::layout::kSheetHeight), c.heightInches);
+        stock.objects = designer.objects;
+        stock.canvas = designer.canvas;
+        stock.dataFolder = data.path();
+        const PrinterSettings chosen; // LPSETSIZ off: a printer would get the letter placement
+        const QString pdf = data.file(QStringLiteral("%1.pdf").arg(c.format));
+        pv::print::PrintingDevice device(pdf);
+        const PrinterSettings settings = settingsForDevice(chosen, device);
+        const auto p = params(3, "1", true);
+        const RaffleJob job = planRaffleJob(p, stockInfoOf(c.format, stock.APRINTS, false), settings);
+        EXPECT_EQ(job.hoff, 0.0);
+        EXPECT_EQ(job.voff, 0.0);
+        DesignerJobValues values;
+
+        const PrintReport report = printRaffleJob(job, p, stock, chosen, device, values);
+
+        ASSERT_EQ(report.tickets, 3);
+        const QSizeF size = pvtest::pdfPageSize(pdf);
+        EXPECT_NEAR(size.width(), c.widthInches * 72, 1);
+        EXPECT_NEAR(size.height(), c.heightInches * 72, 1);
+        // Every ticket's stub number lies inside its rectangle on the page.
+        const SheetComposition comp(job, stockSheetOf(c.format, stock.APRINTS),
+                                    DeviceMetrics{report.caps.LOGPIXELSX, report.caps.LOGPIXELSY, report.caps.VERTRES});
+        const auto words = pvtest::pdfWords(pdf);
+        for (const PlacedTicket &t : comp.sheet(1)) {
+            const QRectF rect = pvtest::rectInPoints(t.rect, report.caps.LOGPIXELSX, report.caps.LOGPIXELSY);
+            EXPECT_LE(rect.bottom(), size.height() + 0.5);
+            int inside = 0;
+            for (const auto &w : words)
+                inside += w.text == QString::number(t.ticket.number) && rect.adjusted(-1, -1, 1, 1).contains(w.box);
+            EXPECT_GE(inside, 1) << t.ticket.number;
+        }
+    }
 }
 
 TEST_F(PrintEndToEnd, PaperSizeTakenFromTheStockFormatWhenAsked)
