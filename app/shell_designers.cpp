@@ -70,6 +70,7 @@ QWidget *STANDARDSHELLWINDOW::openDesigner(DesignerClass cls, const QString &ope
 
 void STANDARDSHELLWINDOW::openSelectionCommand(const char *method, const QString &openIdArg)
 {
+    endPreview();
     const designer::SelectionCommand *command = designer::selectionCommandByMethod(QString::fromLatin1(method));
     if (!command)
         return;
@@ -212,9 +213,5 @@ void STANDARDSHELLWINDOW::openSelection(const QString &method, const std::option
     QMetaObject::invokeMethod(this, method.toLatin1().constData(), Q_ARG(QString, openId.value_or(QString())));
 }
 
-void STANDARDSHELLWINDOW::showHelp(const QString &topic)
-{
-    Q_UNUSED(topic); // the help file is not shown by this program yet
-}
 
 } // namespace pv::app

@@ -3,6 +3,7 @@
 #include "app/artwork.h"
 #include "app/conventions.h"
 #include "app/globals.h"
+#include "app/helpabout.h"
 #include "app/printsetdlg.h"
 #include "app/printsettings.h"
 #include "app/recent.h"
@@ -11,7 +12,6 @@
 #include "platform/dbf/filespec.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/msgbox.h"
-#include "platform/version/versioninfo.h"
 
 
 #include <QCloseEvent>
@@ -38,9 +38,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
             OACTIVE = sw->widget() ? sw->widget() : sw;
     });
 
-    // The version comes from "pvpro.exe" in the data folder, not from the
-    // running program.
-    CVER = version::productVersion(dbf::FILESPEC(QStringLiteral("pvpro.exe")).localPath());
+    CVER = productVersion();
 
     m_clock = new QLabel(this);
     m_clock->setObjectName(QStringLiteral("CLOCK"));
@@ -100,6 +98,9 @@ void STANDARDSHELLWINDOW::installMenu(STANDARDSHELLMENU *menu)
     m_menu = menu;
     connect(menu, &STANDARDSHELLMENU::command, this, &STANDARDSHELLWINDOW::COMMAND);
     connect(menu, &STANDARDSHELLMENU::highlighted, this, &STANDARDSHELLWINDOW::MENUSELECT);
+    // The menu closing is a highlight of no item.
+    if (QMenu *selection = menu->popup(ids::Selection))
+        connect(selection, &QMenu::aboutToHide, this, &STANDARDSHELLWINDOW::endPreview);
 }
 
 void STANDARDSHELLWINDOW::GETLAST5(bool disable)
@@ -195,8 +196,22 @@ void STANDARDSHELLWINDOW::OPENQUICKHELP()
 
 void STANDARDSHELLWINDOW::MENUSELECT(int id)
 {
-    Q_UNUSED(id);
     dismissSplash();
+    if (m_toolbar && !m_toolbar->isHidden())
+        return; // a designer is open
+    endPreview();
+    const StockPicture *picture = stockPictureFor(id);
+    if (!picture)
+        return;
+    m_preview = new TSIZE(this, QString::fromLatin1(picture->resource));
+    m_preview->move(m_mdi->mapTo(this, QPoint(0, 0)) + QPoint(280, 19));
+    m_preview->show();
+    m_preview->raise();
+}
+
+void STANDARDSHELLWINDOW::endPreview()
+{
+    delete m_preview.data();
 }
 
 void STANDARDSHELLWINDOW::PRINTSET()

@@ -4,6 +4,7 @@
 // status bar with its clock, and the state that designers and toolbar share.
 #include "app/designertoolbar.h"
 #include "app/shellmenu.h"
+#include "app/stockpreview.h"
 #include "designer/designerhost.h"
 #include "drawing/fontdialog.h"
 #include "drawing/toolbarfonts.h"
@@ -72,7 +73,26 @@ public:
     Q_INVOKABLE void PRINTSET();
     Q_INVOKABLE void GETLAST5(bool disable = false) override;
     Q_INVOKABLE void OPENQUICKHELP();
+    // A menu highlight: ends the splash and shows the stock picture of a
+    // Selection item beside the menu (none while a designer is open).
     Q_INVOKABLE void MENUSELECT(int id);
+    // The format preview now shown, or null.
+    TSIZE *formatPreview() const { return m_preview; }
+
+    // Help, manual, web pages and about box (shell_help.cpp)
+    Q_INVOKABLE void HELPCONTENTS();
+    Q_INVOKABLE void HELPPDF();
+    Q_INVOKABLE void WEBFAQS();
+    Q_INVOKABLE void WEBORDERSTOCK();
+    Q_INVOKABLE void WEBAUCTIONCARDS();
+    Q_INVOKABLE void WEBCUSTOM();
+    Q_INVOKABLE void WEBKVLORDER();
+    Q_INVOKABLE void WEBKVL1();
+    Q_INVOKABLE void WEBKVL2();
+    Q_INVOKABLE void HELPABOUTDIALOG();
+    // Opens an http or https address in the desktop's browser; refuses, with
+    // a message, any other kind of address.
+    void openWebPage(const QString &address);
 
     // Font state (shell_font.cpp)
     Q_INVOKABLE void SETFONTINFO();
@@ -148,6 +168,7 @@ private:
     // Closes every designer with the quitting flag set; false when one refused.
     bool endRun();
     void openSelectionCommand(const char *method, const QString &openId);
+    void endPreview();
     void openRecent(int position);
     // Creates, lists and shows a designer; null when it ended during its creation.
     QWidget *openDesigner(designer::DesignerClass cls, const QString &openId);
@@ -155,6 +176,7 @@ private:
     QMdiArea *m_mdi = nullptr;
     QPointer<STANDARDSHELLMENU> m_menu;
     QPointer<MYTOOLBAR> m_toolbar;
+    QPointer<TSIZE> m_preview; // OPREVIEW
     QLabel *m_clock = nullptr;
     QLabel *m_statusText = nullptr;
     QTimer m_clockTimer;

@@ -1,7 +1,6 @@
 #include "app/globals.h"
 #include "app/printsetdlg.h"
 #include "app/shellwindow.h"
-#include "tests/app/pe_fixture.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/app/shell_helpers.h"
 #include "platform/gui/msgbox.h"
@@ -44,7 +43,7 @@ TEST_F(Shell, StartsFromTheDeliveredTables)
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(OSHELL.data(), shell);
     EXPECT_TRUE(shell->isVisible());
-    EXPECT_EQ(shell->windowTitle(), "Pellandrovick Pro ");
+    EXPECT_EQ(shell->windowTitle(), "Pellandrovick Pro  - (Version " PVPRO_VERSION ")");
     EXPECT_FALSE(LEDITION);
     EXPECT_TRUE(LCUSTOMFORMATS); // the delivered formats hold C901 and C902
     EXPECT_TRUE(shell->MENU()->hasItem(30288));
@@ -61,36 +60,6 @@ TEST_F(Shell, StartsFromTheDeliveredTables)
     EXPECT_TRUE(shell->TOOLBAR() && shell->TOOLBAR()->isHidden());
     EXPECT_FALSE(shell->clockLabel()->text().isEmpty());
     EXPECT_TRUE(OSPLASH);
-}
-
-TEST_F(Shell, CaptionCarriesTheVersionOfTheDataFoldersProgramFile)
-{
-    struct Case { const char *name; bool exe; bool damaged; bool edition; const char *caption; };
-    const Case cases[] = {
-        {"no program file", false, false, false, "Pellandrovick Pro "},
-        {"program file", true, false, false, "Pellandrovick Pro  - (Version 3.10)"},
-        {"edition", true, false, true, "Pellandrovick Pro  - (KVL Version 3.10)"},
-        {"edition, no program file", false, false, true, "Pellandrovick Pro "},
-        {"damaged program file", true, true, false, "Pellandrovick Pro "},
-    };
-    for (const Case &c : cases) {
-        pvtest::TempDataFolder dir;
-        if (c.exe) {
-            QByteArray img = pvtest::peImage();
-            if (c.damaged)
-                img.truncate(img.size() - 40);
-            QFile f(dir.file("PVPRO.EXE")); // found whatever its case
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(img);
-        }
-        if (c.edition)
-            touch(dir.file("custom_kvl.txt"));
-        STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
-        ASSERT_NE(shell, nullptr) << c.name;
-        EXPECT_EQ(shell->windowTitle(), QString::fromLatin1(c.caption)) << c.name;
-        EXPECT_EQ(LEDITION, c.edition) << c.name;
-        shellfx::shutDown();
-    }
 }
 
 TEST_F(Shell, MenuAfterARebuild)

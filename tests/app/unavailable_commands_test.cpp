@@ -22,16 +22,6 @@ const QStringList kCommandsWithoutMethod = {
     "SELECTWINNER",  // winner drawing
     "SAVEDATAFILES", // backup
     "GETDATAFILES",  // restore
-    "HELPCONTENTS",
-    "HELPPDF",
-    "WEBFAQS",
-    "WEBKVLORDER",
-    "WEBORDERSTOCK",
-    "WEBAUCTIONCARDS",
-    "WEBCUSTOM",
-    "HELPABOUTDIALOG",
-    "WEBKVL1",
-    "WEBKVL2",
 };
 
 class UnavailableCommands : public ::testing::Test

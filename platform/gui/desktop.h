@@ -1,0 +1,32 @@
+#pragma once
+// Hands a file or a web address to the desktop's default program (the
+// browser, the PDF viewer). Everything goes through one place, so tests can
+// see what would have been opened instead of starting a program.
+#include <QUrl>
+
+#include <functional>
+
+namespace pv::gui {
+
+// Opens the address with the desktop's default program; false when the
+// desktop could not hand it on.
+bool OPENWITHDESKTOP(const QUrl &url);
+
+// Tests install an opener; while one is set, every request goes to it and
+// nothing is started. Returns the previous opener.
+using DesktopOpener = std::function<bool(const QUrl &)>;
+DesktopOpener setDesktopOpener(DesktopOpener opener);
+
+class ScopedDesktopOpener
+{
+public:
+    explicit ScopedDesktopOpener(DesktopOpener opener) : m_previous(setDesktopOpener(std::move(opener))) {}
+    ~ScopedDesktopOpener() { setDesktopOpener(std::move(m_previous)); }
+    ScopedDesktopOpener(const ScopedDesktopOpener &) = delete;
+    ScopedDesktopOpener &operator=(const ScopedDesktopOpener &) = delete;
+
+private:
+    DesktopOpener m_previous;
+};
+
+} // namespace pv::gui

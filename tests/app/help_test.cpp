@@ -1,0 +1,222 @@
+#include "app/globals.h"
+#include "app/helptopics.h"
+#include "app/helpwindow.h"
+#include "app/shellwindow.h"
+#include "designer/tickets.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/msgbox.h"
+#include "tests/app/shell_helpers.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+using namespace pv::app;
+
+namespace {
+
+QString str(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// The links of the page shown, as written.
+QStringList links(const QTextBrowser *browser)
+{
+    QStringList out;
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            if (!href.isEmpty())
+                out << href;
+        }
+    }
+    return out;
+}
+
+class Help : public ::testing::Test
+{
+protected:
+    void TearDown() override { shellfx::shutDown(); }
+
+    HELPWINDOW *helpOf(QWidget *owner) { return owner->findChild<HELPWINDOW *>(QString(), Qt::FindDirectChildrenOnly); }
+};
+
+} // namespace
+
+TEST_F(Help, F1OpensContents)
+{
+    pvtest::TempDataFolder dir;
+    STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    pv::app::dismissSplash();
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell));
+    QTest::keyClick(shell, Qt::Key_F1);
+    HELPWINDOW *help = helpOf(shell);
+    ASSERT_NE(help, nullptr) << "F1 opened no help";
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->topic(), "Contents");
+    EXPECT_EQ(help->windowTitle(), "Pellandrovick Pro Help - Contents");
+
+    // A second request reuses the one window.
+    help->SHOWTOPIC("Text Mode");
+    shell->COMMAND(30306);
+    EXPECT_EQ(shell->findChildren<HELPWINDOW *>().size(), 1);
+    EXPECT_EQ(help->topic(), "Contents");
+}
+
+TEST_F(Help, QuickHelpOpensTheTopicOfTheDesignersMode)
+{
+    pvtest::TempDataFolder dir(true);
+    STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(ARECENT.at(3).lode.trimmed(), "Sample raffle ticket");
+    ASSERT_TRUE(shell->COMMAND(13004));
+    ASSERT_EQ(shell->ACHILDWINDOWS.size(), 1);
+
+    auto *designer = qobject_cast<pv::designer::DesignerWindow *>(shell->ACHILDWINDOWS.first().data());
+    ASSERT_NE(designer, nullptr);
+
+    // Mode commands of the toolbar; 0: the mode is set directly, as
+    // entering the background mode needs a background picture.
+    struct Case { int command; int mode; const char *topic; };
+    const Case cases[] = {
+        {13121, 1, "Select Mode"}, {13122, 2, "Text Mode"}, {0, 3, "Background Mode"}, {13123, 4, "Preview Mode"},
+    };
+    for (const Case &c : cases) {
+        if (c.command)
+            ASSERT_TRUE(shell->COMMAND(c.command)) << c.topic;
+        else
+            designer->NMODE = c.mode;
+        ASSERT_EQ(designer->NMODE, c.mode) << c.topic;
+        shell->TOOLBAR()->button(13109)->trigger(); // "Quick Help"
+        HELPWINDOW *help = helpOf(shell);
+        ASSERT_NE(help, nullptr) << c.topic;
+        EXPECT_EQ(help->topic(), c.topic);
+        EXPECT_TRUE(help->isVisible()) << c.topic;
+    }
+}
+
+TEST_F(Help, EveryTopicHasItsTitleAndEveryLinkLeadsToATopic)
+{
+    HELPWINDOW help(nullptr);
+    QStringList fromContents;
+    for (const help::Topic &t : help::kTopics) {
+        const QString title = str(t.title);
+        help.SHOWTOPIC(title);
+        ASSERT_EQ(help.topic(), title);
+        EXPECT_EQ(help.browser()->document()->begin().text().trimmed(), title) << "the page's heading";
+        EXPECT_GT(help.browser()->document()->characterCount(), 300) << title.toStdString();
+        const QStringList hrefs = links(help.browser());
+        if (title != "Contents")
+            EXPECT_TRUE(hrefs.contains("contents.html")) << title.toStdString() << " leads back to Contents";
+        for (const QString &href : hrefs) {
+            const QString target = helpTopicTitle(help.browser()->source().resolved(QUrl(href)));
+            EXPECT_FALSE(target.isEmpty()) << title.toStdString() << ": " << href.toStdString();
+            if (title == "Contents")
+                fromContents << target;
+        }
+    }
+    // Every page can be found from Contents.
+    for (const help::Topic &t : help::kTopics) {
+        if (t.title != "Contents")
+            EXPECT_TRUE(fromContents.contains(str(t.title))) << t.title;
+    }
+}
+
+TEST_F(Help, LinksBackAndForward)
+{
+    HELPWINDOW help(nullptr);
+    help.SHOWTOPIC("No such topic");
+    EXPECT_EQ(help.topic(), "Contents") << "an unknown topic shows Contents";
+    EXPECT_FALSE(help.backAction()->isEnabled());
+
+    QList<QUrl> opened;
+    pv::gui::ScopedDesktopOpener opener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    emit help.browser()->anchorClicked(QUrl("text-mode.html"));
+    EXPECT_EQ(help.topic(), "Text Mode");
+    EXPECT_TRUE(help.backAction()->isEnabled());
+    help.backAction()->trigger();
+    EXPECT_EQ(help.topic(), "Contents");
+    EXPECT_TRUE(help.forwardAction()->isEnabled());
+    help.forwardAction()->trigger();
+    EXPECT_EQ(help.topic(), "Text Mode");
+
+    // A web address goes to the browser; nothing else leaves the help.
+    emit help.browser()->anchorClicked(QUrl("https://www.example.org/page.html"));
+    emit help.browser()->anchorClicked(QUrl("file:///etc/passwd"));
+    emit help.browser()->anchorClicked(QUrl("missing.html"));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.example.org/page.html")});
+    EXPECT_EQ(help.topic(), "Text Mode");
+}
+
+TEST_F(Help, TheManualOfANewDataFolderHoldsEveryTopic)
+{
+    pvtest::TempDataFolder dir(true);
+    const QString pdf = dir.file("pvp_user_manual.pdf");
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.replace(QRegularExpression("\\s+"), " ");
+    for (const help::Topic &t : help::kTopics)
+        EXPECT_TRUE(text.contains(str(t.title))) << t.title;
+    EXPECT_TRUE(text.contains("User Manual"));
+    EXPECT_FALSE(text.contains("<h1>")) << "the pages were printed, not their markup";
+
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(infoText);
+    ASSERT_TRUE(pages.hasMatch()) << infoText.toStdString();
+    EXPECT_GT(pages.captured(1).toInt(), int(help::kTopics.size())) << "a title page, then each topic on its own pages";
+}
+
+TEST_F(Help, UserManualOpensTheDataFoldersCopy)
+{
+    struct Case { const char *name; bool delivered; bool opens; const char *message; };
+    const Case cases[] = {
+        {"new data folder", true, true, nullptr},
+        {"no manual", false, false, "is not in the data folder"},
+        {"no PDF viewer", true, false, "No program to show PDF files"},
+    };
+    for (const Case &c : cases) {
+        pvtest::TempDataFolder dir(c.delivered);
+        STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+        ASSERT_NE(shell, nullptr);
+        QList<QUrl> opened;
+        pv::gui::ScopedDesktopOpener opener([&](const QUrl &u) {
+            opened << u;
+            return c.opens;
+        });
+        QStringList told;
+        pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+            told << r.text;
+            return pv::gui::Reply::Ok;
+        });
+        shell->MENU()->item(30307)->trigger();
+        if (c.delivered) {
+            EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(dir.file("pvp_user_manual.pdf")).absoluteFilePath())})
+                << c.name;
+        } else {
+            EXPECT_TRUE(opened.isEmpty()) << c.name;
+        }
+        if (c.message) {
+            ASSERT_EQ(told.size(), 1) << c.name;
+            EXPECT_TRUE(told.first().contains(c.message)) << told.first().toStdString();
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << c.name;
+        }
+        shellfx::shutDown();
+    }
+}
