@@ -291,18 +291,28 @@ bool DbTable::copyTo(const QString &target, bool overwrite)
     DbTable out;
     if (!out.open(abs, false, false))
         return fail(out.status);
+    if (out.fields.size() != fields.size())
+        return fail(QStringLiteral("Cannot copy %1: its fields do not convert").arg(path));
     const int keepRec = m_eof ? 0 : m_recno;
     bool ok = true;
     forEachVisible([&] {
         ok = out.append();
         if (!ok)
             return false;
-        memcpy(out.m_rec.data() + 1, m_rec.constData() + 1, size_t(m_recLen - 1));
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (fields[i].def.type == 'M') {
-                memset(out.m_rec.data() + 1 + fields[i].offset, ' ', 10);
+        // The target's layout may differ from ours (logical and date fields
+        // stored wider than usual are created at their usual width), so each
+        // field goes to its own place in the target's record.
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDef &a = fields[i].def;
+            const FieldDef &b = out.fields[i].def;
+            if (a.type == 'M')
                 out.m_pendingMemo[int(i)] = get(int(i)).toString();
-            }
+            else if (a.type == b.type && a.width == b.width)
+                memcpy(out.m_rec.data() + 1 + out.fields[i].offset, m_rec.constData() + 1 + fields[i].offset,
+                       size_t(a.width));
+            else
+                out.put(int(i), get(int(i)));
+        }
         out.m_dirty = true;
         ok = out.flush();
         return ok;

@@ -5,6 +5,10 @@
 #include "tests/support/tempdata.h"
 
 #include <QFileInfo>
+#include <QtEndian>
+
+#include <cstring>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,65 @@ TEST_F(DbfCopy, CopyAndAppendKeepMemosOfEveryLength)
         }
         EXPECT_EQ(i, lengths.size());
     }
+}
+
+// A table written by another program, with a logical field three bytes wide
+// and a date field twelve wide: one record, fields after each to show they
+// land in their own places.
+QByteArray wideLogicalAndDateTable()
+{
+    struct F
+    {
+        const char *name;
+        char type;
+        int width;
+    };
+    const F defs[] = {{"FLAG", 'L', 3}, {"NAME", 'C', 6}, {"WHEN", 'D', 12}, {"N", 'N', 4}};
+    const int n = int(std::size(defs));
+    QByteArray b(32 + 32 * n + 1, '\0');
+    int recLen = 1;
+    for (int i = 0; i < n; ++i) {
+        char *d = b.data() + 32 + 32 * i;
+        memcpy(d, defs[i].name, strlen(defs[i].name));
+        d[11] = defs[i].type;
+        d[16] = char(defs[i].width);
+        recLen += defs[i].width;
+    }
+    b[0] = 0x03;
+    b[1] = 126;
+    b[2] = 1;
+    b[3] = 1;
+    qToLittleEndian<quint32>(1, b.data() + 4);
+    qToLittleEndian<quint16>(quint16(b.size()), b.data() + 8);
+    qToLittleEndian<quint16>(quint16(recLen), b.data() + 10);
+    b[b.size() - 1] = '\r';
+    b += QByteArray(" T  ") + "abcdef" + "20240229    " + "  42";
+    b += '\x1a';
+    return b;
+}
+
+TEST_F(DbfCopy, CopyFollowsTheTargetsLayoutWhenFieldsAreStoredWide)
+{
+    ASSERT_TRUE(writeAll("wide.dbf", wideLogicalAndDateTable()));
+    DBSERVER db(FILESPEC("wide.dbf"));
+    ASSERT_TRUE(db.isOpen()) << db.STATUS().toStdString();
+    ASSERT_EQ(db.FIELDGET("NAME").toString(), "abcdef");
+    ASSERT_TRUE(db.COPYDB(FILESPEC("copy.dbf"))) << db.STATUS().toStdString();
+    DBSERVER copy(FILESPEC("copy.dbf"));
+    ASSERT_TRUE(copy.isOpen());
+    ASSERT_EQ(copy.RECCOUNT(), 1);
+    EXPECT_EQ(copy.FIELDGET("FLAG").toBool(), true);
+    EXPECT_EQ(copy.FIELDGET("NAME").toString(), "abcdef");
+    EXPECT_EQ(copy.FIELDGET("WHEN").toString(), "20240229");
+    EXPECT_EQ(copy.FIELDGET("N").toInt(), 42);
+    // And appended into a table of the usual widths.
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("usual.dbf"), {{"N", 'N', 4, 0}, {"FLAG", 'L', 1, 0}, {"NAME", 'C', 6, 0}}));
+    DBSERVER usual(FILESPEC("usual.dbf"));
+    ASSERT_TRUE(usual.APPENDDB(FILESPEC("wide.dbf")));
+    usual.GOTOP();
+    EXPECT_EQ(usual.FIELDGET("FLAG").toBool(), true);
+    EXPECT_EQ(usual.FIELDGET("NAME").toString(), "abcdef");
+    EXPECT_EQ(usual.FIELDGET("N").toInt(), 42);
 }
 
 } // namespace
