@@ -38,7 +38,14 @@ Dialog::Dialog(QWidget *owner, bool modal) : QDialog(owner), m_modal(modal)
     // The templates are measured for the 8-point dialog font; the system's
     // default face is wider and would cut their texts off.
     setFont(QFont(resolveFace(QStringLiteral("MS Shell Dlg")), 8));
-    connect(qApp, &QApplication::focusChanged, this, &Dialog::focusChanged);
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &Dialog::focusChanged);
+}
+
+// The focus leaves the controls while QWidget's destructor deletes them,
+// after this object's own part is gone: no notification may reach it then.
+Dialog::~Dialog()
+{
+    disconnect(m_focusWatch);
 }
 
 int Dialog::SHOW()

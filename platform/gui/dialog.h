@@ -19,6 +19,7 @@ class Dialog : public QDialog
     Q_OBJECT
 public:
     explicit Dialog(QWidget *owner = nullptr, bool modal = true);
+    ~Dialog() override;
 
     // Modal: runs until ENDDIALOG and returns RESULT. Modeless: shows and returns 0.
     int SHOW();
@@ -56,6 +57,7 @@ private:
     bool m_modal;
     bool m_initialised = false;
     int m_result = 0;
+    QMetaObject::Connection m_focusWatch;
     void fire(QWidget *control, void (Dialog::*method)(ControlEvent &));
     void focusChanged(QWidget *old, QWidget *now);
 };

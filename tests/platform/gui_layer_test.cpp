@@ -395,6 +395,35 @@ TEST(GuiDialog, OnlyUserChangesRaiseEvents)
     EXPECT_TRUE(dlg.events.contains("select LISTBOX1"));
 }
 
+namespace {
+// Records every focus event. The focus leaves the edit while the widgets of a
+// dialog are destroyed, when the dialog's own part is gone.
+class FocusRecordingDialog : public TwoButtonDialog
+{
+public:
+    explicit FocusRecordingDialog(QStringList *log) : TwoButtonDialog(false), m_log(log) {}
+    void EDITFOCUSCHANGE(FocusEvent &e) override { *m_log << (e.gotFocus ? "in " : "out ") + e.name; }
+private:
+    QStringList *m_log;
+};
+} // namespace
+
+TEST(GuiDialog, FocusLeavingAnEditWhileTheDialogIsDestroyedReachesNoHandler)
+{
+    QStringList log;
+    auto *dlg = new FocusRecordingDialog(&log);
+    dlg->SHOW();
+    QApplication::setActiveWindow(dlg); // offscreen windows are not activated by showing
+    dlg->edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dlg->edit; }));
+    EXPECT_EQ(log, QStringList{"in SINGLELINEEDIT1"});
+    log.clear();
+    // Without sanitizers the fault shows only as a call through a half-destroyed
+    // object; the sanitizer run reports it.
+    delete dlg;
+    EXPECT_EQ(log, QStringList{});
+}
+
 TEST(GuiDialogs, FileAndColourDialogsAnsweredByTheTest)
 {
     FileDialogRequest seen;
