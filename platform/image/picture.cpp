@@ -15,15 +15,30 @@ namespace pv::image {
 void initialise()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        // Whatever a file claims, decoding stays within these; past them a
+        // read fails instead of taking the machine's memory or disk.
+        MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, MagickLib::magick_int64_t(MaxPixels));
+        MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, MaxSide);
+        MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, MaxSide);
+        MagickLib::SetMagickResourceLimit(MagickLib::MemoryResource, MagickLib::magick_int64_t(1) << 30);
+        MagickLib::SetMagickResourceLimit(MagickLib::MapResource, MagickLib::magick_int64_t(1) << 30);
+        MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, MagickLib::magick_int64_t(1) << 30);
+    });
 }
 
 namespace {
+bool fitsLimits(std::size_t w, std::size_t h)
+{
+    return w > 0 && h > 0 && w <= MaxSide && h <= MaxSide && w * h <= MaxPixels;
+}
+
 QImage fromMagick(Magick::Image &img)
 {
     const std::size_t w = img.columns();
     const std::size_t h = img.rows();
-    if (w == 0 || h == 0 || w > MaxPixels || h > MaxPixels || w * h > MaxPixels)
+    if (!fitsLimits(w, h))
         return {};
     QImage out(int(w), int(h), QImage::Format_ARGB32);
     if (out.isNull())
@@ -114,9 +129,22 @@ QImage load(const QString &path)
 namespace {
 QImage readFile(const QString &path)
 {
+    const std::string file = QFile::encodeName(path).toStdString();
+    // The header first: a small file may claim a huge picture.
+    try {
+        Magick::Image probe;
+        probe.ping(file);
+        if (!fitsLimits(probe.columns(), probe.rows()))
+            return {};
+    } catch (const Magick::Warning &w) {
+        if (fatalWarning(w))
+            return {};
+    } catch (const std::exception &) {
+        return {};
+    }
     Magick::Image img;
     try {
-        img.read(QFile::encodeName(path).toStdString());
+        img.read(file);
     } catch (const Magick::Warning &w) {
         if (fatalWarning(w))
             return {};

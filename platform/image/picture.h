@@ -16,8 +16,11 @@ inline constexpr QRgb KeyColour = 0xDCC4DF;   // red 220, green 196, blue 223
 
 inline bool isKeyPixel(QRgb p) { return (p & 0xFFFFFFu) == KeyColour; }
 
-// Largest picture the layer accepts, in pixels; bigger ones count as unreadable.
-inline constexpr std::size_t MaxPixels = std::size_t(1) << 27;
+// Largest picture the layer accepts: 36 million pixels (a letter page
+// scanned at 600 dpi, with room), no side over 30,000. Bigger ones count as
+// unreadable and are refused from their header, before decoding.
+inline constexpr std::size_t MaxPixels = std::size_t(6000) * 6000;
+inline constexpr std::size_t MaxSide = 30000;
 
 // Initialises GraphicsMagick; every function below calls it, only the first call does anything.
 void initialise();

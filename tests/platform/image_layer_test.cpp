@@ -2,6 +2,7 @@
 #include "tests/support/tempdata.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,38 @@ QImage pattern(int w, int h)
 }
 
 QRgb opaque(QRgb p) { return p | 0xFF000000u; }
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : data) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A black grey-scale PNG of any size, small on disk because it compresses well.
+QByteArray blackPng(quint32 w, quint32 h)
+{
+    auto chunk = [](const char *type, const QByteArray &body) {
+        QByteArray typed = QByteArray(type) + body;
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(body.size()), out.data());
+        out += typed;
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(crc32(typed), crc.data());
+        return out + crc;
+    };
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(w, ihdr.data());
+    qToBigEndian<quint32>(h, ihdr.data() + 4);
+    ihdr[8] = 8; // bit depth; colour type 0 is grey
+    const QByteArray rows(qsizetype(h) * (1 + w), '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zlib) + chunk("IEND", {});
+}
 } // namespace
 
 TEST(ImageLayer, EveryFormatLoadsAs32BitWithItsPixels)
@@ -72,6 +105,34 @@ TEST(ImageLayer, CorruptHeaderDimensionsAreRefused)
     f.write(bytes);
     f.close();
     EXPECT_TRUE(img::load(path).isNull());
+}
+
+TEST(ImageLayer, PicturesOverThePixelLimitAreRefusedFromTheirHeader)
+{
+    struct Case
+    {
+        quint32 w, h;
+        bool loads;
+    };
+    const Case cases[] = {
+        {5000, 100, true},
+        {7000, 6000, false},                         // 42 million pixels
+        {img::MaxSide + 1, 2, false},                // one side too long
+        {6000, quint32(img::MaxPixels / 6000), true}, // right at the limit
+    };
+    pvtest::TempDataFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const QString path = folder.file(QStringLiteral("p%1x%2.png").arg(c.w).arg(c.h));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(blackPng(c.w, c.h));
+        f.close();
+        const QImage image = img::load(path);
+        EXPECT_EQ(!image.isNull(), c.loads);
+        if (c.loads)
+            EXPECT_EQ(image.size(), QSize(int(c.w), int(c.h)));
+    }
 }
 
 TEST(ImageLayer, QuarterTurnsAreExactAndClockwise)
