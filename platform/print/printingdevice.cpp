@@ -36,7 +36,11 @@ PrintingDevice::PrintingDevice(const QString &pdfFile)
     : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     m_printer->setOutputFormat(QPrinter::PdfFormat);
-    m_printer->setOutputFileName(pdfFile);
+    // An empty name would turn the printer back into the system's default
+    // printer where one is installed; a PDF target without a file stays a
+    // PDF target, which prints nothing.
+    if (!pdfFile.isEmpty())
+        m_printer->setOutputFileName(pdfFile);
     readDevMode();
 }
 

@@ -42,7 +42,8 @@ struct DevMode
 class PrintingDevice
 {
 public:
-    // The default printer; with a file name, a PDF file instead (tests, previews).
+    // The default printer; with a file name, a PDF file instead (tests,
+    // previews). A PDF target with an empty file name is no printer at all.
     PrintingDevice();
     explicit PrintingDevice(const QString &pdfFile);
     ~PrintingDevice();

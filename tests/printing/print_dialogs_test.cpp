@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
-#include <QPrinterInfo>
 
 #include <map>
 
@@ -129,9 +128,8 @@ TEST_F(PrintDialogs, OverflowQuestionDecidesWhetherToPrint)
 
 TEST_F(PrintDialogs, WithoutAPrinterTheUserIsToldAndTheDialogStaysOpen)
 {
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        GTEST_SKIP() << "a printer is installed here";
-    pv::print::PrintingDevice systemPrinter;
+    // A PDF target without a file name is no printer, whatever this machine has installed.
+    pv::print::PrintingDevice systemPrinter{QString()};
     bool setupOffered = false;
     const auto previous = TKPRINTDLG::setSetupRunner([&](pv::print::PrintingDevice &d, QWidget *) {
         // The user picks "Print to PDF file" in the setup.

@@ -12,7 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPrinterInfo>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -228,12 +228,10 @@ TEST_F(PrintEndToEnd, CancelDuringAPdfJobLeavesNoHalfWrittenFile)
 
 TEST_F(PrintEndToEnd, NoUsablePrinterIsToldAndPrintsNothing)
 {
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        GTEST_SKIP() << "a printer is installed here";
     const PrinterSettings settings;
     const auto p = params(10, "001", true);
     const RaffleJob job = plan(p, settings);
-    pv::print::PrintingDevice device; // the default printer
+    pv::print::PrintingDevice device{QString()}; // no printer, whatever this machine has installed
     DesignerJobValues values;
 
     const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
