@@ -25,8 +25,11 @@ QString DbTable::readMemo(quint32 block) const
             if (at >= m_memoBufOff && at < m_memoBufOff + m_memoBuf.size()) {
                 const char *p = m_memoBuf.constData() + (at - m_memoBufOff);
                 const qint64 left = m_memoBufOff + m_memoBuf.size() - at;
-                if (const void *end = memchr(p, 0x1A, size_t(left)))
+                if (const void *end = memchr(p, 0x1A, size_t(qMin(left, memoLimit + 1)))) {
+                    if (static_cast<const char *>(end) - p > memoLimit)
+                        return memoTooLong();
                     return fromCp1252(p, static_cast<const char *>(end) - p);
+                }
             }
             if (pass == 0) {
                 m_memoBuf.resize(256 * kBlock);
@@ -40,7 +43,9 @@ QString DbTable::readMemo(quint32 block) const
     QByteArray chunk;
     qint64 off = qint64(block) * kBlock;
     qint64 want = kBlock;
-    while (text.size() < kMaxMemo) {
+    for (;;) {
+        if (text.size() > memoLimit)
+            return memoTooLong();
         chunk.resize(want);
         const qint64 got = readAt(m_memoFd, chunk.data(), want, off);
         if (got <= 0)
@@ -56,7 +61,20 @@ QString DbTable::readMemo(quint32 block) const
         off += got;
         want = qMin<qint64>(want * 4, 256 * kBlock);
     }
+    if (text.size() > memoLimit)
+        return memoTooLong();
     return fromCp1252(text);
+}
+
+// What is past the limit is damage, not text: the memo reads as empty, and
+// the first such memo is reported once.
+QString DbTable::memoTooLong() const
+{
+    if (memoDamage.isEmpty())
+        memoDamage = QStringLiteral("Memo file %1 is damaged: a memo is longer than %2 bytes")
+                         .arg(memoPath())
+                         .arg(memoLimit);
+    return QString();
 }
 
 // A rewritten memo fills the rest of its old blocks with 0x1A, so the
@@ -117,8 +135,13 @@ quint32 DbTable::reserveMemoBlocks(quint32 n)
     quint32 next = 0;
     if (readAt(m_memoFd, mh, 4, 0) == 4)
         next = qFromLittleEndian<quint32>(mh);
-    const qint64 size = fileSize(m_memoFd);
-    next = quint32(qMax<qint64>(qMax<qint64>(next, 1), (size + kBlock - 1) / kBlock));
+    const qint64 sizeBlocks = (fileSize(m_memoFd) + kBlock - 1) / kBlock;
+    // Writers claim runs just past the end of the file. A pointer further out
+    // than any claim reaches is damage: trusted, it would grow the file by
+    // up to two terabytes, so the file's own end is used instead.
+    if (qint64(next) > sizeBlocks + kMaxMemo / kBlock + kMemoRun)
+        next = 0;
+    next = quint32(qMax<qint64>(qMax<qint64>(next, 1), sizeBlocks));
     const quint32 start = next == m_memoResEnd ? m_memoResStart : next;
     const quint32 end = qMax(next, start + n) + kMemoRun;
     qToLittleEndian<quint32>(end, mh);

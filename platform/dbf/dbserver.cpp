@@ -48,6 +48,8 @@ bool DBSERVER::isOpen() const { return d->isOpen(); }
 bool DBSERVER::isReadOnly() const { return d->readOnly; }
 bool DBSERVER::isShared() const { return d->shared; }
 QString DBSERVER::fullPath() const { return d->path; }
+void DBSERVER::setMemoLimit(qint64 bytes) { d->memoLimit = qMax<qint64>(0, bytes); }
+QString DBSERVER::MEMODAMAGE() const { return d->memoDamage; }
 
 int DBSERVER::FCOUNT() const { return d->isOpen() ? int(d->fields.size()) : 0; }
 

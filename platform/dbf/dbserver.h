@@ -88,6 +88,11 @@ public:
     QVariant FIELDPUT(const QString &name, const QVariant &value);
     QVariant FIELDPUT(int pos, const QVariant &value);
 
+    // Memos longer than this many bytes read as empty and count as damage;
+    // MEMODAMAGE() explains the first one met since the table opened.
+    void setMemoLimit(qint64 bytes);
+    QString MEMODAMAGE() const;
+
     // Editing. APPEND adds a blank record and makes it current.
     bool APPEND();
     bool DELETE();

@@ -2,6 +2,7 @@
 // Engine internals behind DBSERVER: one open .dbf (and .dbt), its record
 // buffer, its open indexes and its locks.
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/ntx.h"
 
 #include <QByteArray>
@@ -27,6 +28,9 @@ public:
     bool isOpen() const { return m_fd >= 0; }
 
     QString status;
+    // Memos longer than this read as damage (empty, reported in memoDamage).
+    qint64 memoLimit = io::kMaxMemo;
+    mutable QString memoDamage;
     QString path;
     bool readOnly = false;
     bool shared = true;
@@ -96,6 +100,7 @@ private:
 
     QByteArray blankRecord() const;
     QString readMemo(quint32 block) const;
+    QString memoTooLong() const;
     quint32 memoBlocksUsed(quint32 block) const;
     bool writeMemos();
     quint32 reserveMemoBlocks(quint32 n);

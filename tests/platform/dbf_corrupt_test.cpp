@@ -5,6 +5,7 @@
 #include "tests/support/tempdata.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,68 @@ TEST_F(DbfCorrupt, ShortFileWithFewerRecordsThanCountedStillReads)
     db.CLOSE();
     DBSERVER again(FILESPEC("t.dbf"));
     EXPECT_EQ(namesInOrder(again), QStringList({"n1", "n2", "new"}));
+}
+
+TEST_F(DbfCorrupt, DamagedNextFreeBlockDoesNotGrowTheMemoFile)
+{
+    QByteArray dbt = readAll("t.dbt");
+    const qint64 before = dbt.size();
+    put32(dbt, 0, 0xFFFFFF00u); // next free block: two terabytes out
+    ASSERT_TRUE(writeAll("t.dbt", dbt));
+    {
+        DBSERVER db(FILESPEC("t.dbf"));
+        db.GOTO(1);
+        db.FIELDPUT("NOTE", QString(5000, u'z')); // longer than its blocks: goes to new ones
+        ASSERT_TRUE(db.COMMIT()) << db.STATUS().toStdString();
+    }
+    EXPECT_LT(QFileInfo("t.dbt").size(), before + (1 << 20));
+    DBSERVER db(FILESPEC("t.dbf"));
+    db.GOTO(1);
+    EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString(5000, u'z'));
+    db.GOTO(3);
+    EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString(1800, u'd'));
+}
+
+TEST_F(DbfCorrupt, MemosLongerThanTheLimitReadAsDamage)
+{
+    struct Case
+    {
+        const char *name;
+        bool unterminated; // every terminator in the memo file overwritten
+    };
+    const Case cases[] = {{"terminated", false}, {"unterminated", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        if (c.unterminated) {
+            QByteArray dbt = readAll("t.dbt");
+            dbt.replace('\x1a', 'q');
+            ASSERT_TRUE(writeAll("t.dbt", dbt));
+        }
+        DBSERVER db(FILESPEC("t.dbf"), true, true);
+        db.setMemoLimit(1000);
+        db.GOTO(1);
+        const QString first = db.FIELDGET("NOTE").toString();
+        if (c.unterminated) {
+            EXPECT_EQ(first, QString()) << "runs on to the end of the file";
+            EXPECT_TRUE(db.MEMODAMAGE().contains("damaged"));
+        } else {
+            EXPECT_EQ(first, QString(600, u'b'));
+            EXPECT_EQ(db.MEMODAMAGE(), QString());
+        }
+        db.GOTO(2);
+        EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString()) << "1200 bytes";
+        EXPECT_TRUE(db.MEMODAMAGE().contains("t.dbt")) << db.MEMODAMAGE().toStdString();
+        // A scan reads memos in runs: the same limit holds there.
+        ASSERT_TRUE(db.COPYDB(FILESPEC("copy.dbf")));
+        db.CLOSE();
+        DBSERVER copy(FILESPEC("copy.dbf"));
+        QStringList lengths;
+        for (copy.GOTOP(); !copy.EOF_(); copy.SKIP())
+            lengths << QString::number(copy.FIELDGET("NOTE").toString().size());
+        EXPECT_EQ(lengths, c.unterminated ? QStringList({"0", "0", "0"}) : QStringList({"600", "0", "0"}));
+        copy.CLOSE();
+    }
 }
 
 } // namespace
