@@ -97,6 +97,15 @@ void DesignerWindow::POSTINIT(const QString &openId, DesignerClass cls)
         DESTROY();
         return;
     }
+    // A layout file that will not open would show an empty designer.
+    if (!CLAYOUT.isEmpty()) {
+        if (const QString why = layout::layoutFileProblem(); !why.isEmpty()) {
+            gui::WARNINGBOX(nullptr, QStringLiteral("Layout not opened"), why);
+            m_ended = true;
+            DESTROY();
+            return;
+        }
+    }
     NTOPY = stock->canvasHeight;
     NENDX = stock->canvasWidth;
     LEDLAY = false;

@@ -261,6 +261,7 @@ public:
     void setViewOnly(bool on) override { LVIEWONLY = on; }
     void setStubSide(const QString &side) override { CSTUB = side; }
     void setChanged(bool on) override { LCHANGE = on; }
+    void setLoadedVersion(const QByteArray &version) override { m_loadedVersion = version; }
     void resetSlots() override;
     void setSlot(int slot, const layout::ObjectDescriptor &d, const QString &text) override;
     void eraseCanvas() override;
@@ -297,6 +298,7 @@ protected:
     void rightPress(QPoint point);
 
     std::unique_ptr<tables::LAYOUTS> m_olsv;
+    QByteArray m_loadedVersion; // of the record as loaded or last saved; empty for a new layout
     MenuKind m_installedMenu = MenuKind::None;
     bool m_ended = false;
 

@@ -14,48 +14,65 @@ bool DesignerWindow::SAVE()
 {
     if (CFORMAT.trimmed().isEmpty())
         return false;
-    QString name;
     for (;;) {
-        layout::SAVELAYOUT dialog(this, saveCaption(), CLAYOUT, CFORMAT, m_olsv.get());
-        if (dialog.SHOW() != 1)
-            return false;
-        name = dialog.CLAY.trimmed();
-        // A layout opened without its lock belongs to someone else for now.
-        if (LVIEWONLY && name == CLAYOUT.trimmed()) {
-            gui::WARNINGBOX(this, QStringLiteral("Layout is open for viewing only."),
-                            QStringLiteral("Please save it under another name."));
-            continue;
+        QString name;
+        for (;;) {
+            layout::SAVELAYOUT dialog(this, saveCaption(), CLAYOUT, CFORMAT, m_olsv.get());
+            if (dialog.SHOW() != 1)
+                return false;
+            name = dialog.CLAY.trimmed();
+            // A layout opened without its lock belongs to someone else for now.
+            if (LVIEWONLY && name == CLAYOUT.trimmed()) {
+                gui::WARNINGBOX(this, QStringLiteral("Layout is open for viewing only."),
+                                QStringLiteral("Please save it under another name."));
+                continue;
+            }
+            break;
         }
-        break;
-    }
 
-    // Work on a copy, so a failed write leaves the designer as it was.
-    Table table = ALAYOUT;
-    auto snapshot = [this](const ControlRef &c) {
-        layout::ControlSnapshot s;
-        s.kind = kindOf(c);
-        s.surfaceBox = view().surfaceBoxFromCanvas(boxOf(c));
-        if (const std::optional<QString> text = liveText(c))
-            s.liveText = *text;
-        return s;
-    };
-    const layout::LayoutRecordValues values =
-        layout::buildSaveRecord(table, snapshot, view(), CSTUB, QDateTime::currentDateTime());
-    const layout::SaveOutcome outcome = layout::writeLayoutRecord(CFORMAT, name, values);
-    if (!outcome.written) {
-        gui::WARNINGBOX(this, QStringLiteral("Layout not saved."), outcome.error);
-        return false;
+        // Work on a copy, so a failed write leaves the designer as it was.
+        Table table = ALAYOUT;
+        auto snapshot = [this](const ControlRef &c) {
+            layout::ControlSnapshot s;
+            s.kind = kindOf(c);
+            s.surfaceBox = view().surfaceBoxFromCanvas(boxOf(c));
+            if (const std::optional<QString> text = liveText(c))
+                s.liveText = *text;
+            return s;
+        };
+        const layout::LayoutRecordValues values =
+            layout::buildSaveRecord(table, snapshot, view(), CSTUB, QDateTime::currentDateTime());
+        // Another copy of the program may have saved the record this one loaded.
+        const bool sameRecord = !m_loadedVersion.isEmpty() && name == CLAYOUT.trimmed();
+        const layout::SaveOutcome outcome =
+            layout::writeLayoutRecord(CFORMAT, name, values, sameRecord ? m_loadedVersion : QByteArray());
+        if (outcome.changedElsewhere) {
+            const gui::Reply reply = gui::TEXTBOX(
+                this, QStringLiteral("Layout changed elsewhere"),
+                QStringLiteral("Someone else saved \"%1\" after you opened it; saving now would overwrite "
+                               "their changes.\n\nSave your layout under another name?")
+                    .arg(name),
+                gui::Buttons::YesNo, gui::Icon::Question);
+            if (reply == gui::Reply::Yes)
+                continue;
+            return false;
+        }
+        if (!outcome.written) {
+            gui::WARNINGBOX(this, QStringLiteral("Layout not saved."), outcome.error);
+            return false;
+        }
+        m_loadedVersion = outcome.version;
+        ALAYOUT = table;
+        LCHANGE = false;
+        LVIEWONLY = false; // the record written now is ours
+        CLAYOUT = name;
+        setCaptionFromLayout();
+        if (host()) {
+            host()->GETLAST5(true);
+            host()->showDesignerToolbar(true);
+        }
+        return true;
     }
-    ALAYOUT = table;
-    LCHANGE = false;
-    LVIEWONLY = false; // the record written now is ours
-    CLAYOUT = name;
-    setCaptionFromLayout();
-    if (host()) {
-        host()->GETLAST5(true);
-        host()->showDesignerToolbar(true);
-    }
-    return true;
 }
 
 } // namespace pv::designer

@@ -1,8 +1,10 @@
 #include "layout/loadform.h"
 
 #include "layout/layoutrecord.h"
+#include "layout/saveform.h"
 #include "layout/layouttable.h"
 #include "layout/stubguides.h"
+#include "platform/dbf/filespec.h"
 #include "platform/gui/msgbox.h"
 #include "tables/formats.h"
 #include "tables/layouts.h"
@@ -80,13 +82,28 @@ QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString
         const QString text = d.kind() == ObjectKind::Unknown ? stored : slotTextFromStored(d.kind(), stored);
         window.setSlot(n, d, text);
     }
+    window.setLoadedVersion(recordVersion(layouts));
+    const QString damage = layouts.MEMODAMAGE();
     window.destroyControls();
     window.buildControls();
     window.setStubSide(stubSideFromStored(layouts.XTRA().toString()));
     window.setChanged(false);
     layouts.CLOSE();
     window.EDITFORM();
+    if (!damage.isEmpty())
+        gui::WARNINGBOX(nullptr, QStringLiteral("Layout damaged"),
+                        damage + QStringLiteral(".\nThe damaged texts are left empty."));
     return formatCode;
+}
+
+QString layoutFileProblem()
+{
+    if (!dbf::File(QStringLiteral("layout.dbf")))
+        return QStringLiteral("The layout file \"layout.dbf\" is missing from the data folder.");
+    tables::LAYOUTS layouts(QVariant(), QVariant(true), QVariant(true));
+    const QString why = layouts.STATUS();
+    layouts.CLOSE();
+    return why;
 }
 
 } // namespace pv::layout

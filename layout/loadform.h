@@ -30,6 +30,8 @@ public:
     virtual void buildControls() = 0;
     virtual void EDITFORM() = 0;
     virtual void EDITLAYOUT() = 0;
+    // The saved state of the record as loaded (see recordVersion).
+    virtual void setLoadedVersion(const QByteArray &) {}
 };
 
 // The stock-format record of a code: its 32 values and its canvas size.
@@ -47,5 +49,9 @@ std::optional<StockFormatRecord> findStockFormat(const QString &formatCode);
 // lacks it (then nothing is touched). The layout record is locked while it
 // is read; a refused lock asks Retry/Cancel, and Cancel loads it view-only.
 QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString &layoutName);
+
+// Why the layout file will not open (the table engine's explanation), or
+// empty when it opens.
+QString layoutFileProblem();
 
 } // namespace pv::layout

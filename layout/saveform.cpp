@@ -3,10 +3,29 @@
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
 
+#include <QCryptographicHash>
+
 namespace pv::layout {
 
+QByteArray recordVersion(tables::LAYOUTS &layouts)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    auto add = [&](const QVariant &v) {
+        digest.addData(v.toString().toUtf8());
+        digest.addData(QByteArrayView("\0", 1));
+    };
+    add(layouts.DSTAMP());
+    add(layouts.TSTAMP());
+    add(layouts.XTRA());
+    for (int n = 1; n <= kSlotCount; ++n) {
+        add(layouts.OB(n));
+        add(layouts.OT(n));
+    }
+    return digest.result();
+}
+
 SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutName,
-                              const LayoutRecordValues &values)
+                              const LayoutRecordValues &values, const QByteArray &expectedVersion)
 {
     const QString code = formatCode.trimmed();
     const QString name = layoutName.trimmed();
@@ -35,6 +54,13 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
             return {false, QStringLiteral("The layout is locked by another user.")};
         }
     }
+    if (!appended && !expectedVersion.isEmpty() && recordVersion(layouts) != expectedVersion) {
+        layouts.UNLOCK();
+        layouts.CLOSE();
+        SaveOutcome changed{false, QStringLiteral("The layout was saved by someone else since it was opened.")};
+        changed.changedElsewhere = true;
+        return changed;
+    }
     bool ok = true;
     if (appended) {
         ok = layouts.FOID(code).isValid() && ok;
@@ -44,11 +70,13 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         ok = layouts.FIELDPUT(it.key(), it.value()).isValid() && ok;
     ok = layouts.COMMIT() && ok;
+    SaveOutcome outcome{ok, ok ? QString() : QStringLiteral("The layout could not be written completely.")};
+    // Read back from the file, as the next load and save will see it.
+    if (ok && layouts.GOTO(layouts.RECNO()))
+        outcome.version = recordVersion(layouts);
     layouts.UNLOCK();
     layouts.CLOSE();
-    if (!ok)
-        return {false, QStringLiteral("The layout could not be written completely.")};
-    return {true, QString()};
+    return outcome;
 }
 
 bool layoutExists(const QString &formatCode, const QString &layoutName, bool ignoreCase)

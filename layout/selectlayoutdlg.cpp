@@ -181,6 +181,9 @@ void SELECTLAYOUT::fillLayouts(const QString &preselect, bool usePreselect)
     const QSignalBlocker quiet(LISTBOX1);
     LISTBOX1->clear();
     FormatLayouts layouts(CFOR);
+    // A missing file was already reported when it was looked for.
+    if (m_fileProblem.isEmpty() && dbf::File(QStringLiteral("layout.dbf")))
+        m_fileProblem = layouts.file.STATUS();
     for (; !layouts.file.EOF_(); layouts.file.SKIP())
         LISTBOX1->addItem(layouts.file.LODE().toString());
     layouts.file.CLOSE();
@@ -191,6 +194,14 @@ void SELECTLAYOUT::fillLayouts(const QString &preselect, bool usePreselect)
     setLayoutButtons(true);
     if (!usePreselect || preselect.trimmed().isEmpty() || drawing::FINDITEMCS(LISTBOX1, preselect) == 0)
         LISTBOX1->setCurrentRow(0);
+}
+
+void SELECTLAYOUT::POSTINIT()
+{
+    if (m_fileProblem.isEmpty() || m_problemShown)
+        return;
+    m_problemShown = true;
+    gui::WARNINGBOX(this, QStringLiteral("Layouts not available"), m_fileProblem);
 }
 
 void SELECTLAYOUT::LISTBOXSELECT(gui::ControlEvent &event)

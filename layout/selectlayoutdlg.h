@@ -40,8 +40,12 @@ public:
 
     void BUTTONCLICK(gui::ControlEvent &event) override;
     void LISTBOXSELECT(gui::ControlEvent &event) override;
+    // Says once why the layout file would not open, if it did not.
+    void POSTINIT() override;
 
 private:
+    QString m_fileProblem;
+    bool m_problemShown = false;
     void fillLayouts(const QString &preselect, bool usePreselect);
     void setLayoutButtons(bool on);
     QString selectedFormat() const;

@@ -98,6 +98,7 @@ LAYOUTS::LAYOUTS(const OpenPlan &p)
     : TableServer(p, HYPERLABEL{QStringLiteral("LAYOUTS"), QStringLiteral("Layouts"), QString(), QStringLiteral("Layouts")},
                   FIELDDESC(), INDEXLIST(), IndexRules::Layouts)
 {
+    setMemoLimit(kMemoLimit);
 }
 
 QVariant LAYOUTS::OB(int slot) const

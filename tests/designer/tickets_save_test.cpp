@@ -11,7 +11,12 @@
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pv;
 using layout::ObjectDescriptor;
@@ -231,6 +236,122 @@ TEST_F(Saving, RefusedWriteIsReportedAndKeepsTheChanges)
     answer = [](const gui::BoxRequest &) { return gui::Reply::Yes; };
     gui::ScopedDialogRunner cancel([](gui::Dialog &d) { d.ENDDIALOG(0); });
     EXPECT_FALSE(t->close());
+}
+
+// Another copy of the program, as a second process, saves the layout while
+// this one has it open.
+void saveFromAnotherProcess(const QString &memo)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        layout::LayoutRecordValues v;
+        for (int n = 0; n < 42; ++n)
+            v.descriptors[n] = QString(80, u' ');
+        v.texts[0] = memo;
+        v.dateStamp = QStringLiteral("20200101"); // the same stamps as before: the content tells
+        v.timeStamp = QStringLiteral("10:00:00");
+        ::_exit(layout::writeLayoutRecord(QStringLiteral("T401"), kName, v).written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(Saving, ASaveByAnotherCopyIsNotOverwrittenAndSaveAsIsOffered)
+{
+    struct Case
+    {
+        gui::Reply reply; // to "save under another name?"
+        bool saved;
+    };
+    for (const Case c : {Case{gui::Reply::No, false}, Case{gui::Reply::Yes, true}}) {
+        SCOPED_TRACE(c.saved ? "save as" : "declined");
+        TICKETS *t = open();
+        ASSERT_NE(t, nullptr);
+        ASSERT_FALSE(t->LVIEWONLY);
+        const QString theirs = c.saved ? QStringLiteral("theirs, later") : QStringLiteral("theirs");
+        saveFromAnotherProcess(theirs);
+        t->LCHANGE = true;
+        boxes.clear();
+        answer = [&](const gui::BoxRequest &r) {
+            return r.caption == u"Layout changed elsewhere" ? c.reply : gui::Reply::Ok;
+        };
+        EXPECT_EQ(saveAs(t, {kName, QStringLiteral("Mine")}), c.saved);
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [](const gui::BoxRequest &b) { return b.caption == u"Layout changed elsewhere"; }),
+                  1);
+        EXPECT_EQ(readRecord(QStringLiteral("T401"), kName).ot.value(0), theirs);
+        EXPECT_EQ(countNamed(QStringLiteral("Mine")), c.saved ? 1 : 0);
+        EXPECT_EQ(t->LCHANGE, !c.saved);
+        if (c.saved) {
+            // Its own later saves are not taken for someone else's.
+            boxes.clear();
+            t->LCHANGE = true;
+            EXPECT_TRUE(saveAs(t, {QStringLiteral("Mine")}));
+            EXPECT_TRUE(saveAs(t, {QStringLiteral("Mine")}));
+            EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(),
+                                     [](const gui::BoxRequest &b) { return b.caption == u"Layout changed elsewhere"; }));
+        }
+        t->LCHANGE = false;
+        t->close();
+    }
+}
+
+TEST_F(Saving, ALayoutFileThatWillNotOpenIsExplainedOnceAndNothingOpens)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        std::function<void(QByteArray &)> damage;
+        const char *explanation;
+    };
+    const Case cases[] = {
+        {"truncated", "layout.dbf", [](QByteArray &b) { b.chop(b.size() / 2); }, "shorter than its record count"},
+        {"memo file cut", "layout.dbt", [](QByteArray &b) { b.truncate(100); }, "is damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(c.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray sound = f.readAll();
+        f.close();
+        QByteArray bytes = sound;
+        c.damage(bytes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        boxes.clear();
+        EXPECT_EQ(open(), nullptr);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.contains(QLatin1String(c.explanation))) << boxes[0].text.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(sound);
+        f.close();
+    }
+}
+
+TEST_F(Saving, MemosPastTheLimitAreDamageLeftEmptyWithAMessage)
+{
+    // An unterminated memo runs on to the end of the memo file.
+    {
+        tables::LAYOUTS f;
+        f.GOTOP();
+        f.LOCATE([&] { return f.LODE().toString().trimmed() == kName; });
+        ASSERT_FALSE(f.EOF_());
+        f.OT(3, QString(int(tables::LAYOUTS::kMemoLimit) + 10, u'x'));
+        ASSERT_TRUE(f.COMMIT());
+        f.CLOSE();
+    }
+    boxes.clear();
+    TICKETS *t = open();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ALAYOUT.slot(3).text, QString());
+    EXPECT_EQ(t->ALAYOUT.slot(5).text, u"sample.bmp") << "the other memos read as they are";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u"Layout damaged");
+    EXPECT_TRUE(boxes[0].text.contains(u"layout.dbt")) << boxes[0].text.toStdString();
 }
 
 } // namespace
