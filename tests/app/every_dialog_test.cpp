@@ -1,0 +1,80 @@
+// Every dialog of the program opened once: nothing cut off, nothing
+// overlapping. A new dialog gets a row here.
+#include "tests/printing/print_fixture.h"
+#include "tests/support/dialogcheck.h"
+#include "tests/support/tempdata.h"
+
+#include "app/helpabout.h"
+#include "app/printsetdlg.h"
+#include "drawing/fontdialog.h"
+#include "layout/savelayoutdlg.h"
+#include "layout/selectlayoutdlg.h"
+#include "platform/print/printingdevice.h"
+#include "printing/printadjustdlg.h"
+#include "printing/printprogressdlg.h"
+#include "printing/raffleprintdlg.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace pv;
+
+namespace {
+
+struct EveryDialog : ::testing::Test
+{
+    pvtest::TempDataFolder data{true};
+    printing::DesignerPrintData designer;
+    print::PrintingDevice device{data.file(QStringLiteral("out.pdf"))};
+    void SetUp() override
+    {
+        data.enter();
+        ASSERT_TRUE(pvtest::loadDesignerData(QStringLiteral("T401"), designer));
+        designer.dataFolder = data.path();
+    }
+};
+
+TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
+{
+    printing::DesignerPrintData random = designer;
+    random.hasRandomField = true;
+    struct Row
+    {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    };
+    const Row rows[] = {
+        {"about", [] { return std::make_unique<app::HELPABOUT>(nullptr); }},
+        {"printer setup", [] { return std::make_unique<app::PRINTSETDLG>(nullptr); }},
+        {"font", [] { return std::make_unique<drawing::NEWGETFONT>(nullptr); }},
+        {"layout selection",
+         [] {
+             return std::make_unique<layout::SELECTLAYOUT>(nullptr, QStringLiteral("T401"), QString(),
+                                                           QStringLiteral("T40"), QString());
+         }},
+        {"save layout",
+         [] { return std::make_unique<layout::SAVELAYOUT>(nullptr, QString(), QString(), QStringLiteral("T401")); }},
+        {"rename layout",
+         [] { return std::make_unique<layout::RENAMELAYOUT>(nullptr, QStringLiteral("old"), QStringLiteral("T401")); }},
+        {"print raffle tickets", [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 4); }},
+        {"print with a random range",
+         [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, random, device, 4); }},
+        {"print one-up sheets", [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 1); }},
+        {"print adjustments", [] { return std::make_unique<printing::PRINTADJUSTDLG>(nullptr); }},
+        {"printing progress", [] { return std::make_unique<printing::PRINTABORTDLG>(nullptr); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QWidget> dialog = row.make();
+        pvtest::expectDialogLaidOut(*dialog);
+        // For a look by eye: PVPRO_DIALOG_SHOTS=<folder> keeps a picture of each.
+        if (const QString shots = qEnvironmentVariable("PVPRO_DIALOG_SHOTS"); !shots.isEmpty())
+            dialog->grab().save(QDir(shots).filePath(QString::fromLatin1(row.name) + QStringLiteral(".png")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "tests/support/dialogcheck.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pvtest {
+
+namespace {
+
+// Widgets that only hold other controls; their children are checked instead.
+bool isContainer(const QWidget *w)
+{
+    if (qobject_cast<const QGroupBox *>(w) || qobject_cast<const QTabWidget *>(w)
+        || qobject_cast<const QStackedWidget *>(w))
+        return true;
+    const QByteArray cls = w->metaObject()->className();
+    return (cls == "QWidget" || cls == "QFrame") && !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
+std::string nameOf(const QWidget *w)
+{
+    QString text;
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        text = l->text();
+    else if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *g = qobject_cast<const QGroupBox *>(w))
+        text = g->title();
+    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    return (text.isEmpty() ? name : name + QStringLiteral(" \"") + text + u'"').toStdString();
+}
+
+// Where the control shows in its parent: a combo box at its closed height.
+QRect shownRect(const QWidget *w)
+{
+    QRect r = w->geometry();
+    if (qobject_cast<const QComboBox *>(w))
+        r.setHeight(std::min(r.height(), w->sizeHint().height()));
+    return r;
+}
+
+// Fonts differ a little between machines: a pixel or two is not cut off.
+constexpr int kSlack = 2;
+
+void expectCaptionFits(const QWidget *w, const std::string &where)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull())
+            return;
+        if (l->wordWrap()) {
+            EXPECT_LE(l->heightForWidth(l->width()), l->height() + kSlack) << where << ": wrapped text cut off";
+        } else {
+            EXPECT_LE(l->sizeHint().width(), l->width() + kSlack) << where << ": text cut off";
+            EXPECT_LE(l->fontMetrics().height(), l->height() + kSlack) << where << ": text cut off at the bottom";
+        }
+    } else if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
+        if (b->text().isEmpty())
+            return;
+        if (qobject_cast<const QCheckBox *>(b) || qobject_cast<const QRadioButton *>(b)) {
+            EXPECT_LE(b->sizeHint().width(), b->width() + kSlack) << where << ": caption cut off";
+        } else {
+            // A push button's text needs its width plus the frame's margins.
+            QString text = b->text();
+            text.remove(u'&');
+            const int need = b->fontMetrics().horizontalAdvance(text) + 6;
+            EXPECT_LE(need, b->width() + kSlack) << where << ": caption cut off";
+        }
+        EXPECT_LE(b->fontMetrics().height(), b->height() + kSlack) << where << ": caption cut off at the bottom";
+    } else if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+        if (!g->title().isEmpty()) {
+            QString title = g->title();
+            title.remove(u'&');
+            EXPECT_LE(g->fontMetrics().horizontalAdvance(title) + 12, g->width() + kSlack)
+                << where << ": title cut off";
+        }
+    }
+}
+
+void collect(QWidget *container, const QString &path, std::vector<std::pair<QWidget *, std::string>> &leaves)
+{
+    const QRect inside = container->rect();
+    for (QWidget *w : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow() || !w->isVisibleTo(container))
+            continue;
+        if (w->width() <= 1 || w->height() <= 1)
+            continue; // a focus holder
+        const std::string where = (path + u'/').toStdString() + nameOf(w);
+        EXPECT_TRUE(inside.contains(shownRect(w))) << where << " reaches outside its container";
+        expectCaptionFits(w, where);
+        if (isContainer(w)) {
+            if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+                if (tabs->currentWidget())
+                    collect(tabs->currentWidget(), QString::fromStdString(where), leaves);
+            } else if (auto *stack = qobject_cast<QStackedWidget *>(w)) {
+                if (stack->currentWidget())
+                    collect(stack->currentWidget(), QString::fromStdString(where), leaves);
+            } else {
+                collect(w, QString::fromStdString(where), leaves);
+            }
+        } else {
+            leaves.emplace_back(w, where);
+        }
+    }
+}
+
+} // namespace
+
+void expectDialogLaidOut(QWidget &dialog)
+{
+    dialog.show();
+    dialog.ensurePolished();
+    const std::string title = dialog.windowTitle().toStdString();
+    SCOPED_TRACE("dialog \"" + title + "\"");
+    std::vector<std::pair<QWidget *, std::string>> leaves;
+    collect(&dialog, QString(), leaves);
+    EXPECT_FALSE(leaves.empty()) << "no controls found";
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const QRect a(leaves[i].first->parentWidget()->mapTo(&dialog, shownRect(leaves[i].first).topLeft()),
+                      shownRect(leaves[i].first).size());
+        for (size_t j = i + 1; j < leaves.size(); ++j) {
+            const QRect b(leaves[j].first->parentWidget()->mapTo(&dialog, shownRect(leaves[j].first).topLeft()),
+                          shownRect(leaves[j].first).size());
+            EXPECT_FALSE(a.intersects(b)) << leaves[i].second << " overlaps " << leaves[j].second;
+        }
+    }
+}
+
+} // namespace pvtest

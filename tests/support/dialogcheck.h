@@ -1,0 +1,17 @@
+#pragma once
+// A check any dialog test can run: nothing of the dialog is cut off and no
+// two controls overlap.
+class QWidget;
+
+namespace pvtest {
+
+// Shows the dialog (without a loop of its own) and checks every visible
+// control: it lies inside its container, its caption fits it (labels,
+// check and radio buttons, push buttons, group box titles), and it overlaps
+// no other control. Group boxes and other containers may hold controls,
+// zero-sized focus holders are left out, and a combo box counts at its
+// closed height (its template height includes the open list).
+// Reports through GoogleTest's EXPECT; names the dialog and the controls.
+void expectDialogLaidOut(QWidget &dialog);
+
+} // namespace pvtest
