@@ -22,9 +22,9 @@ PRINTSETDLG::PRINTSETDLG(QWidget *owner)
     GROUPBOX2 = gui::makeControl<QGroupBox>(this, "GROUPBOX2", QStringLiteral("When printing landscape"), gui::dialogUnits(147, 5, 102, 43));
     RADIOBUTTON3 = gui::makeControl<QRadioButton>(this, "RADIOBUTTON3", QStringLiteral("Right edge exits first"), gui::dialogUnits(157, 18, 82, 11));
     RADIOBUTTON4 = gui::makeControl<QRadioButton>(this, "RADIOBUTTON4", QStringLiteral("Left edge exits first"), gui::dialogUnits(157, 29, 83, 11));
-    CHECKBOX1 = gui::makeControl<QCheckBox>(this, "CHECKBOX1", QStringLiteral("Allow print jobs to be spooled."), gui::dialogUnits(20, 54, 108, 11));
-    CHECKBOX2 = gui::makeControl<QCheckBox>(this, "CHECKBOX2", QStringLiteral("Reverse print font rotation."), gui::dialogUnits(157, 55, 97, 11));
-    CHECKBOX3 = gui::makeControl<QCheckBox>(this, "CHECKBOX3", QStringLiteral("Set printer paper size parameters"), gui::dialogUnits(20, 67, 119, 11));
+    CHECKBOX1 = gui::makeControl<QCheckBox>(this, "CHECKBOX1", QStringLiteral("Allow print jobs to be spooled."), gui::dialogUnits(20, 54, 120, 11));
+    CHECKBOX2 = gui::makeControl<QCheckBox>(this, "CHECKBOX2", QStringLiteral("Reverse print font rotation."), gui::dialogUnits(150, 55, 108, 11));
+    CHECKBOX3 = gui::makeControl<QCheckBox>(this, "CHECKBOX3", QStringLiteral("Set printer paper size parameters"), gui::dialogUnits(20, 67, 132, 11));
     // Group boxes are drawn behind the buttons that sit on them.
     GROUPBOX1->lower();
     GROUPBOX2->lower();

@@ -137,9 +137,9 @@ NEWGETFONT::NEWGETFONT(QWidget *owner)
     auto *size = new QLabel(QStringLiteral("Size:"), this);
     size->setObjectName(QStringLiteral("FIXEDTEXT3"));
     size->setGeometry(gui::dialogUnits(224, 3, 20, 11));
-    CHECKBOX1 = control<QCheckBox>(this, "CHECKBOX1", gui::dialogUnits(148, 97, 54, 11));
+    CHECKBOX1 = control<QCheckBox>(this, "CHECKBOX1", gui::dialogUnits(148, 97, 62, 11));
     CHECKBOX1->setText(QStringLiteral("Underlined"));
-    CHECKBOX2 = control<QCheckBox>(this, "CHECKBOX2", gui::dialogUnits(148, 109, 56, 11));
+    CHECKBOX2 = control<QCheckBox>(this, "CHECKBOX2", gui::dialogUnits(148, 109, 62, 11));
     CHECKBOX2->setText(QStringLiteral("Strikeout"));
     LISTBOX3 = control<QListWidget>(this, "LISTBOX3", gui::dialogUnits(148, 26, 60, 60));
     auto *style = new QLabel(QStringLiteral("Style:"), this);

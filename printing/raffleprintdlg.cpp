@@ -69,10 +69,10 @@ TKPRINTDLG::TKPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     COMBOBOX1->setObjectName(QStringLiteral("COMBOBOX1"));
     COMBOBOX1->setGeometry(gui::dialogUnits(74, 5, 176, 12));
     FIXEDTEXT5 = gui::makeControl<QLabel>(this, "FIXEDTEXT5", QStringLiteral("Select print mode:"), gui::dialogUnits(10, 6, 60, 12));
-    SINGLELINEEDIT3 = digitsEdit(this, "SINGLELINEEDIT3", gui::dialogUnits(145, 134, 40, 12), 0);
+    SINGLELINEEDIT3 = digitsEdit(this, "SINGLELINEEDIT3", gui::dialogUnits(151, 134, 35, 12), 0);
     SINGLELINEEDIT4 = digitsEdit(this, "SINGLELINEEDIT4", gui::dialogUnits(204, 134, 40, 12), 0);
     FIXEDTEXT6 = gui::makeControl<QLabel>(this, "FIXEDTEXT6", QStringLiteral("For random numbers, use values between"),
-                              gui::dialogUnits(10, 135, 136, 12));
+                              gui::dialogUnits(10, 135, 140, 12));
     FIXEDTEXT7 = gui::makeControl<QLabel>(this, "FIXEDTEXT7", QStringLiteral("and"), gui::dialogUnits(188, 136, 16, 12));
     GROUPBOX1->lower();
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
