@@ -4,6 +4,7 @@
 #include "platform/gui/canvas.h"
 #include "printing/printchecks.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPen>
 
@@ -11,30 +12,47 @@ namespace pv::printing {
 
 namespace {
 
-QSpinBox *spinner(QWidget *parent, const char *name, QRect geometry, int limit)
-{
-    auto *s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setGeometry(geometry);
-    s->setRange(-limit, limit);
-    // The arrows alone change the value; the edit beside it words it.
-    s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    if (auto *edit = s->findChild<QLineEdit *>())
-        edit->setReadOnly(true);
-    return s;
-}
-
-QLineEdit *wordingEdit(QWidget *parent, const char *name, QRect geometry)
-{
-    auto *e = gui::makeControl<QLineEdit>(parent, name, QString(), geometry);
-    e->setReadOnly(true);
-    return e;
-}
-
 constexpr QPoint kDiagramCorner(320, 190); // lower-left corner, y up
 constexpr QSize kReferenceSize(40, 60);
 
+AdjustSpinBox *spinner(QWidget *parent, const char *name, QRect geometry, AdjustAxis axis, int limit)
+{
+    auto *s = new AdjustSpinBox(parent, axis, limit);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setGeometry(geometry);
+    return s;
+}
+
 } // namespace
+
+AdjustSpinBox::AdjustSpinBox(QWidget *parent, AdjustAxis axis, int limit) : QSpinBox(parent), m_axis(axis)
+{
+    setRange(-limit, limit);
+    setAlignment(Qt::AlignCenter);
+    // The arrows, the wheel and the arrow keys change the value; the wording is not typed.
+    lineEdit()->setReadOnly(true);
+}
+
+QString AdjustSpinBox::textFromValue(int value) const
+{
+    return adjustmentWording(m_axis, value);
+}
+
+int AdjustSpinBox::valueFromText(const QString &text) const
+{
+    for (int v = minimum(); v <= maximum(); ++v)
+        if (textFromValue(v) == text)
+            return v;
+    return value();
+}
+
+QValidator::State AdjustSpinBox::validate(QString &text, int &) const
+{
+    for (int v = minimum(); v <= maximum(); ++v)
+        if (textFromValue(v) == text)
+            return QValidator::Acceptable;
+    return QValidator::Invalid;
+}
 
 PRINTADJUSTDLG::PRINTADJUSTDLG(QWidget *owner) : gui::Dialog(owner, /*modal=*/true)
 {
@@ -45,22 +63,19 @@ PRINTADJUSTDLG::PRINTADJUSTDLG(QWidget *owner) : gui::Dialog(owner, /*modal=*/tr
     FIXEDTEXT1 = gui::makeControl<QLabel>(this, "FIXEDTEXT1",
                               QStringLiteral("Move printed output left/right in 1/32 inch increments:"), gui::dialogUnits(20, 23, 122, 18));
     FIXEDTEXT1->setWordWrap(true);
-    SINGLELINEEDIT1 = wordingEdit(this, "SINGLELINEEDIT1", gui::dialogUnits(41, 46, 75, 13));
-    HORIZONTALSPINNER1 = spinner(this, "HORIZONTALSPINNER1", gui::dialogUnits(40, 59, 75, 12), 64);
+    HORIZONTALSPINNER1 = spinner(this, "HORIZONTALSPINNER1", gui::dialogUnits(24, 50, 106, 14), AdjustAxis::Horizontal, 64);
     FIXEDTEXT2 = gui::makeControl<QLabel>(this, "FIXEDTEXT2",
                               QStringLiteral("Move printed output up/down in 1/32 inch increments:"), gui::dialogUnits(20, 88, 122, 17));
     FIXEDTEXT2->setWordWrap(true);
-    VERTICALSPINNER1 = spinner(this, "VERTICALSPINNER1", gui::dialogUnits(42, 112, 14, 19), 64);
-    SINGLELINEEDIT2 = wordingEdit(this, "SINGLELINEEDIT2", gui::dialogUnits(55, 113, 61, 17));
+    VERTICALSPINNER1 = spinner(this, "VERTICALSPINNER1", gui::dialogUnits(24, 112, 106, 14), AdjustAxis::Vertical, 64);
     GROUPBOX2 = gui::makeControl<QGroupBox>(this, "GROUPBOX2", QStringLiteral("Scale printed output"), gui::dialogUnits(156, 6, 132, 135));
     FIXEDTEXT3 = gui::makeControl<QLabel>(this, "FIXEDTEXT3",
                               QStringLiteral("Scale printed output per diagram below (maximum of +/- 20% ."), gui::dialogUnits(169, 25, 109, 19));
     FIXEDTEXT3->setWordWrap(true);
-    VERTICALSPINNER2 = spinner(this, "VERTICALSPINNER2", gui::dialogUnits(176, 107, 13, 19), 20);
-    SINGLELINEEDIT3 = wordingEdit(this, "SINGLELINEEDIT3", gui::dialogUnits(189, 108, 81, 17));
+    VERTICALSPINNER2 = spinner(this, "VERTICALSPINNER2", gui::dialogUnits(164, 108, 116, 14), AdjustAxis::Scale, 20);
     CHECKBOX1 = gui::makeControl<QCheckBox>(this, "CHECKBOX1",
                                 QStringLiteral("Save adjustments for selected format and use whenever this format is selected."),
-                                gui::dialogUnits(19, 145, 276, 17));
+                                gui::dialogUnits(19, 145, 276, 14));
     FIXEDTEXT4 = gui::makeControl<QLabel>(this, "FIXEDTEXT4", QStringLiteral("Selected format is: "), gui::dialogUnits(31, 161, 63, 13));
     FIXEDTEXT5 = gui::makeControl<QLabel>(this, "FIXEDTEXT5", QStringLiteral("None"), gui::dialogUnits(95, 161, 196, 13));
     PUSHBUTTON1 = gui::makeControl<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&OK"), gui::dialogUnits(91, 186, 53, 12));
@@ -87,10 +102,7 @@ PRINTADJUST::PRINTADJUST(QWidget *owner, int NHADJ, int NVADJ, int NSADJ, const 
 
 void PRINTADJUST::spun()
 {
-    SINGLELINEEDIT1->setText(adjustmentWording(AdjustAxis::Horizontal, HORIZONTALSPINNER1->value()));
-    SINGLELINEEDIT2->setText(adjustmentWording(AdjustAxis::Vertical, VERTICALSPINNER1->value()));
-    SINGLELINEEDIT3->setText(adjustmentWording(AdjustAxis::Scale, VERTICALSPINNER2->value()));
-    update();
+    update(); // the scale diagram
 }
 
 QRect PRINTADJUST::referenceOutline() const

@@ -6,11 +6,29 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
 namespace pv::printing {
+
+enum class AdjustAxis;
+
+// One value of the dialog: its up/down arrows change it and its text is the
+// dialog's own wording ("Left 5/32 Inch"); nothing can be typed into it.
+class AdjustSpinBox : public QSpinBox
+{
+    Q_OBJECT
+public:
+    AdjustSpinBox(QWidget *parent, AdjustAxis axis, int limit);
+
+protected:
+    QString textFromValue(int value) const override;
+    int valueFromText(const QString &text) const override;
+    QValidator::State validate(QString &text, int &pos) const override;
+
+private:
+    AdjustAxis m_axis;
+};
 
 class PRINTADJUSTDLG : public gui::Dialog
 {
@@ -20,15 +38,12 @@ public:
 
     QGroupBox *GROUPBOX1;
     QLabel *FIXEDTEXT1;
-    QLineEdit *SINGLELINEEDIT1;       // horizontal wording
-    QSpinBox *HORIZONTALSPINNER1;     // -64..64
+    AdjustSpinBox *HORIZONTALSPINNER1; // -64..64
     QLabel *FIXEDTEXT2;
-    QSpinBox *VERTICALSPINNER1;       // -64..64
-    QLineEdit *SINGLELINEEDIT2;       // vertical wording
+    AdjustSpinBox *VERTICALSPINNER1;   // -64..64
     QGroupBox *GROUPBOX2;
     QLabel *FIXEDTEXT3;
-    QSpinBox *VERTICALSPINNER2;       // -20..20
-    QLineEdit *SINGLELINEEDIT3;       // scale wording
+    AdjustSpinBox *VERTICALSPINNER2;   // -20..20
     QCheckBox *CHECKBOX1;             // save for the format
     QLabel *FIXEDTEXT4;
     QLabel *FIXEDTEXT5;               // the format's description

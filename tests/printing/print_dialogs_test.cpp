@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 
@@ -215,9 +216,9 @@ TEST_F(PrintDialogs, AdjustmentsGoBackToTheJobAndOnRequestToTheFormat)
 TEST(PrintAdjust, WordsItsValuesAndDrawsTheScaledOutline)
 {
     PRINTADJUST dlg(nullptr, -5, 0, 10, QStringLiteral("4-up ticket   "));
-    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), QStringLiteral("Left 5/32 Inch"));
-    EXPECT_EQ(dlg.SINGLELINEEDIT2->text(), QStringLiteral("0"));
-    EXPECT_EQ(dlg.SINGLELINEEDIT3->text(), QStringLiteral("10% larger than normal"));
+    EXPECT_EQ(dlg.HORIZONTALSPINNER1->text(), QStringLiteral("Left 5/32 Inch"));
+    EXPECT_EQ(dlg.VERTICALSPINNER1->text(), QStringLiteral("0"));
+    EXPECT_EQ(dlg.VERTICALSPINNER2->text(), QStringLiteral("10% larger than normal"));
     EXPECT_EQ(dlg.FIXEDTEXT5->text(), QStringLiteral("4-up ticket"));
     EXPECT_FALSE(dlg.CHECKBOX1->isChecked());
     EXPECT_EQ(dlg.referenceOutline().size(), QSize(40, 60));
@@ -226,13 +227,20 @@ TEST(PrintAdjust, WordsItsValuesAndDrawsTheScaledOutline)
     EXPECT_EQ(dlg.referenceOutline().bottomLeft(), dlg.scaledOutlineRect().bottomLeft());
 
     dlg.VERTICALSPINNER2->setValue(-1);
-    EXPECT_EQ(dlg.SINGLELINEEDIT3->text(), QStringLiteral("1% smaller than normal"));
+    EXPECT_EQ(dlg.VERTICALSPINNER2->text(), QStringLiteral("1% smaller than normal"));
     EXPECT_EQ(dlg.scaledOutlineRect().size(), QSize(39, 59));
     dlg.HORIZONTALSPINNER1->setValue(-64);
     dlg.HORIZONTALSPINNER1->stepDown();
     EXPECT_EQ(dlg.HORIZONTALSPINNER1->value(), -64);
     dlg.VERTICALSPINNER1->setValue(7);
-    EXPECT_EQ(dlg.SINGLELINEEDIT2->text(), QStringLiteral("Up 7/32 Inch"));
+    EXPECT_EQ(dlg.VERTICALSPINNER1->text(), QStringLiteral("Up 7/32 Inch"));
+    // The arrow keys step the value; typing does nothing.
+    dlg.VERTICALSPINNER1->setFocus();
+    QTest::keyClick(dlg.VERTICALSPINNER1, Qt::Key_Down);
+    EXPECT_EQ(dlg.VERTICALSPINNER1->text(), QStringLiteral("Up 6/32 Inch"));
+    QTest::keyClicks(dlg.VERTICALSPINNER1, "12");
+    EXPECT_EQ(dlg.VERTICALSPINNER1->value(), 6);
+    EXPECT_EQ(dlg.VERTICALSPINNER1->text(), QStringLiteral("Up 6/32 Inch"));
 
     // Cancel leaves the members as they came.
     pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
