@@ -164,16 +164,19 @@ void drawStockPicture(QPainter &p, const StockPicture &s)
     for (const StockSpan &span : s.down)
         ticketLabelWidth = std::max(ticketLabelWidth, fm.horizontalAdvance(inches(span.label)) + 6);
     const double lineHeight = fm.height() + 2;
+    const double spareHeight = area.height() - 2 * kPad - lineHeight;
+    // One scale fits the sheet and the ticket side by side; the ticket
+    // alone then grows into whatever room is left.
     const double scale = std::min(
         (area.width() - 2 * kPad - sheetLabelWidth - kGap - ticketLabelWidth) / (s.sheetWidth + s.ticketWidth()),
-        (area.height() - 2 * kPad - lineHeight) / s.sheetHeight);
+        spareHeight / s.sheetHeight);
 
     // The sheet, its width above and its height on its left.
     const QRectF sheet(kPad + sheetLabelWidth, kPad + lineHeight, s.sheetWidth * scale, s.sheetHeight * scale);
     p.setPen(QPen(kInk, 1));
     p.setBrush(Qt::white);
     p.drawRect(sheet);
-    const QSizeF ticket(s.ticketWidth() * scale, s.ticketHeight() * scale);
+    QSizeF ticket(s.ticketWidth() * scale, s.ticketHeight() * scale);
     for (int row = 0; row < s.rows; ++row) {
         for (int col = 0; col < s.columns; ++col) {
             const QPointF at(sheet.left() + s.margin * scale + col * ticket.width(),
@@ -186,23 +189,26 @@ void drawStockPicture(QPainter &p, const StockPicture &s)
 
     // The first ticket alone, its spans measured below and on its right.
     const double left = sheet.right() + kGap;
+    const double aloneScale = std::min((area.width() - kPad - ticketLabelWidth - left) / s.ticketWidth(),
+                                       spareHeight / s.ticketHeight());
+    ticket = QSizeF(s.ticketWidth() * aloneScale, s.ticketHeight() * aloneScale);
     const double top = std::max(kPad, (area.height() - ticket.height() - lineHeight) / 2);
     const QRectF alone(QPointF(left, top), ticket);
-    drawTicket(p, alone, s, scale, true);
+    drawTicket(p, alone, s, aloneScale, true);
     double x = alone.left();
     for (const StockSpan &span : s.across) {
         if (*span.label)
-            label(p, QPointF(x + span.inches * scale / 2, alone.bottom() + 2), inches(span.label), Qt::AlignHCenter);
-        x += span.inches * scale;
+            label(p, QPointF(x + span.inches * aloneScale / 2, alone.bottom() + 2), inches(span.label), Qt::AlignHCenter);
+        x += span.inches * aloneScale;
     }
     double y = alone.top();
     for (const StockSpan &span : s.down) {
         if (*span.label)
-            label(p, QPointF(alone.right() + 3, y + span.inches * scale / 2), inches(span.label), Qt::AlignVCenter);
-        y += span.inches * scale;
+            label(p, QPointF(alone.right() + 3, y + span.inches * aloneScale / 2), inches(span.label), Qt::AlignVCenter);
+        y += span.inches * aloneScale;
     }
     if (s.gridColumns > 0 && s.gridRows > 0) {
-        const double gridLeft = alone.right() - s.across.back().inches * scale;
+        const double gridLeft = alone.right() - s.across.back().inches * aloneScale;
         const double cw = (alone.right() - gridLeft) / s.gridColumns, ch = alone.height() / s.gridRows;
         label(p, QPointF(gridLeft + cw / 2, alone.bottom() + 2), inches(s.gridWidthLabel), Qt::AlignHCenter);
         label(p, QPointF(alone.right() + 3, alone.top() + ch / 2), inches(s.gridHeightLabel), Qt::AlignVCenter);
