@@ -28,26 +28,6 @@ void touch(const QString &path)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
 }
 
-// Nothing of a dialog is cut off or lies on another control.
-void expectLaidOut(const QWidget &dialog)
-{
-    const QList<QWidget *> controls = dialog.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *w : controls) {
-        EXPECT_TRUE(dialog.rect().contains(w->geometry())) << w->objectName().toStdString();
-        if (auto *l = qobject_cast<QLabel *>(w); l && !l->text().isEmpty()) {
-            EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
-            EXPECT_LE(l->sizeHint().height(), l->height() + 2) << l->text().toStdString();
-        }
-        if (auto *b = qobject_cast<QPushButton *>(w))
-            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << b->text().toStdString();
-        for (QWidget *other : controls) {
-            if (other != w)
-                EXPECT_FALSE(w->geometry().intersects(other->geometry()))
-                    << w->objectName().toStdString() << " / " << other->objectName().toStdString();
-        }
-    }
-}
-
 } // namespace
 
 TEST_F(AboutAndWeb, CaptionAndAboutBoxShowOneVersion)
@@ -84,7 +64,6 @@ TEST_F(AboutAndWeb, CaptionAndAboutBoxShowOneVersion)
             auto &box = static_cast<HELPABOUT &>(d);
             line = box.versionLine()->text();
             EXPECT_EQ(d.windowTitle(), "About Pellandrovick Pro");
-            expectLaidOut(d);
             QTest::mouseClick(d.findChild<QPushButton *>("PUSHBUTTON1"), Qt::LeftButton);
         });
         shell->MENU()->actions().at(shell->MENU()->barIds().indexOf(30316))->trigger();

@@ -5,6 +5,7 @@
 #include "tests/support/tempdata.h"
 
 #include "app/helpabout.h"
+#include "app/helpwindow.h"
 #include "app/printsetdlg.h"
 #include "drawing/fontdialog.h"
 #include "layout/savelayoutdlg.h"
@@ -49,6 +50,13 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
     };
     const Row rows[] = {
         {"about", [] { return std::make_unique<app::HELPABOUT>(nullptr); }},
+        {"about the edition", [] { return std::make_unique<app::HELPABOUTKVL>(nullptr); }},
+        {"help",
+         [] {
+             auto help = std::make_unique<app::HELPWINDOW>(nullptr);
+             help->SHOWTOPIC(QStringLiteral("Contents"));
+             return help;
+         }},
         {"printer setup", [] { return std::make_unique<app::PRINTSETDLG>(nullptr); }},
         {"font", [] { return std::make_unique<drawing::NEWGETFONT>(nullptr); }},
         {"layout selection",
