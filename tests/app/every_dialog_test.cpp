@@ -54,6 +54,7 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         {"help",
          [] {
              auto help = std::make_unique<app::HELPWINDOW>(nullptr);
+             help->setAttribute(Qt::WA_DeleteOnClose, false); // owned here
              help->SHOWTOPIC(QStringLiteral("Contents"));
              return help;
          }},
