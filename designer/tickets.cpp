@@ -62,7 +62,7 @@ void DesignerWindow::POSTINIT(const QString &openId, DesignerClass cls)
     const OpenId id = parseOpenId(openId, cls);
     CFORMAT = id.formatCode;
     CSTUB = layout::defaultStubSide(CFORMAT);
-    setWindowTitle(captionPrefix() + QStringLiteral("- "));
+    setWindowTitle(openingCaption());
     NKEY = id.key;
     if (NKEY >= 1 && NKEY <= 5) {
         const std::vector<RecentLayout> recent = m_host ? m_host->recentLayouts() : std::vector<RecentLayout>{};
@@ -121,7 +121,7 @@ void DesignerWindow::POSTINIT(const QString &openId, DesignerClass cls)
     if (CLAYOUT.isEmpty()) {
         // A new layout starts from the background menu, all items enabled.
         m_installedMenu = backgroundMenu();
-        const QByteArray method = runPopup(backgroundMenu(), MenuPreparation{}, QPoint(10, NTOPY - 10), this);
+        const QByteArray method = runPopup(backgroundMenu(), openingMenu(), QPoint(10, NTOPY - 10), this);
         if (!method.isEmpty())
             gui::dispatchCommand(this, method);
     }

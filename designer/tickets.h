@@ -169,7 +169,7 @@ public:
     bool frameTimerActive() const { return m_frameTimer.isActive(); }
 
     // Painting of the canvas surface.
-    void paintCanvas(gui::DrawContext &dc);
+    virtual void paintCanvas(gui::DrawContext &dc);
     // The picture layers of TEXT and PREVIEW mode and the previews of the
     // other kinds, painted by the kinds that provide them.
     virtual void paintPictures(gui::DrawContext &) {}
@@ -184,11 +184,11 @@ public:
     Q_INVOKABLE void ADDNUMBERFIELD();
     Q_INVOKABLE void ADDNUMBERFIELD270();
     Q_INVOKABLE void ADDNUMBERFIELD90();
-    Q_INVOKABLE void NUMFONT();
+    Q_INVOKABLE virtual void NUMFONT();
     Q_INVOKABLE void NUMBERLEFT();
     Q_INVOKABLE void NUMBERRIGHT();
     Q_INVOKABLE void NUMBERCENTER();
-    Q_INVOKABLE void NUMCHANGE();
+    Q_INVOKABLE virtual void NUMCHANGE();
     Q_INVOKABLE void NUMCHANGER();
 
     // Commands of object kinds that other parts of the program provide;
@@ -283,9 +283,21 @@ protected:
     void POSTINIT(const QString &openId, DesignerClass cls);
     bool SELECTLAYOUT(bool opening, bool skip);
 
+    // The caption while the layout is chosen ("Ticket - ").
+    virtual QString openingCaption() const { return captionPrefix() + QStringLiteral("- "); }
+    // The background menu a new layout opens with: every item enabled.
+    virtual MenuPreparation openingMenu() const { return {}; }
+    // Whether the selection frame of a control gets its resize handles.
+    virtual bool framesWithHandles(const QWidget *) const { return true; }
+
     // The stub guides and inset frame of the format (reload adds the custom
     // formats' frame).
-    void buildGuides(bool forReload);
+    virtual void buildGuides(bool forReload);
+    // Pieces of the canvas painting the designers put together.
+    void paintBand(gui::DrawContext &dc, std::optional<int> quarterInch);
+    void paintPreviews(gui::DrawContext &dc, bool withSeats);
+    void paintSelectionFrame(gui::DrawContext &dc);
+    void paintDotted(gui::DrawContext &dc, const layout::GuideLine &line);
     void setCaptionFromLayout();
     void removeFrame(bool repaint);
     void drawFrameNow();

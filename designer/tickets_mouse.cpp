@@ -196,7 +196,7 @@ void DesignerWindow::SETRECT(QWidget *control)
 {
     if (!control || control->isHidden())
         return;
-    ORECT = frameAround(boxOf(control));
+    ORECT = frameAround(boxOf(control), framesWithHandles(control));
     OSELEDIT = control;
     m_canvas->update();
 }
