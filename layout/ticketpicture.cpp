@@ -146,11 +146,13 @@ const QImage &TicketPicture::pictureLayer() const
     return *m_pictures;
 }
 
-void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number) const
+void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number,
+                               QStringView typedStart) const
 {
     const ObjectDescriptor &d = m_objects[field.index].descriptor;
     const auto codes = layout::NumberFieldCodes::fromDescriptor(d.text());
-    const QString text = layout::numberFieldText(codes, number, m_job.NSTART, m_job.LNONO, m_job.pool);
+    const QString value = layout::numberFieldText(codes, number, typedStart, true, m_job.pool);
+    const QString text = m_job.LNONO ? value : m_job.prefix + value;
     dc.selectFont(field.font);
     const int len = drawing::GETTXLEN(&dc, text);
     const Box box = d.geometry();
@@ -207,37 +209,48 @@ void TicketPicture::METADESC(gui::DrawContext &dc, const TicketObject &object) c
     }
 }
 
-void TicketPicture::METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number) const
+void TicketPicture::METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number,
+                               QStringView typedStart) const
 {
     if (object.descriptor.kind() != ObjectKind::Number)
         return;
     for (const NumberField &f : m_numbers) {
         if (m_objects[f.index].slot == object.slot) {
-            drawNumber(dc, f, number);
+            drawNumber(dc, f, number, typedStart);
             return;
         }
     }
 }
 
-void TicketPicture::METASET(gui::DrawContext &dc, qint64 number) const
+void TicketPicture::METARICH(gui::DrawContext &, const TicketObject &) const
+{
+    // Rich-text blocks are drawn here once the program renders them.
+}
+
+void TicketPicture::drawPictureLayer(gui::DrawContext &dc) const
+{
+    const QImage &layer = pictureLayer();
+    if (layer.isNull())
+        return;
+    QPainter *p = dc.painter();
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p->drawImage(QRectF(0, 0, m_canvas.width(), m_canvas.height()), layer);
+    p->restore();
+}
+
+void TicketPicture::drawTicket(gui::DrawContext &dc, qint64 number, QStringView typedStart) const
 {
     if (!dc.isActive())
         return;
     if (m_job.drawPictures) {
-        const QImage &layer = pictureLayer();
-        if (!layer.isNull()) {
-            QPainter *p = dc.painter();
-            p->save();
-            p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-            p->drawImage(QRectF(0, 0, m_canvas.width(), m_canvas.height()), layer);
-            p->restore();
-        }
+        drawPictureLayer(dc);
         for (const TextField &f : m_texts)
             drawText(dc, f);
     }
     if (m_job.drawNumbers) {
         for (const NumberField &f : m_numbers)
-            drawNumber(dc, f, number);
+            drawNumber(dc, f, number, typedStart);
         // Seat values come here once they are drawn.
     }
     // Rich-text blocks come here once they are drawn.
@@ -254,7 +267,7 @@ QPicture TicketPicture::METAGET(qint64 number) const
     return picture;
 }
 
-void TicketPicture::play(QPainter &painter, const QRect &target, qint64 number) const
+void TicketPicture::play(QPainter &painter, const QRect &target, qint64 number, QStringView typedStart) const
 {
     if (m_canvas.isEmpty() || target.isEmpty())
         return;
@@ -263,7 +276,7 @@ void TicketPicture::play(QPainter &painter, const QRect &target, qint64 number) 
     painter.scale(double(target.width()) / m_canvas.width(), double(target.height()) / m_canvas.height());
     {
         gui::DrawContext dc(&painter);
-        METASET(dc, number);
+        drawTicket(dc, number, typedStart);
     }
     painter.restore();
 }

@@ -67,6 +67,7 @@ struct TicketJobValues
     bool drawNumbers = true;  // number and seat fields
     QString NSTART;
     bool LNONO = false;
+    QString prefix = QStringLiteral("No. "); // before each number unless LNONO
     const layout::RandomPool *pool = nullptr;
     QString dataFolder;       // where bare picture names are found; empty: working folder
 };
@@ -81,6 +82,7 @@ public:
     // canvas: NENDX x NTOPY. rasterScale: pixels of the picture layer per
     // canvas pixel, so that pictures keep some detail on a printer.
     TicketPicture(std::vector<TicketObject> objects, QSize canvas, TicketJobValues job, int rasterScale = 3);
+    virtual ~TicketPicture() = default;
 
     QSize canvas() const { return m_canvas; }
     const TicketJobValues &job() const { return m_job; }
@@ -89,14 +91,27 @@ public:
     // pixels, origin at the canvas's top left.
     QPicture METAGET(qint64 number) const;
     // METASET: draws the ticket on a context whose units are canvas pixels.
-    void METASET(gui::DrawContext &dc, qint64 number) const;
+    void METASET(gui::DrawContext &dc, qint64 number) const { drawTicket(dc, number, m_job.NSTART); }
+    // The same with the start text that gives this number its zeros (a
+    // listed number keeps the digits it was typed with).
+    virtual void drawTicket(gui::DrawContext &dc, qint64 number, QStringView typedStart) const;
     // METADESC: one rotatable text field, the same on every ticket.
     void METADESC(gui::DrawContext &dc, const TicketObject &object) const;
     // METANUMBER: one number field.
-    void METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number) const;
+    void METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number) const
+    {
+        METANUMBER(dc, object, number, m_job.NSTART);
+    }
+    void METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number, QStringView typedStart) const;
+    // METARICH: one rich-text block at the box its descriptor gives.
+    void METARICH(gui::DrawContext &dc, const TicketObject &object) const;
     // The ticket stretched into target (device units of the painter); the
     // printers' path, which needs no picture in between.
-    void play(QPainter &painter, const QRect &target, qint64 number) const;
+    void play(QPainter &painter, const QRect &target, qint64 number) const
+    {
+        play(painter, target, number, m_job.NSTART);
+    }
+    void play(QPainter &painter, const QRect &target, qint64 number, QStringView typedStart) const;
     // The same into an image of the canvas's size, white ground (tests, previews).
     QImage toImage(qint64 number) const;
 
@@ -104,6 +119,12 @@ public:
     const QImage &pictureLayer() const;
     // Where a picture file of a layout is found; empty when nowhere.
     QString findPictureFile(const QString &name) const;
+
+    const std::vector<TicketObject> &objects() const { return m_objects; }
+
+protected:
+    // The composed picture layers stretched over the canvas.
+    void drawPictureLayer(gui::DrawContext &dc) const;
 
 private:
     struct NumberField
@@ -127,7 +148,7 @@ private:
     std::vector<TextField> m_texts;     // slots 42 down to 1
     mutable std::optional<QImage> m_pictures;
     QImage composePictures() const;
-    void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number) const;
+    void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number, QStringView typedStart) const;
     void drawText(gui::DrawContext &dc, const TextField &field) const;
     TextField textField(std::size_t index) const;
 };

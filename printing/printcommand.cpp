@@ -15,18 +15,21 @@
 
 namespace pv::printing {
 
-namespace {
-
 bool printsToFile(print::PrintingDevice &device)
 {
     return device.printer().outputFormat() == QPrinter::PdfFormat;
 }
 
-void tellNoPrinter(QWidget *owner)
+void orientDevice(print::PrintingDevice &device, const layout::StockFormatValues &aprints)
 {
-    gui::WARNINGBOX(owner, QStringLiteral("No printer available"),
-                    QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+    const bool landscape = aprints.text(layout::kOrientation).trimmed().startsWith(u'L');
+    print::DevMode &dm = device.GETDEVMODE();
+    dm.orientation = landscape ? print::DMORIENT_LANDSCAPE : print::DMORIENT_PORTRAIT;
+    dm.fields |= print::DM_ORIENTATION;
+    device.UPDATEDEVMODE();
 }
+
+namespace {
 
 
 // _SETPAPERSIZE and the copy count, written into the device mode and applied.
@@ -56,6 +59,12 @@ PrinterSettingsSource &settingsSource()
 }
 
 } // namespace
+
+void tellNoPrinter(QWidget *owner)
+{
+    gui::WARNINGBOX(owner, QStringLiteral("No printer available"),
+                    QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+}
 
 void setPrinterSettingsSource(PrinterSettingsSource source)
 {
@@ -113,6 +122,22 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
                            const PrinterSettings &givenSettings, print::PrintingDevice &device,
                            DesignerJobValues &values)
 {
+    layout::TicketJobValues jv;
+    const LayerFilter layers = layersFor(int(job.mode));
+    jv.drawPictures = layers.pictures;
+    jv.drawNumbers = layers.numbers;
+    jv.NSTART = job.NSTART;
+    jv.LNONO = params.LNONO;
+    jv.pool = data.hasRandomField ? &values.ARA : nullptr;
+    jv.dataFolder = data.dataFolder;
+    const layout::TicketPicture picture(data.objects, data.canvas, jv);
+    return printPlannedJob(job, kTicketJobName, picture, SheetKind::Tickets, data, settings, device, values);
+}
+
+PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const layout::TicketPicture &picture,
+                            SheetKind kind, const DesignerPrintData &data, const PrinterSettings &settings,
+                            print::PrintingDevice &device, DesignerJobValues &values)
+{
     PrintReport report;
     report.printed = true;
     const PrinterSettings settings = settingsForDevice(givenSettings, device);
@@ -121,7 +146,7 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
 
     print::DeviceCaps caps;
     {
-        const print::PrintJob probe(device, kTicketJobName, baseFile);
+        const print::PrintJob probe(device, jobName, baseFile);
         if (!probe.isValid()) {
             values.state.NLEFT = 0;
             report.noPrinter = true;
@@ -132,17 +157,7 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
         report.caps = caps;
     }
     const SheetComposition composition(job, stockSheetOf(data.CFORMAT, data.APRINTS),
-                                       DeviceMetrics{caps.LOGPIXELSX, caps.LOGPIXELSY, caps.VERTRES});
-
-    layout::TicketJobValues jv;
-    const LayerFilter layers = layersFor(int(job.mode));
-    jv.drawPictures = layers.pictures;
-    jv.drawNumbers = layers.numbers;
-    jv.NSTART = job.NSTART;
-    jv.LNONO = params.LNONO;
-    jv.pool = data.hasRandomField ? &values.ARA : nullptr;
-    jv.dataFolder = data.dataFolder;
-    const layout::TicketPicture picture(data.objects, data.canvas, jv);
+                                       DeviceMetrics{caps.LOGPIXELSX, caps.LOGPIXELSY, caps.VERTRES}, kind);
 
     values.NCARDS = job.NCARDS;
     values.NSTART = job.NSTART;
@@ -156,7 +171,7 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
 
     const std::vector<SpoolJob> passes = composition.spoolJobs(settings.LPJSPOOL);
     for (size_t i = 0; i < passes.size() && values.state.NLEFT >= 1; ++i) {
-        auto printer = std::make_unique<TKPRINTER>(kTicketJobName, device, picture, composition, passes[i],
+        auto printer = std::make_unique<TKPRINTER>(jobName, device, picture, composition, passes[i],
                                                    values.state, jobFileName(baseFile, int(i) + 1));
         values.state.OPRNTR = printer.get();
         if (!printer->ISVALID()) {
@@ -191,11 +206,7 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSetting
                     DesignerJobValues &values)
 {
     PrintReport report;
-    const bool landscape = data.APRINTS.text(layout::kOrientation).trimmed().startsWith(u'L');
-    print::DevMode &dm = device.GETDEVMODE();
-    dm.orientation = landscape ? print::DMORIENT_LANDSCAPE : print::DMORIENT_PORTRAIT;
-    dm.fields |= print::DM_ORIENTATION;
-    device.UPDATEDEVMODE();
+    orientDevice(device, data.APRINTS);
     values.NCARDS = defaultQuantity(int(data.APRINTS.number(layout::kTicketsPerSheet)));
 
     if (data.isTheater) {

@@ -80,6 +80,21 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
                            const PrinterSettings &settings, print::PrintingDevice &device,
                            DesignerJobValues &values);
 
+// Prints a planned job on the device with the picture given, one printer
+// pass after another under the progress box: the printing layer that the
+// ticket and card print commands share. jobName names every spooler job.
+PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const layout::TicketPicture &picture,
+                            SheetKind kind, const DesignerPrintData &data, const PrinterSettings &settings,
+                            print::PrintingDevice &device, DesignerJobValues &values);
+
+// Whether the device writes PDF files rather than printing.
+bool printsToFile(print::PrintingDevice &device);
+// Portrait, or landscape when the stock format's FORI is "L".
+void orientDevice(print::PrintingDevice &device, const layout::StockFormatValues &aprints);
+
+// No usable printer: the message every print command ends with.
+void tellNoPrinter(QWidget *owner);
+
 // The whole command. device: the printing device the dialog's Setup
 // works on (the default printer, or a PDF file); settings: LPSETSIZ,
 // LPMFEDGE, LRITEDGE and LPJSPOOL.
@@ -92,13 +107,12 @@ using PrinterSettingsSource = std::function<PrinterSettings()>;
 void setPrinterSettingsSource(PrinterSettingsSource source);
 PrinterSettings currentPrinterSettings();
 
-// The designer's Print command over a designer window: its layout table,
-// stock-format values and job values go in, the job values come back. The
-// window's adjustments are saved through its own UPFORMAT.
+// What the print commands read from a designer window: its layout table,
+// stock-format values and canvas. Adjustments saved in the dialog go
+// through the window's own UPFORMAT.
 template <typename Designer>
-PrintReport printFromDesigner(Designer &d, print::PrintingDevice &device)
+DesignerPrintData printDataOf(Designer &d)
 {
-    d.FORMVIEW();
     DesignerPrintData data;
     data.owner = &d;
     data.CFORMAT = d.CFORMAT.trimmed();
@@ -110,6 +124,28 @@ PrintReport printFromDesigner(Designer &d, print::PrintingDevice &device)
     for (const auto &o : data.objects)
         data.hasRandomField |= o.descriptor.kind() == layout::ObjectKind::Number && o.descriptor.isRandom();
     data.dataFolder = QDir::currentPath();
+    return data;
+}
+
+// The job values a print command leaves on its designer.
+template <typename Designer>
+void takeJobValues(Designer &d, const DesignerPrintData &data, const DesignerJobValues &values)
+{
+    d.APRINTS = data.APRINTS;
+    d.NCARDS = int(values.NCARDS);
+    d.NSTART = values.NSTART;
+    d.NTIC = int(values.NTIC);
+    d.NLEFT = int(values.state.NLEFT);
+    d.OPRNTR = nullptr;
+}
+
+// The designer's Print command over a designer window: its job values go
+// in and come back.
+template <typename Designer>
+PrintReport printFromDesigner(Designer &d, print::PrintingDevice &device)
+{
+    d.FORMVIEW();
+    DesignerPrintData data = printDataOf(d);
     data.UPFORMAT = [&d, &data] {
         d.APRINTS = data.APRINTS;
         d.UPFORMAT();
@@ -118,12 +154,7 @@ PrintReport printFromDesigner(Designer &d, print::PrintingDevice &device)
     values.NCARDS = d.NCARDS;
     values.NSTART = d.NSTART;
     const PrintReport report = PRINTIT(data, currentPrinterSettings(), device, values);
-    d.APRINTS = data.APRINTS;
-    d.NCARDS = int(values.NCARDS);
-    d.NSTART = values.NSTART;
-    d.NTIC = int(values.NTIC);
-    d.NLEFT = int(values.state.NLEFT);
-    d.OPRNTR = nullptr;
+    takeJobValues(d, data, values);
     return report;
 }
 

@@ -210,8 +210,7 @@ void TKPRINTDLG::print_()
     // Nothing can come out without a printer: say so while Setup is at hand.
     const auto accept = [this] {
         if (!print::hasUsablePrinter(m_device)) {
-            gui::WARNINGBOX(this, QStringLiteral("No printer available"),
-                            QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+            tellNoPrinter(this);
             return;
         }
         ENDDIALOG(1);

@@ -34,7 +34,7 @@ TKPRINTER::Outcome TKPRINTER::START()
                 m_job->abort();
                 return Outcome::Cancelled;
             }
-            m_picture.play(painter, t.rect.toQRect(), t.ticket.number);
+            m_picture.play(painter, t.rect.toQRect(), t.ticket.number, t.ticket.typedStart);
             ++m_printed;
             --m_state.NLEFT;
         }
