@@ -3,6 +3,7 @@
 #include "app/shellwindow.h"
 
 #include "app/globals.h"
+#include "cards/auction.h"
 #include "designer/openid.h"
 #include "designer/tickets.h"
 
@@ -18,9 +19,8 @@ namespace {
 // The designer classes this program can open, with their command methods.
 const QMetaObject *designerMetaObject(DesignerClass cls)
 {
-    if (cls == DesignerClass::Tickets)
-        return &designer::TICKETS::staticMetaObject;
-    return nullptr; // the card designer is not part of the program yet
+    return cls == DesignerClass::Tickets ? &designer::TICKETS::staticMetaObject
+                                         : &cards::AUCTION::staticMetaObject;
 }
 
 bool hasInvokable(const QMetaObject *mo, const QByteArray &method)
@@ -54,7 +54,11 @@ QWidget *STANDARDSHELLWINDOW::openDesigner(DesignerClass cls, const QString &ope
     // only when the designer's creation (its layout selection) went through.
     auto *sw = new QMdiSubWindow;
     sw->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<designer::TICKETS> designer = new designer::TICKETS(sw, this, openId);
+    QPointer<designer::DesignerWindow> designer;
+    if (cls == DesignerClass::Auction)
+        designer = new cards::AUCTION(sw, this, openId);
+    else
+        designer = new designer::TICKETS(sw, this, openId);
     if (!designer || designer->endedAtCreation()) {
         sw->deleteLater();
         return nullptr;

@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "app/shellwindow.h"
+#include "designer/tickets.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "tests/app/shell_helpers.h"
@@ -91,18 +92,85 @@ TEST_F(ShellDesigners, CancelledLayoutSelectionListsNothing)
     EXPECT_TRUE(shell->MENU()->isItemEnabled(30278));
 }
 
-TEST_F(ShellDesigners, CardLayoutsWaitForTheCardDesigner)
+TEST_F(ShellDesigners, CardRecentItemOpensTheCardDesigner)
 {
-    ASSERT_TRUE(ARECENT.at(0).foid.startsWith("AU"));
-    QStringList told;
-    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
-        told << r.text;
-        return pv::gui::Reply::Ok;
+    shell->GETLAST5(true);
+    ASSERT_TRUE(ARECENT.at(0).foid.startsWith("AU44"));
+    ASSERT_TRUE(shell->COMMAND(13001));
+    ASSERT_EQ(shell->ACHILDWINDOWS.size(), 1);
+    QWidget *designer = shell->ACHILDWINDOWS.first();
+    EXPECT_TRUE(shell->CHILDFOUND("AUCTION"));
+    EXPECT_FALSE(shell->CHILDFOUND("TICKETS"));
+    EXPECT_TRUE(designer->windowTitle().startsWith("Bucket Raffle sheet ")) << designer->windowTitle().toStdString();
+    EXPECT_TRUE(designer->windowTitle().endsWith("  -  Sample bucket raffle card"));
+    EXPECT_FALSE(shell->MENU()->isItemEnabled(30290));
+    EXPECT_FALSE(shell->MENU()->isItemEnabled(30291));
+    shell->mdiArea()->subWindowList().first()->close();
+    ASSERT_TRUE(shell->COMMAND(13002)); // the auction sample
+    EXPECT_TRUE(shell->ACHILDWINDOWS.first()->windowTitle().startsWith("Auction sheet "));
+
+    // Opened from the recent list: closing brings up no selection.
+    int selections = 0;
+    pv::gui::ScopedDialogRunner count([&](pv::gui::Dialog &d) {
+        ++selections;
+        d.ENDDIALOG(0);
     });
-    shell->COMMAND(13001);
+    shell->mdiArea()->subWindowList().first()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selections, 0);
     EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.first().contains("not available")) << told.first().toStdString();
+    EXPECT_TRUE(shell->MENU()->isItemEnabled(30290));
+}
+
+TEST_F(ShellDesigners, CardSelectionCommandsOfferTheirFamily)
+{
+    struct Case
+    {
+        int command;
+        const char *caption;
+    };
+    for (const Case c : {Case{30290, "Select an auction card"}, Case{30291, "Select a bucket raffle card"}}) {
+        QString seen;
+        pv::gui::ScopedDialogRunner cancel([&](pv::gui::Dialog &d) {
+            seen = d.windowTitle();
+            d.ENDDIALOG(0);
+        });
+        EXPECT_TRUE(shell->COMMAND(c.command));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen, QString::fromLatin1(c.caption));
+        EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
+        EXPECT_TRUE(shell->MENU()->isItemEnabled(c.command));
+    }
+}
+
+TEST_F(ShellDesigners, TicketAndCardDesignersKeepTheirOwnModes)
+{
+    ASSERT_TRUE(shell->COMMAND(13003)); // a ticket layout
+    ASSERT_TRUE(shell->COMMAND(13001)); // a card layout
+    ASSERT_EQ(shell->ACHILDWINDOWS.size(), 2);
+    auto *ticket = qobject_cast<pv::designer::DesignerWindow *>(shell->ACHILDWINDOWS.at(0).data());
+    auto *card = qobject_cast<pv::designer::DesignerWindow *>(shell->ACHILDWINDOWS.at(1).data());
+    ASSERT_TRUE(ticket && card);
+    EXPECT_EQ(shell->OACTIVE.data(), card);
+    // The card goes to SELECT mode; the ticket stays in TEXT mode.
+    EXPECT_TRUE(shell->COMMAND(13121));
+    EXPECT_EQ(card->NMODE, 1);
+    EXPECT_EQ(ticket->NMODE, 2);
+    // Activating the ticket designer takes it back in its own mode, and the
+    // card designer keeps SELECT mode when it comes back.
+    shell->mdiArea()->setActiveSubWindow(shell->mdiArea()->subWindowList().at(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->OACTIVE.data(), ticket);
+    EXPECT_EQ(ticket->NMODE, 2);
+    EXPECT_FALSE(shell->TOOLBAR()->isItemEnabled(13122)) << "the toolbar shows the ticket's TEXT mode";
+    EXPECT_TRUE(shell->COMMAND(13123)); // PREVIEW for the ticket
+    EXPECT_EQ(ticket->NMODE, 4);
+    shell->mdiArea()->setActiveSubWindow(shell->mdiArea()->subWindowList().at(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->OACTIVE.data(), card);
+    EXPECT_EQ(card->NMODE, 1);
+    EXPECT_FALSE(shell->TOOLBAR()->isItemEnabled(13121)) << "the toolbar shows the card's SELECT mode";
+    EXPECT_EQ(ticket->NMODE, 4);
 }
 
 TEST_F(ShellDesigners, ExitClosesAnOpenDesigner)

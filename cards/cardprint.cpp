@@ -1,0 +1,71 @@
+#include "cards/cardprint.h"
+
+#include "cards/cardpicture.h"
+#include "printing/auprintdlg.h"
+
+namespace pv::cards {
+
+using namespace pv::printing;
+
+RaffleJob planCardJob(const CardJobRequest &r, const StockFormatInfo &stock, const PrinterSettings &settings)
+{
+    PrintJobParams p;
+    p.NCARDS = r.NCARDS;
+    p.NSTART = r.NSTART;
+    p.LROW = r.LROW;
+    p.LNONO = r.LNONO;
+    p.NSADJ = r.NSADJ;
+    p.NHADJ = r.NHADJ;
+    p.NVADJ = r.NVADJ;
+    // A list mode without entries prints as a numbered job.
+    const bool list = r.NPMODE == 2 && !r.ATNUMS.isEmpty();
+    p.NPMODE = list ? int(PrintMode::FromList) : int(PrintMode::Standard);
+    if (list)
+        p.ATNUMS = r.ATNUMS;
+    return planRaffleJob(p, stock, settings);
+}
+
+PrintReport printCardJob(const CardJobRequest &r, const DesignerPrintData &data, PrinterSettings settings,
+                         print::PrintingDevice &device, DesignerJobValues &values)
+{
+    // A PDF file has no paper of its own: its pages are the stock's sheets.
+    if (printsToFile(device))
+        settings.LPSETSIZ = true;
+    const bool landscape = device.orientation() == QPageLayout::Landscape;
+    const RaffleJob job = planCardJob(r, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+    values.NCARDS = job.NCARDS;
+    values.NSTART = job.NSTART;
+    CardJobValues cj;
+    cj.NSTART = job.NSTART;
+    cj.LNONO = r.LNONO;
+    cj.CPFX = r.CPFX;
+    cj.dataFolder = data.dataFolder;
+    const CardPicture picture(data.CFORMAT, data.objects, data.canvas, data.APRINTS.ticketWidth(), cj);
+    const QString jobName = job.printer == PrinterClass::List ? kCardListJobName : kAuctionSheetsJobName;
+    return printPlannedJob(job, jobName, picture, SheetKind::Cards, data, settings, device, values);
+}
+
+PrintReport PRINTCARDS(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
+                       DesignerJobValues &values)
+{
+    orientDevice(device, data.APRINTS);
+    values.NCARDS = defaultQuantity(int(data.APRINTS.number(layout::kTicketsPerSheet)));
+    AUPRINTDLG dialog(data.owner, data, device, values.NCARDS);
+    dialog.SHOW();
+    if (dialog.RESULT() != 1)
+        return {};
+    CardJobRequest r;
+    r.NCARDS = dialog.NCARDS;
+    r.NSTART = dialog.NSTART;
+    r.LROW = dialog.LROW;
+    r.LNONO = dialog.LNONO;
+    r.CPFX = dialog.CPFX;
+    r.NPMODE = dialog.NPMODE;
+    r.ATNUMS = dialog.ATNUMS;
+    r.NSADJ = dialog.NSADJ;
+    r.NHADJ = dialog.NHADJ;
+    r.NVADJ = dialog.NVADJ;
+    return printCardJob(r, data, settings, device, values);
+}
+
+} // namespace pv::cards

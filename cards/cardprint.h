@@ -1,0 +1,65 @@
+#pragma once
+// The card designer's print command: the card print dialog, then the card
+// job through the printing layer the ticket printers use, each card drawn
+// by the card picture. Numbered jobs are "Print Auction sheets", jobs from
+// a number list "Print Cards".
+#include "printing/printcommand.h"
+
+namespace pv::cards {
+
+inline const QString kAuctionSheetsJobName = QStringLiteral("Print Auction sheets");
+inline const QString kCardListJobName = QStringLiteral("Print Cards");
+
+// The values of the card print dialog that make the job.
+struct CardJobRequest
+{
+    qint64 NCARDS = 0;
+    QString NSTART;
+    bool LROW = true;
+    bool LNONO = false;
+    QString CPFX;
+    int NPMODE = 1;
+    QStringList ATNUMS;
+    int NSADJ = 0, NHADJ = 0, NVADJ = 0;
+};
+
+// The sheets, scale, offsets and paper of a card job. A list job is one
+// whose mode is 2 and whose list holds entries.
+printing::RaffleJob planCardJob(const CardJobRequest &request, const printing::StockFormatInfo &stock,
+                                const printing::PrinterSettings &settings);
+
+// Prints a card job; the caller has chosen it in the dialog. A job written
+// to PDF files takes its paper size from the stock format.
+printing::PrintReport printCardJob(const CardJobRequest &request, const printing::DesignerPrintData &data,
+                                   printing::PrinterSettings settings, print::PrintingDevice &device,
+                                   printing::DesignerJobValues &values);
+
+// PRINTIT of the card designer over its data: the dialog, then the job.
+printing::PrintReport PRINTCARDS(printing::DesignerPrintData &data, const printing::PrinterSettings &settings,
+                                 print::PrintingDevice &device, printing::DesignerJobValues &values);
+
+template <typename Designer>
+printing::PrintReport printCards(Designer &d, print::PrintingDevice &device)
+{
+    d.FORMVIEW();
+    printing::DesignerPrintData data = printing::printDataOf(d);
+    data.UPFORMAT = [&d, &data] {
+        d.APRINTS = data.APRINTS;
+        d.UPFORMAT();
+    };
+    printing::DesignerJobValues values;
+    values.NCARDS = d.NCARDS;
+    values.NSTART = d.NSTART;
+    const printing::PrintReport report = PRINTCARDS(data, printing::currentPrinterSettings(), device, values);
+    printing::takeJobValues(d, data, values);
+    return report;
+}
+
+template <typename Designer>
+printing::PrintReport printCards(Designer &d)
+{
+    print::PrintingDevice device;
+    return printCards(d, device);
+}
+
+} // namespace pv::cards
