@@ -124,6 +124,9 @@ void AUPRINTDLG::modeChosen(int index)
     std::optional<QStringList> list;
     if (numberListRunner())
         list = numberListRunner()(this);
+    else
+        gui::WARNINGBOX(this, QStringLiteral("Print from a list"),
+                        QStringLiteral("Number lists cannot be typed in this version of the program."));
     if (list && !list->isEmpty()) {
         ATNUMS = *list;
         PUSHBUTTON1->setText(QStringLiteral("Print using list"));
