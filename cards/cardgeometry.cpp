@@ -1,6 +1,6 @@
 #include "cards/cardgeometry.h"
 
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 #include "layout/stockformat.h"
 
 #include <algorithm>
@@ -170,7 +170,7 @@ QPoint newStubTextOrigin(std::optional<QPoint> addPoint, const StubTextSize &siz
 
 QString newStubTextDescriptor(QPoint origin, const StubTextSize &size)
 {
-    const auto num = [](int v) { return fields::fixedWidthNumber(v, 5, true); };
+    const auto num = [](int v) { return layout::fixedWidthNumber(v, 5, true); };
     return QStringLiteral(".RTF") + QString(47, QLatin1Char(' ')) + num(origin.x()) + num(origin.y())
            + num(size.width) + num(size.height) + QStringLiteral("C000000SR");
 }
@@ -224,7 +224,7 @@ std::vector<QPoint> printedStubCopies(int W, int H, int q)
 
 QString cardNumberText(bool roman, qint64 number, QStringView typedStart, bool noPrefix, const QString &prefix)
 {
-    const QString digits = roman ? fields::NUMROMAN(number) : fields::arabicNumberText(number, typedStart);
+    const QString digits = roman ? layout::NUMROMAN(number) : layout::arabicNumberText(number, typedStart);
     return noPrefix ? digits : prefix + digits;
 }
 

@@ -1,7 +1,7 @@
 #include "cards/cardpicture.h"
 
 #include "drawing/fonts.h"
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 #include "platform/gui/drawcontext.h"
 
 namespace pv::cards {

@@ -1,6 +1,6 @@
 #include "printing/auprintdlg.h"
 
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
@@ -34,12 +34,12 @@ CardPrefix cardPrefix(const QString &boxText)
 
 QString cardQuantityText(qint64 quantity)
 {
-    return fields::fixedWidthNumber(quantity, kQuantityDigits, false);
+    return layout::fixedWidthNumber(quantity, kQuantityDigits, false);
 }
 
 bool cardOverflow(const QString &typedStart, qint64 quantity)
 {
-    return fields::textValue(typedStart) + quantity > fields::overflowLimit(typedStart);
+    return layout::textValue(typedStart) + quantity > layout::overflowLimit(typedStart);
 }
 
 AUPRINTDLG::NumberListRunner AUPRINTDLG::setNumberListRunner(NumberListRunner runner)
@@ -202,7 +202,7 @@ void AUPRINTDLG::print_()
         accept();
         return;
     }
-    NCARDS = fields::textValue(SINGLELINEEDIT1->text());
+    NCARDS = layout::textValue(SINGLELINEEDIT1->text());
     NSTART = SINGLELINEEDIT2->text();
     print::DevMode &dm = m_device.GETDEVMODE();
     dm.copies = 1;
