@@ -15,8 +15,6 @@ namespace {
 // carries out; each tells the user so when chosen. When a command gets its
 // method, take it off this list.
 const QStringList kCommandsWithoutMethod = {
-    "OPENAUCTION",   // the card designer
-    "OPENBUCKET",    // the card designer
     "OPENIMAGES",    // graphics manager
     "THEATERBLOCKS", // theater setup
     "SELECTWINNER",  // winner drawing
