@@ -28,9 +28,7 @@ RaffleJob planCardJob(const CardJobRequest &r, const StockFormatInfo &stock, con
 PrintReport printCardJob(const CardJobRequest &r, const DesignerPrintData &data, PrinterSettings settings,
                          print::PrintingDevice &device, DesignerJobValues &values)
 {
-    // A PDF file has no paper of its own: its pages are the stock's sheets.
-    if (printsToFile(device))
-        settings.LPSETSIZ = true;
+    settings = settingsForDevice(settings, device);
     const bool landscape = device.orientation() == QPageLayout::Landscape;
     const RaffleJob job = planCardJob(r, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
     values.NCARDS = job.NCARDS;

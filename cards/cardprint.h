@@ -29,7 +29,7 @@ printing::RaffleJob planCardJob(const CardJobRequest &request, const printing::S
                                 const printing::PrinterSettings &settings);
 
 // Prints a card job; the caller has chosen it in the dialog. A job written
-// to PDF files takes its paper size from the stock format.
+// to PDF is one file whose pages are the stock's sheets.
 printing::PrintReport printCardJob(const CardJobRequest &request, const printing::DesignerPrintData &data,
                                    printing::PrinterSettings settings, print::PrintingDevice &device,
                                    printing::DesignerJobValues &values);

@@ -131,11 +131,11 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
     jv.pool = data.hasRandomField ? &values.ARA : nullptr;
     jv.dataFolder = data.dataFolder;
     const layout::TicketPicture picture(data.objects, data.canvas, jv);
-    return printPlannedJob(job, kTicketJobName, picture, SheetKind::Tickets, data, settings, device, values);
+    return printPlannedJob(job, kTicketJobName, picture, SheetKind::Tickets, data, givenSettings, device, values);
 }
 
 PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const layout::TicketPicture &picture,
-                            SheetKind kind, const DesignerPrintData &data, const PrinterSettings &settings,
+                            SheetKind kind, const DesignerPrintData &data, const PrinterSettings &givenSettings,
                             print::PrintingDevice &device, DesignerJobValues &values)
 {
     PrintReport report;
