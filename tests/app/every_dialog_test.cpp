@@ -13,6 +13,7 @@
 #include "platform/print/printingdevice.h"
 #include "printing/printadjustdlg.h"
 #include "printing/printprogressdlg.h"
+#include "printing/auprintdlg.h"
 #include "printing/raffleprintdlg.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         {"print with a random range",
          [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, random, device, 4); }},
         {"print one-up sheets", [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 1); }},
+        {"print auction cards", [&] { return std::make_unique<printing::AUPRINTDLG>(nullptr, designer, device, 2); }},
         {"print adjustments", [] { return std::make_unique<printing::PRINTADJUSTDLG>(nullptr); }},
         {"printing progress", [] { return std::make_unique<printing::PRINTABORTDLG>(nullptr); }},
     };
