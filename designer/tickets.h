@@ -14,6 +14,7 @@
 #include "layout/stubguides.h"
 #include "platform/gui/widget.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 
@@ -64,6 +65,9 @@ protected:
     void MOUSEBUTTONUP(gui::MouseEvent &e) override;
     void MOUSEDRAG(gui::MouseEvent &e) override;
     void MOUSEMOVE(gui::MouseEvent &e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     gui::MouseEvent toCanvas(gui::MouseEvent e) const;
@@ -172,8 +176,8 @@ public:
     virtual void paintCanvas(gui::DrawContext &dc);
     // The picture layers of TEXT and PREVIEW mode and the previews of the
     // other kinds, painted by the kinds that provide them.
-    virtual void paintPictures(gui::DrawContext &) {}
-    virtual void DESCSHOW(gui::DrawContext &, QWidget *, int) {}
+    virtual void paintPictures(gui::DrawContext &dc);
+    virtual void DESCSHOW(gui::DrawContext &dc, QWidget *control, int slot);
     virtual void SEATSHOW(gui::DrawContext &, QWidget *, int) {}
     virtual void RICHSHOW(gui::DrawContext &, QWidget *, int) {}
     // Picture controls take the mouse only while a file is dragged over.
@@ -193,12 +197,13 @@ public:
 
     // Commands of object kinds that other parts of the program provide;
     // here they do nothing.
-    Q_INVOKABLE virtual void ADDIMAGE() {}
-    Q_INVOKABLE virtual void ADDBACKGROUND() {}
+    Q_INVOKABLE virtual void ADDIMAGE();
+    Q_INVOKABLE virtual void ADDBACKGROUND();
     Q_INVOKABLE virtual void ADDRTEXTFIELD() {}
     Q_INVOKABLE virtual void ADDSTUBTEXTFIELD() {}
-    Q_INVOKABLE virtual void ADDDESC270() {}
-    Q_INVOKABLE virtual void ADDDESC90() {}
+    Q_INVOKABLE virtual void ADDDESC270();
+    Q_INVOKABLE virtual void ADDDESC90();
+    void ADDDESCFIELD(layout::Rotation rotation);
     Q_INVOKABLE virtual void ADDSECTION() {}
     Q_INVOKABLE virtual void ADDSECTION270() {}
     Q_INVOKABLE virtual void ADDSECTION90() {}
@@ -208,13 +213,13 @@ public:
     Q_INVOKABLE virtual void ADDNUMERICSEAT() {}
     Q_INVOKABLE virtual void ADDNUMERICSEAT270() {}
     Q_INVOKABLE virtual void ADDNUMERICSEAT90() {}
-    Q_INVOKABLE virtual void SELECTIMAGE() {}
-    Q_INVOKABLE virtual void IMAGESTRETCH() {}
-    Q_INVOKABLE virtual void IMAGEROTATE() {}
-    Q_INVOKABLE virtual void SETOVER() {}
-    Q_INVOKABLE virtual void SETUNDER() {}
+    Q_INVOKABLE virtual void SELECTIMAGE();
+    Q_INVOKABLE virtual void IMAGESTRETCH();
+    Q_INVOKABLE virtual void IMAGEROTATE();
+    Q_INVOKABLE virtual void SETOVER();
+    Q_INVOKABLE virtual void SETUNDER();
     Q_INVOKABLE virtual void SCANNEW() {}
-    Q_INVOKABLE virtual void DESCEDIT() {}
+    Q_INVOKABLE virtual void DESCEDIT();
     Q_INVOKABLE virtual void SELECTFONT() {}
     Q_INVOKABLE virtual void TEXTLEFT() {}
     Q_INVOKABLE virtual void TEXTCENTER() {}
@@ -239,14 +244,20 @@ public:
     // Kind loaders: the control of a descriptor, created disabled on the
     // canvas; none for kinds not provided (their slot is kept as read).
     virtual QWidget *NUMBERLOAD(const layout::ObjectDescriptor &d, int slot);
-    virtual QWidget *DESCLOAD(const layout::ObjectDescriptor &, int) { return nullptr; }
+    virtual QWidget *DESCLOAD(const layout::ObjectDescriptor &d, int slot);
     virtual QWidget *SEATLOAD(const layout::ObjectDescriptor &, int) { return nullptr; }
     virtual QWidget *BLOCKRICH(const layout::ObjectDescriptor &, int) { return nullptr; }
-    virtual QWidget *IMAGELOAD(const layout::ObjectDescriptor &, int, const QString &) { return nullptr; }
+    virtual QWidget *IMAGELOAD(const layout::ObjectDescriptor &d, int slot, const QString &file);
     // The live text a slot's control holds (CTEXT, VALUE, FILENAME); none
     // for kinds that keep no text.
-    virtual std::optional<QString> liveText(const QWidget *) const { return std::nullopt; }
-    virtual void setLiveText(QWidget *, const QString &) {}
+    virtual std::optional<QString> liveText(const QWidget *control) const;
+    virtual void setLiveText(QWidget *control, const QString &text);
+    // What a frame image shows beneath it: the canvas composed without it
+    // (y down from the canvas top).
+    QImage compositionBeneath(const QWidget *frame) const;
+    // A file dropped at a canvas point: a picture object there takes it.
+    // True when a picture's file was replaced.
+    bool DROP(QPoint canvasPoint, const QStringList &files);
 
     // The frame of the commands that change the selected field: LCHANGE is
     // put back when the selection has no slot; the field's box is repainted.

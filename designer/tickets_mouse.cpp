@@ -3,6 +3,7 @@
 #include "designer/tickets.h"
 
 #include "drawing/fieldcontrols.h"
+#include "drawing/picturecontrols.h"
 #include "fields/numberfields.h"
 #include "platform/gui/commands.h"
 
@@ -18,6 +19,7 @@ DesignerCanvas::DesignerCanvas(DesignerWindow *designer)
 {
     setObjectName(QStringLiteral("CANVAS"));
     setMouseTracking(true);
+    setAcceptDrops(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(192, 192, 192)); // the light-grey stock brush
@@ -87,6 +89,10 @@ layout::ControlKind DesignerWindow::kindOf(const QWidget *control) const
         return ControlKind::Seat;
     if (qobject_cast<const drawing::DECONTROL *>(control))
         return ControlKind::Text;
+    if (qobject_cast<const drawing::ACONTROL *>(control))
+        return ControlKind::Picture;
+    if (qobject_cast<const drawing::TCONTROL *>(control))
+        return ControlKind::FrameImage;
     const QVariant k = control->property("pvControlKind");
     return k.isValid() ? static_cast<ControlKind>(k.toInt()) : ControlKind::None;
 }

@@ -133,9 +133,11 @@ QStringList rotatableTextLines(const QString &text)
         }
         wrapped << rest;
     }
+    // Every wrapped line is drawn: counting only the source lines would
+    // drop the text's last line whenever one of them wrapped.
     QStringList lines;
-    for (int i = 0; i < source.size() && i < wrapped.size(); ++i)
-        lines << wrapped.at(i).trimmed();
+    for (const QString &line : wrapped)
+        lines << line.trimmed();
     return lines;
 }
 

@@ -69,9 +69,9 @@ public:
     QStringList drawnLines() const override;
 };
 
-// CTEXT split into its lines, each laid out 254 characters wide and trimmed;
-// a line longer than that wraps into the next, and the text's line count
-// stays the number of line breaks plus one.
+// CTEXT split into its lines at its line breaks, a line longer than 254
+// characters word-wrapped into further lines, each line trimmed. The
+// designer's control, its preview and the ticket picture all draw these.
 QStringList rotatableTextLines(const QString &text);
 
 } // namespace pv::drawing

@@ -54,13 +54,24 @@ drawing::TNCONTROL *NUMBERLOAD(QWidget *canvas, const ObjectDescriptor &d, int s
     return control;
 }
 
-ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, FieldRotation rotation, const CanvasView &view)
+namespace {
+QPoint newOrigin(std::optional<QPoint> addPoint, FieldRotation rotation, const CanvasView &view)
 {
     // The add point is on the surface; the descriptor leaves out the band.
-    const QPoint at = layout::newNumberFieldOrigin(addPoint ? std::optional<QPoint>(QPoint(addPoint->x(), view.surfaceYFromCanvas(addPoint->y())))
-                                                    : std::nullopt,
-                                           rotation, view.width, view.surfaceHeight(), view.horizontalScrollBar);
-    return ObjectDescriptor(layout::newNumberDescriptor(at, rotation));
+    return layout::newNumberFieldOrigin(addPoint ? std::optional<QPoint>(QPoint(addPoint->x(), view.surfaceYFromCanvas(addPoint->y())))
+                                                 : std::nullopt,
+                                        rotation, view.width, view.surfaceHeight(), view.horizontalScrollBar);
+}
+} // namespace
+
+ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, FieldRotation rotation, const CanvasView &view)
+{
+    return ObjectDescriptor(layout::newNumberDescriptor(newOrigin(addPoint, rotation, view), rotation));
+}
+
+QPoint newObjectOrigin(std::optional<QPoint> addPoint, const CanvasView &view)
+{
+    return newOrigin(addPoint, FieldRotation::None, view);
 }
 
 void NUMBERSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box, const CanvasView &view)

@@ -36,6 +36,10 @@ drawing::TNCONTROL *NUMBERLOAD(QWidget *canvas, const layout::ObjectDescriptor &
 layout::ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, layout::FieldRotation rotation,
                                         const layout::CanvasView &view);
 
+// Where a text field or a picture added at the last add point goes: the
+// rule of a plain number field.
+QPoint newObjectOrigin(std::optional<QPoint> addPoint, const layout::CanvasView &view);
+
 // NUMBERSHOW: the preview sample of a number field, painted on the
 // designer's surface at the field's canvas box.
 void NUMBERSHOW(gui::DrawContext &dc, const layout::ObjectDescriptor &descriptor, const layout::Box &box,

@@ -1,6 +1,8 @@
 #include "layout/ticketpicture.h"
 
+#include "drawing/fieldcontrols.h"
 #include "drawing/fonts.h"
+#include "drawing/picturecontrols.h"
 #include "drawing/pictures.h"
 #include "layout/numberfield.h"
 #include "layout/numbering.h"
@@ -26,27 +28,6 @@ QRect metafileFrame(int nendx, int ntopy, int resX, int resY, double mmX, double
     return QRect(QPoint(0, 0), QPoint(right, bottom)); // inclusive corners, as a frame is given
 }
 
-QStringList textFieldLines(const QString &text)
-{
-    constexpr int kWrapWidth = 254;
-    QStringList lines;
-    if (text.isEmpty())
-        return lines;
-    QString normalised = text;
-    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-    for (QString line : normalised.split(u'\n')) {
-        while (line.size() > kWrapWidth) {
-            int cut = line.lastIndexOf(u' ', kWrapWidth);
-            if (cut <= 0)
-                cut = kWrapWidth;
-            lines << line.left(cut).trimmed();
-            line = line.mid(cut);
-        }
-        lines << line.trimmed();
-    }
-    return lines;
-}
-
 TicketPicture::TextField TicketPicture::textField(std::size_t index) const
 {
     const ObjectDescriptor &d = m_objects[index].descriptor;
@@ -54,7 +35,7 @@ TicketPicture::TextField TicketPicture::textField(std::size_t index) const
     f.index = index;
     f.font = drawing::ROTFONT(d.head(), d.rotation() == Rotation::Right ? 2700 : 900, gui::SCREEN_DPI);
     f.colour = d.colourValue().value_or(QColor(Qt::black));
-    f.lines = textFieldLines(m_objects[index].text);
+    f.lines = drawing::rotatableTextLines(m_objects[index].text);
     return f;
 }
 
@@ -79,18 +60,7 @@ TicketPicture::TicketPicture(std::vector<TicketObject> objects, QSize canvas, Ti
 
 QString TicketPicture::findPictureFile(const QString &name) const
 {
-    const QString file = name.trimmed();
-    if (file.isEmpty())
-        return {};
-    if (QFileInfo(file).isFile())
-        return file;
-    const QDir data(m_job.dataFolder.isEmpty() ? QDir::currentPath() : m_job.dataFolder);
-    const QString bare = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
-    for (const QString &candidate : {data.filePath(file), data.filePath(bare), data.filePath("assets/" + bare)}) {
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return {};
+    return drawing::findPictureFile(name, m_job.dataFolder);
 }
 
 QImage TicketPicture::composePictures() const

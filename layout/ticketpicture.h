@@ -39,10 +39,6 @@ struct TicketObject
     QString text;
 };
 
-// The lines a rotatable text prints: cut at its line breaks, lines longer
-// than 254 characters wrapped at a blank, each trimmed.
-QStringList textFieldLines(const QString &text);
-
 // The objects of a layout table, slot order 1..42. Only slots that hold an
 // object take part; with a live table pass hasControl to keep only those
 // that have a control, as the designer's table is read.

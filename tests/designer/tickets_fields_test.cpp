@@ -152,8 +152,9 @@ TEST(FieldControls, RotatableTextLines)
         {QString(), {}},
         {QStringLiteral("abc\r\n  def"), {QStringLiteral("abc"), QStringLiteral("def")}},
         {QStringLiteral("one\r\n\r\nthree"), {QStringLiteral("one"), QString(), QStringLiteral("three")}},
-        // A line wider than 254 wraps, and the text's last line drops out.
-        {longLine + QStringLiteral("\r\nlast"), {QString(200, u'a'), QString(100, u'b')}},
+        // A line wider than 254 wraps into the next, and the text's last line stays.
+        {longLine + QStringLiteral("\r\nlast"), {QString(200, u'a'), QString(100, u'b'), QStringLiteral("last")}},
+        {QString(300, u'x'), {QString(254, u'x'), QString(46, u'x')}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(drawing::rotatableTextLines(c.text), c.lines) << c.text.left(20).toStdString();

@@ -86,14 +86,32 @@ TEST_F(NewLayout, BackgroundModeNeedsABackgroundPicture)
 {
     TICKETS *t = openNew(QStringLiteral("T3010"), QStringLiteral("T301"));
     ASSERT_NE(t, nullptr);
-    for (gui::Reply answer : {gui::Reply::No, gui::Reply::Yes}) {
-        boxes.clear();
-        reply = answer;
-        EXPECT_FALSE(t->EDITBACK());
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, u"Add a background image?");
-        EXPECT_EQ(t->NMODE, 1) << "the mode stays";
-    }
+    reply = gui::Reply::No;
+    EXPECT_FALSE(t->EDITBACK());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Add a background image?");
+    EXPECT_EQ(t->NMODE, 1) << "the mode stays";
+    EXPECT_FALSE(t->LCHANGE);
+
+    // Yes adds a background 40 pixels inside the canvas and enters the mode with it selected.
+    boxes.clear();
+    reply = gui::Reply::Yes;
+    EXPECT_TRUE(t->EDITBACK());
+    EXPECT_EQ(t->NMODE, 3);
+    EXPECT_TRUE(t->LCHANGE);
+    const int n = t->__GETLAYOUTBYOBJECT(t->OSELEDIT);
+    ASSERT_GT(n, 0);
+    const auto &d = t->ALAYOUT.slot(n).descriptor;
+    EXPECT_TRUE(d.isBackground());
+    EXPECT_EQ(d.geometry(), (layout::Box{40, 40, t->NENDX - 80, t->NTOPY - (t->LBSBAR ? 97 : 80)}));
+    EXPECT_TRUE(t->ORECT.has_value());
+    EXPECT_TRUE(t->__ISBACKGROUND());
+
+    // With a background there is nothing to ask.
+    t->EDITLAYOUT();
+    boxes.clear();
+    EXPECT_TRUE(t->EDITBACK());
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

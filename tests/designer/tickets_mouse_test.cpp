@@ -51,6 +51,16 @@ struct Mouse : ::testing::Test
         host.recent = {{QStringLiteral("T401"), kRaffle}};
         t = host.openTickets(QStringLiteral("T4011"));
         ASSERT_NE(t, nullptr);
+        // These tests press on the middle of the canvas: only the sample's
+        // number fields stay, so that no other object lies under a press.
+        for (auto &slot : t->ALAYOUT) {
+            if (slot.control && t->kindOf(slot.control) != layout::ControlKind::Number) {
+                delete slot.control.data();
+                slot.descriptor = layout::ObjectDescriptor(QString(80, u' '));
+                slot.text.clear();
+            }
+        }
+        t->__COMPRESSLAYOUT();
         t->EDITLAYOUT();
         canvas = t->canvasWidget();
     }

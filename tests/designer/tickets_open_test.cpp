@@ -4,6 +4,7 @@
 #include "tests/support/tempdata.h"
 
 #include "drawing/fieldcontrols.h"
+#include "drawing/picturecontrols.h"
 #include "layout/selectlayoutdlg.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -66,7 +67,7 @@ struct Designer : ::testing::Test
     }
 };
 
-TEST_F(Designer, RecentItemLoadsTheSampleWithOneControlPerNumberField)
+TEST_F(Designer, RecentItemLoadsTheSampleWithAControlPerTextNumberAndPicture)
 {
     TICKETS *t = openRecent(QStringLiteral("T401"), kRaffle);
     ASSERT_NE(t, nullptr);
@@ -90,17 +91,38 @@ TEST_F(Designer, RecentItemLoadsTheSampleWithOneControlPerNumberField)
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), layout::Box{160, 215, 130, 40}), boxes.end());
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), layout::Box{680, 20, 150, 40}), boxes.end());
 
-    // Kinds provided elsewhere keep their slot as read, without a control.
-    int kept = 0;
+    // The rotatable texts and the picture get their controls, with the stored
+    // text and the picture found in the picture folder; kinds provided
+    // elsewhere keep their slot as read.
+    int texts = 0, pictures = 0;
     for (const auto &s : t->ALAYOUT) {
-        const auto k = s.descriptor.kind();
-        if (k == layout::ObjectKind::Text || k == layout::ObjectKind::RichText || k == layout::ObjectKind::Picture) {
-            EXPECT_FALSE(s.control);
+        switch (s.descriptor.kind()) {
+        case layout::ObjectKind::Text: {
+            auto *c = qobject_cast<drawing::DECONTROL *>(s.control.data());
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->CTEXT, s.text);
+            EXPECT_FALSE(c->isEnabled());
+            ++texts;
+            break;
+        }
+        case layout::ObjectKind::Picture: {
+            auto *c = qobject_cast<drawing::ACONTROL *>(s.control.data());
+            ASSERT_NE(c, nullptr);
+            EXPECT_TRUE(c->FILENAME().endsWith(QStringLiteral("assets/sample.bmp"))) << c->FILENAME().toStdString();
+            EXPECT_FALSE(c->image().isNull());
+            EXPECT_TRUE(c->IMAGEFIT());
+            ++pictures;
+            break;
+        }
+        case layout::ObjectKind::RichText:
             EXPECT_FALSE(s.text.isEmpty());
-            ++kept;
+            break;
+        default:
+            break;
         }
     }
-    EXPECT_GE(kept, 3);
+    EXPECT_EQ(texts, 2);
+    EXPECT_EQ(pictures, 1);
     EXPECT_EQ(designer::CLASTLAYOUT, kRaffle);
     EXPECT_TRUE(host.toolbarShown);
     EXPECT_FALSE(gui::ISENABLED(host.menuBar(), 30278)) << "Selection commands are disabled while open";

@@ -12,6 +12,7 @@
 #include "tables/layouts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ struct Saving : ::testing::Test
     }
 };
 
-TEST_F(Saving, RoundTripKeepsKindsThatHaveNoControlAsStored)
+TEST_F(Saving, RoundTripWritesKindsBackFromTheirControlsAndKeepsTheOthersAsStored)
 {
     TICKETS *t = open();
     ASSERT_NE(t, nullptr);
@@ -142,7 +143,16 @@ TEST_F(Saving, RoundTripKeepsKindsThatHaveNoControlAsStored)
     EXPECT_EQ(r.ob[0].left(51), stored[0].left(51));
     EXPECT_EQ(r.ob[0].mid(71), stored[0].mid(71));
     EXPECT_EQ(r.ot[0], u"old memo") << "a number field leaves its memo alone";
-    for (int i = 1; i < stored.size(); ++i) {
+    // Text fields and pictures are written back from their controls too; the
+    // text keeps its lines, the picture the path where its file was found.
+    for (int i : {2, 4}) {
+        EXPECT_EQ(r.ob[i].left(51), stored[i].left(51)) << i;
+        EXPECT_EQ(r.ob[i].mid(71), stored[i].mid(71)) << i;
+        EXPECT_EQ(r.ob[i].mid(51, 5).trimmed(), stored[i].mid(51, 5).toInt() ? QString::number(stored[i].mid(51, 5).toInt()) : QString("0")) << i;
+    }
+    EXPECT_EQ(r.ot[2], texts[2]);
+    EXPECT_EQ(QFileInfo(r.ot[4]).canonicalFilePath(), QFileInfo(data.file("assets/sample.bmp")).canonicalFilePath());
+    for (int i : {1, 3, 5}) {
         EXPECT_EQ(r.ob[i], stored[i]) << i;
         EXPECT_EQ(r.ot[i], texts[i]) << i;
     }

@@ -2,6 +2,7 @@
 // which layers a print mode keeps, and the recorded picture's frame.
 #include "layout/randompool.h"
 #include "drawing/pictures.h"
+#include "drawing/fieldcontrols.h"
 #include "layout/ticketpicture.h"
 #include "platform/image/picture.h"
 #include "tests/support/tempdata.h"
@@ -271,16 +272,17 @@ TicketObject textField(int slot, Box box, QChar align, QChar rotation, const QSt
 }
 } // namespace
 
-TEST(TicketPicture, TextFieldLinesAreCutTrimmedAndWrapped)
+TEST(TicketPicture, TextFieldLinesAreCutTrimmedAndWrappedKeepingTheLastLine)
 {
-    EXPECT_EQ(textFieldLines("Name\r\n  Address  \rPhone"), (QStringList{"Name", "Address", "Phone"}));
-    EXPECT_EQ(textFieldLines("a\n\nb"), (QStringList{"a", "", "b"}));
-    EXPECT_TRUE(textFieldLines("").isEmpty());
+    EXPECT_EQ(pv::drawing::rotatableTextLines("Name\r\n  Address  \rPhone"), (QStringList{"Name", "Address", "Phone"}));
+    EXPECT_EQ(pv::drawing::rotatableTextLines("a\n\nb"), (QStringList{"a", "", "b"}));
+    EXPECT_TRUE(pv::drawing::rotatableTextLines("").isEmpty());
     const QString longLine = QString("word ").repeated(60); // 300 characters
-    const QStringList wrapped = textFieldLines(longLine);
+    const QStringList wrapped = pv::drawing::rotatableTextLines(longLine);
     ASSERT_EQ(wrapped.size(), 2);
     EXPECT_LE(wrapped[0].size(), 254);
     EXPECT_EQ((wrapped[0] + " " + wrapped[1]).split(' ').size(), 60);
+    EXPECT_EQ(pv::drawing::rotatableTextLines(longLine + "\r\nPhone").last(), QStringLiteral("Phone"));
 }
 
 TEST(TicketPicture, RotatableTextsRunAlongTheirBoxFromTheReadingEdge)

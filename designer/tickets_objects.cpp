@@ -1,0 +1,382 @@
+// Rotatable text fields and pictures in the designer: adding, loading, the
+// text edit, the picture commands, their painting on the canvas and a
+// picture file dropped on a picture object.
+#include "designer/tickets.h"
+
+#include "designer/paintplan.h"
+
+#include "drawing/fieldcontrols.h"
+#include "drawing/fonts.h"
+#include "drawing/picturecontrols.h"
+#include "drawing/pictures.h"
+#include "fields/editdesc.h"
+#include "fields/numberfields.h"
+#include "layout/ticketpicture.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/drawcontext.h"
+#include "platform/gui/system.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QFileInfo>
+
+namespace pv::designer {
+
+using layout::ControlKind;
+using layout::ObjectDescriptor;
+
+namespace {
+
+bool isPicture(ControlKind k)
+{
+    return k == ControlKind::Picture || k == ControlKind::FrameImage;
+}
+
+// The slot of a new object, filled, its control shown and disabled; 0 when
+// no slot was free.
+int addObject(DesignerWindow &w, const ObjectDescriptor &d, const QString &text,
+              const std::function<QWidget *(const ObjectDescriptor &, int)> &load)
+{
+    const int n = w.__GETOPENLAYOUTNO();
+    if (n == 0)
+        return 0;
+    auto &s = w.ALAYOUT.slot(n);
+    s.descriptor = d;
+    s.text = text;
+    s.control = load(d, n);
+    if (s.control) {
+        w.setLiveText(s.control, text);
+        s.control->setEnabled(false);
+        s.control->show();
+    }
+    w.LCHANGE = true;
+    w.canvasWidget()->update();
+    return n;
+}
+
+} // namespace
+
+// Rotatable text fields.
+
+QWidget *DesignerWindow::DESCLOAD(const ObjectDescriptor &d, int slot)
+{
+    if (d.isFree())
+        return nullptr;
+    auto *c = new drawing::DECONTROL(canvasWidget(), 3300 + slot);
+    c->setGeometry(fields::widgetRectOf(d.geometry(), view()));
+    c->SETFONT(d.head(), d.column(73) == u'R' ? QStringLiteral("R") : QStringLiteral("L"));
+    const QChar a = d.column(72);
+    c->CALIGN = a == u'R' || a == u'L' ? QString(a) : QStringLiteral("C");
+    c->setTOOLTIPTEXT(QStringLiteral("Rotatable text"));
+    c->DISABLE();
+    return c;
+}
+
+void DesignerWindow::ADDDESCFIELD(layout::Rotation rotation)
+{
+    const ObjectDescriptor d = ObjectDescriptor::newText(fields::newObjectOrigin(OADPOINT, view()), rotation);
+    addObject(*this, d, QStringLiteral("TEXT"), [this](const ObjectDescriptor &od, int n) { return DESCLOAD(od, n); });
+}
+
+void DesignerWindow::ADDDESC270()
+{
+    ADDDESCFIELD(layout::Rotation::Right);
+}
+
+void DesignerWindow::ADDDESC90()
+{
+    ADDDESCFIELD(layout::Rotation::Left);
+}
+
+void DesignerWindow::DESCEDIT()
+{
+    auto *c = qobject_cast<drawing::DECONTROL *>(OSELEDIT.data());
+    const int n = __GETLAYOUTBYOBJECT(c);
+    if (!c || n == 0)
+        return;
+    fields::EDITDESC1 dialog(this, c->CTEXT);
+    dialog.SHOW();
+    // Even a cancelled edit counts as a change.
+    LCHANGE = true;
+    ALAYOUT.slot(n).text = dialog.CTEXT;
+    c->CTEXT = dialog.CTEXT;
+    c->update();
+    canvasWidget()->update(c->geometry());
+}
+
+void DesignerWindow::DESCSHOW(gui::DrawContext &dc, QWidget *control, int slot)
+{
+    const auto *c = qobject_cast<const drawing::DECONTROL *>(control);
+    if (!c)
+        return;
+    const ObjectDescriptor &d = ALAYOUT.slot(slot).descriptor;
+    const bool right = d.column(73) == u'R';
+    // Painted y down on the surface: the ticket picture's angles read the same way on screen.
+    dc.selectFont(drawing::ROTFONT(d.head(), right ? 2700 : 900, this));
+    dc.setTextColor(d.colourValue().value_or(QColor(Qt::black)));
+    dc.setBkMode(gui::BkMode::Transparent);
+    const layout::Box b = boxOf(c);
+    const QChar align = d.alignment();
+    int n = 0;
+    for (const QString &line : drawing::rotatableTextLines(c->CTEXT)) {
+        const QString measured = line.isEmpty() ? QStringLiteral(" ") : line;
+        const int len = drawing::GETTXLEN(&dc, measured);
+        const int h = drawing::GETTXHGT(&dc, measured);
+        QPoint at; // canvas point (y up) where the line's glyph tops begin
+        if (right)
+            at = {b.x + b.width - 3 - n,
+                  align == u'L' ? b.top() - 3 : align == u'R' ? b.y + len : b.y + b.height / 2 + len / 2};
+        else
+            at = {b.x + 3 + n,
+                  align == u'L' ? b.y + 3 : align == u'R' ? b.top() - 3 - len : b.y + b.height / 2 - len / 2};
+        if (!line.isEmpty()) {
+            const QPoint w = view().widgetFromCanvas(at);
+            dc.textOut(w.x(), w.y(), line);
+        }
+        n += h;
+    }
+    dc.setTextColor(Qt::black);
+    dc.setBkMode(gui::BkMode::Opaque);
+}
+
+// Pictures.
+
+QWidget *DesignerWindow::IMAGELOAD(const ObjectDescriptor &d, int slot, const QString &file)
+{
+    if (d.isFree())
+        return nullptr;
+    drawing::PictureControl *c = nullptr;
+    const QString name = file.trimmed();
+    if (d.isFrameImage()) {
+        auto *t = new drawing::TCONTROL(canvasWidget(), 4700 + slot);
+        t->setComposition([this](const drawing::TCONTROL &frame) { return compositionBeneath(&frame); });
+        t->placeInComposition = [this](const drawing::TCONTROL &frame) {
+            const layout::Box b = boxOf(&frame);
+            return QRect(b.x, NTOPY - b.top(), b.width, b.height);
+        };
+        t->setTOOLTIPTEXT(QStringLiteral("Image - ") + name + QStringLiteral(" (Frame)"));
+        c = t;
+    } else {
+        c = new drawing::ACONTROL(canvasWidget(), 4100 + slot);
+        c->setTOOLTIPTEXT(QStringLiteral("Image - ") + name);
+    }
+    c->setGeometry(fields::widgetRectOf(d.geometry(), view()));
+    c->setIMAGEFIT(d.isFitted());
+    c->setROTATION(d.pictureRotation());
+    if (!name.isEmpty() && QFileInfo(name).isFile())
+        c->setFILENAME(name);
+    c->DISABLE();
+    return c;
+}
+
+QImage DesignerWindow::compositionBeneath(const QWidget *frame) const
+{
+    // What the ticket shows beneath a frame: the pictures (its own only when
+    // it is a background), the texts; numbers and seats do not show through.
+    std::vector<layout::TicketObject> objects;
+    for (int n = 1; n <= layout::kSlotCount; ++n) {
+        const auto &s = ALAYOUT.slot(n);
+        if (!s.control || s.descriptor.isFree())
+            continue;
+        if (s.control == frame && s.descriptor.pictureLayer() != u'B')
+            continue;
+        const ControlKind k = kindOf(s.control);
+        if (k == ControlKind::Number || k == ControlKind::Seat)
+            continue;
+        objects.push_back({n, s.descriptor, liveText(s.control).value_or(s.text)});
+    }
+    layout::TicketJobValues job;
+    job.drawNumbers = false;
+    return layout::TicketPicture(std::move(objects), QSize(NENDX, NTOPY), job, 1).toImage(0);
+}
+
+void DesignerWindow::ADDIMAGE()
+{
+    const ObjectDescriptor d = ObjectDescriptor::newPicture(fields::newObjectOrigin(OADPOINT, view()));
+    addObject(*this, d, QString(), [this](const ObjectDescriptor &od, int n) { return IMAGELOAD(od, n, {}); });
+}
+
+void DesignerWindow::ADDBACKGROUND()
+{
+    const ObjectDescriptor d = ObjectDescriptor::newBackground(NENDX - 80, NTOPY - (LBSBAR ? 97 : 80));
+    addObject(*this, d, QString(), [this](const ObjectDescriptor &od, int n) { return IMAGELOAD(od, n, {}); });
+}
+
+void DesignerWindow::SELECTIMAGE()
+{
+    auto *c = qobject_cast<drawing::PictureControl *>(OSELIMAGE.data());
+    const int n = __GETLAYOUTBYOBJECT(c);
+    if (!c || n == 0)
+        return;
+    const QString current = c->FILENAME().trimmed();
+    gui::FileDialogRequest r;
+    r.owner = this;
+    r.caption = QStringLiteral("Image files");
+    r.initialName = QFileInfo(current).isFile() ? current : drawing::pictureFolder() + QStringLiteral("/");
+    if (kindOf(c) == ControlKind::FrameImage)
+        r.filters = {{QStringLiteral("*.BMP"), QStringLiteral("*.BMP")}, {QStringLiteral("All files"), QStringLiteral("*.*")}};
+    else
+        r.filters = {{QStringLiteral("*.BMP; *.PCX;*.JPG;*.TIF"), QStringLiteral("*.BMP;*.PCX;*.JPG;*.TIF")},
+                     {QStringLiteral("All files"), QStringLiteral("*.*")}};
+    const QString chosen = gui::OPENDIALOG(r).trimmed();
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
+        return;
+    auto &s = ALAYOUT.slot(n);
+    s.descriptor.setPictureRotation(0);
+    c->setROTATION(0);
+    if (!c->setFILENAME(chosen).isEmpty())
+        s.text = c->FILENAME();
+    LCHANGE = true;
+    canvasWidget()->update(c->geometry());
+}
+
+void DesignerWindow::IMAGESTRETCH()
+{
+    auto *c = qobject_cast<drawing::PictureControl *>(OSELEDIT.data());
+    const int n = __GETLAYOUTBYOBJECT(c);
+    if (!c || n == 0)
+        return;
+    auto &d = ALAYOUT.slot(n).descriptor;
+    const bool fit = !d.isFitted();
+    d.setColumn(73, fit ? u'B' : u'S');
+    c->setIMAGEFIT(fit);
+    LCHANGE = true;
+    canvasWidget()->update(c->geometry());
+}
+
+void DesignerWindow::IMAGEROTATE()
+{
+    auto *c = qobject_cast<drawing::PictureControl *>(OSELEDIT.data());
+    const int n = __GETLAYOUTBYOBJECT(c);
+    if (!c || n == 0)
+        return;
+    auto &d = ALAYOUT.slot(n).descriptor;
+    d.rotatePictureQuarter();
+    c->setROTATION(d.pictureRotation());
+    LCHANGE = true;
+    canvasWidget()->update(c->geometry());
+}
+
+namespace {
+
+void setLayer(DesignerWindow &w, QChar layer)
+{
+    const int n = w.__GETLAYOUTBYOBJECT(w.OSELIMAGE);
+    if (n == 0 || w.ALAYOUT.slot(n).descriptor.kindLetter() != u'I')
+        return;
+    w.ALAYOUT.slot(n).descriptor.setColumn(72, layer);
+    w.LCHANGE = true;
+    w.canvasWidget()->update();
+}
+
+} // namespace
+
+void DesignerWindow::SETUNDER()
+{
+    setLayer(*this, u'U');
+}
+
+void DesignerWindow::SETOVER()
+{
+    setLayer(*this, u'O');
+}
+
+void DesignerWindow::paintPictures(gui::DrawContext &dc)
+{
+    // The same composition the ticket picture prints, drawn over the canvas.
+    std::vector<layout::TicketObject> objects;
+    for (int n : picturePaintOrder(ALAYOUT, [this](const ControlRef &c) { return kindOf(c); })) {
+        const auto &s = ALAYOUT.slot(n);
+        objects.push_back({n, s.descriptor, liveText(s.control).value_or(s.text)});
+    }
+    if (objects.empty())
+        return;
+    layout::TicketJobValues job;
+    job.drawNumbers = false;
+    const layout::TicketPicture picture(std::move(objects), QSize(NENDX, NTOPY), job, 1);
+    const QImage &layer = picture.pictureLayer();
+    if (layer.isNull())
+        return;
+    // White parts of the composition leave the canvas as it is.
+    QPainter *p = dc.painter();
+    p->save();
+    p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    p->drawImage(view().widgetRectFromCanvas(layout::Box{0, 0, NENDX, NTOPY}), layer);
+    p->restore();
+}
+
+// Live texts of the kinds: what a rebuild and a save take from the control.
+
+std::optional<QString> DesignerWindow::liveText(const QWidget *control) const
+{
+    if (const auto *t = qobject_cast<const drawing::DECONTROL *>(control))
+        return t->CTEXT;
+    if (const auto *p = qobject_cast<const drawing::PictureControl *>(control)) {
+        // A picture whose file is missing keeps the name it was loaded with.
+        if (p->FILENAME().isEmpty())
+            return p->property("pvWantedFile").toString();
+        return p->FILENAME();
+    }
+    return std::nullopt;
+}
+
+void DesignerWindow::setLiveText(QWidget *control, const QString &text)
+{
+    if (auto *t = qobject_cast<drawing::DECONTROL *>(control)) {
+        t->CTEXT = text;
+        t->update();
+    } else if (auto *p = qobject_cast<drawing::PictureControl *>(control)) {
+        p->setProperty("pvWantedFile", text);
+        p->setFILENAME(text);
+    }
+}
+
+// A picture file dropped on the canvas.
+
+bool DesignerWindow::DROP(QPoint canvasPoint, const QStringList &files)
+{
+    QWidget *target = __GETOBJECTBYPOINT(canvasPoint);
+    bool replaced = false;
+    if (auto *c = qobject_cast<drawing::PictureControl *>(target)) {
+        gui::BEEP();
+        const QString file = files.isEmpty() ? QString() : files.first();
+        if (!file.isEmpty() && QFileInfo(file).isFile()) {
+            if (!c->setFILENAME(file).isEmpty())
+                c->setProperty("pvWantedFile", c->FILENAME());
+            LCHANGE = true;
+            canvasWidget()->update(c->geometry());
+            replaced = true;
+        }
+    }
+    __DISABLEIMAGES();
+    return replaced;
+}
+
+void DesignerCanvas::dragEnterEvent(QDragEnterEvent *e)
+{
+    m_designer->__ENABLEIMAGES();
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void DesignerCanvas::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_designer->__DISABLEIMAGES();
+}
+
+void DesignerCanvas::dropEvent(QDropEvent *e)
+{
+    QStringList files;
+    for (const QUrl &url : e->mimeData()->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    const QPoint at = m_designer->view().canvasFromWidget(e->position().toPoint());
+    if (m_designer->DROP(at, files))
+        e->acceptProposedAction();
+}
+
+} // namespace pv::designer

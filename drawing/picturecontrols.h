@@ -1,0 +1,102 @@
+#pragma once
+// The on-canvas controls of picture objects: ACONTROL for a plain picture
+// and TCONTROL for a frame image, whose key-colour pixels let the ticket
+// beneath it show through. Both keep the file name of their picture, find
+// a file that moved into the picture folder, fit or stretch the picture and
+// turn it in steps of 90 degrees.
+#include "drawing/pictures.h"
+#include "platform/gui/widget.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+namespace pv::drawing {
+
+// The picture folder of a data folder ("assets" in it); the working folder
+// stands for the data folder when none is given.
+QString pictureFolder(const QString &dataFolder = {});
+// Where a picture file of a layout is found: the name as given, the name in
+// the data folder, or its bare file name in the data folder or the picture
+// folder. Empty when nowhere.
+QString findPictureFile(const QString &name, const QString &dataFolder = {});
+
+class PictureControl : public gui::EventWidget, public ZoomSource
+{
+    Q_OBJECT
+public:
+    PictureControl(QWidget *owner, int id);
+
+    int controlId() const { return m_id; }
+    QString FILENAME() const { return m_file; }
+    // Loads the named picture (with the picture-folder fallback); returns the
+    // name stored, empty when the file was found nowhere (nothing changes).
+    virtual QString setFILENAME(const QString &name) = 0;
+    bool IMAGEFIT() const { return m_fit; }
+    void setIMAGEFIT(bool fit);
+    // Degrees the shown picture is turned by, clockwise.
+    int rotation() const { return m_rotation; }
+    void setROTATION(int degrees);
+    // The picture as loaded, unturned; null without one.
+    const QImage &image() const { return m_image; }
+    int IMAGEWIDTH() const { return m_image.width(); }
+    int IMAGEHEIGHT() const { return m_image.height(); }
+
+    QSize zoomControlSize() const override { return size(); }
+    QSize zoomImageSize() const override { return m_image.size(); }
+
+protected:
+    // The turned picture, made once per change rather than per paint.
+    const QImage &shown() const;
+    // The rectangle the picture takes in the control's client area.
+    QRect pictureRect() const;
+    void accept(const QString &file, QImage image);
+
+private:
+    int m_id;
+    QString m_file;
+    QImage m_image;
+    bool m_fit = false;
+    int m_rotation = 0;
+    mutable QImage m_shown;
+};
+
+class ACONTROL : public PictureControl
+{
+    Q_OBJECT
+public:
+    ACONTROL(QWidget *owner, int id);
+    // A file that is there but cannot be read still becomes the name; the
+    // control then shows no picture.
+    QString setFILENAME(const QString &name) override;
+    // Turns the picture it holds a further number of degrees.
+    void ROTATEDEG(int degrees) { setROTATION((rotation() + degrees) % 360); }
+
+protected:
+    void EXPOSE(gui::ExposeEvent &e) override;
+};
+
+class TCONTROL : public PictureControl
+{
+    Q_OBJECT
+public:
+    TCONTROL(QWidget *owner, int id);
+    // A file that cannot be used as a frame image is refused with a message;
+    // the control keeps its picture and name.
+    QString setFILENAME(const QString &name) override;
+    // What lies beneath the frame: the owner's ticket composed on the whole
+    // canvas (canvas pixels, y down from the top), without this frame.
+    using Composition = std::function<QImage(const TCONTROL &)>;
+    void setComposition(Composition c) { m_composition = std::move(c); }
+    // The control's canvas rectangle in the composition (y down).
+    std::function<QRect(const TCONTROL &)> placeInComposition;
+
+protected:
+    void EXPOSE(gui::ExposeEvent &e) override;
+
+private:
+    Composition m_composition;
+};
+
+} // namespace pv::drawing

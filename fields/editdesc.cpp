@@ -1,0 +1,37 @@
+#include "fields/editdesc.h"
+
+namespace pv::fields {
+
+EDITDESC1::EDITDESC1(QWidget *owner, const QString &text) : gui::Dialog(owner), CTEXT(text)
+{
+    setWindowTitle(QStringLiteral("Edit a rotatable text field"));
+    setFixedSize(gui::dialogUnits(0, 0, 228, 132).size());
+    FIXEDTEXT1 = gui::makeControl<QLabel>(this, "FIXEDTEXT1", QStringLiteral("Enter text for rotatable text field."),
+                                          gui::dialogUnits(12, 8, 156, 12));
+    MULTILINEEDIT1 = new QPlainTextEdit(this);
+    MULTILINEEDIT1->setObjectName(QStringLiteral("MULTILINEEDIT1"));
+    MULTILINEEDIT1->setGeometry(gui::dialogUnits(14, 23, 200, 73));
+    MULTILINEEDIT1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MULTILINEEDIT1->setPlainText(text.trimmed().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    PUSHBUTTON1 = gui::makeControl<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&OK"), gui::dialogUnits(50, 107, 53, 13));
+    PUSHBUTTON2 = gui::makeControl<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Cancel"), gui::dialogUnits(116, 107, 53, 13));
+    // Enter belongs to the edit: neither button is the default.
+    PUSHBUTTON1->setAutoDefault(false);
+    PUSHBUTTON2->setAutoDefault(false);
+    MULTILINEEDIT1->setFocus();
+    wireControls();
+}
+
+void EDITDESC1::BUTTONCLICK(gui::ControlEvent &event)
+{
+    const QString name = event.NAME().toUpper();
+    if (name == QLatin1String("PUSHBUTTON1")) {
+        // Layout files keep line breaks as CR LF.
+        CTEXT = MULTILINEEDIT1->toPlainText().trimmed().replace(u'\n', QLatin1String("\r\n"));
+        ENDDIALOG(1);
+    } else if (name == QLatin1String("PUSHBUTTON2")) {
+        ENDDIALOG(0);
+    }
+}
+
+} // namespace pv::fields
