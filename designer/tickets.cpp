@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace pv::designer {
@@ -119,11 +120,16 @@ void DesignerWindow::POSTINIT(const QString &openId, DesignerClass cls)
     NMARGIN = 0;
 
     if (CLAYOUT.isEmpty()) {
-        // A new layout starts from the background menu, all items enabled.
+        // A new layout starts from the background menu, all items enabled,
+        // shown over the canvas once the window is up (it is not yet).
         m_installedMenu = backgroundMenu();
-        const QByteArray method = runPopup(backgroundMenu(), openingMenu(), QPoint(10, NTOPY - 10), this);
-        if (!method.isEmpty())
-            gui::dispatchCommand(this, method);
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible())
+                return;
+            const QByteArray method = runPopup(backgroundMenu(), openingMenu(), QPoint(10, NTOPY - 10), this);
+            if (!method.isEmpty())
+                gui::dispatchCommand(this, method);
+        });
     }
     rememberOpened();
 }
@@ -168,7 +174,19 @@ void DesignerWindow::fitIntoHost()
             });
         }
         const QMargins frame = sw->contentsMargins();
-        const QSize outer(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
+        QSize outer(width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
+        // The frame drawn may be larger than the one the fit counts on: the
+        // window keeps within the work area and its scroll bars reach the rest.
+        const QSize over(std::max(0, outer.width() - client.width()), std::max(0, outer.height() - client.height()));
+        if (!over.isNull()) {
+            resize(std::max(1, width() - over.width()), std::max(1, height() - over.height()));
+            m_scroll->setGeometry(rect());
+            if (over.width() > 0 && !LBSBAR)
+                m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            if (over.height() > 0 && !LRSBAR)
+                m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            outer -= over;
+        }
         sw->resize(outer);
         // The fit's place is the lower-left corner in the client area, y up.
         sw->move(fit.x, std::max(0, client.height() - fit.y - outer.height()));
@@ -274,8 +292,10 @@ bool DesignerWindow::QUERYCLOSE()
             return false;
         }
     }
-    if (m_host)
+    if (m_host) {
         m_host->setStatusPermanentText(QStringLiteral(" "));
+        m_host->setStatusMessage(QString());
+    }
     return true;
 }
 

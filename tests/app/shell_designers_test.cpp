@@ -2,10 +2,16 @@
 #include "app/shellwindow.h"
 #include "designer/tickets.h"
 #include "platform/gui/dialog.h"
+#include "designer/tickets.h"
+#include "layout/selectlayoutdlg.h"
 #include "platform/gui/msgbox.h"
 #include "tests/app/shell_helpers.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace pv::app;
@@ -193,4 +199,40 @@ TEST_F(ShellDesigners, MainWindowGoesWithDesignersOpen)
     // half-destroyed window.
     shellfx::shutDown();
     EXPECT_FALSE(OSHELL);
+}
+
+TEST_F(ShellDesigners, ADesignerTallerThanTheWorkAreaIsSizedToFitIt)
+{
+    pv::designer::ScopedPopupRunner popups([](QMenu &, pv::designer::MenuKind) { return nullptr; });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        auto *sel = qobject_cast<pv::layout::SELECTLAYOUT *>(&d);
+        ASSERT_NE(sel, nullptr);
+        for (int i = 0; i < sel->LISTBOX2->count(); ++i)
+            if (sel->LISTBOX2->item(i)->data(Qt::UserRole).toString().trimmed() == u"T6L2")
+                sel->LISTBOX2->setCurrentRow(i);
+        sel->PUSHBUTTON5->click();
+    });
+    shell->OPENTICKETS6L(QStringLiteral("T6L20"));
+    ASSERT_EQ(shell->mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow *frame = shell->mdiArea()->subWindowList().first();
+    auto *designer = qobject_cast<pv::designer::DesignerWindow *>(frame->widget());
+    ASSERT_NE(designer, nullptr);
+    // Work areas around the height of the 850-pixel upright canvas with its frame.
+    for (int areaHeight = 600; areaHeight <= 960; areaHeight += 6) {
+        shell->resize(1000, 700);
+        QTest::qWait(10);
+        shell->resize(1000, 700 + areaHeight - shell->mdiArea()->viewport()->height());
+        QTest::qWait(10);
+        const QSize area = shell->mdiArea()->viewport()->size();
+        SCOPED_TRACE(testing::Message() << "work area " << area.width() << "x" << area.height());
+        designer->fitIntoHost();
+        const QRect placed = frame->geometry();
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+        // What does not show is reached by scrolling.
+        auto *scroll = designer->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        if (scroll->viewport()->height() < scroll->widget()->height())
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    }
 }
