@@ -32,6 +32,7 @@ void DesignerWindow::applyMode(Mode mode)
         if (entry.fontBoxes == FontBoxes::Disable)
             m_host->setFontBoxesEnabled(false);
         m_host->setStatusPermanentText(statusOf(*m_host));
+        m_host->setStatusMessage(QString()); // it may still name the mode left
     }
     m_installedMenu = entry.contextMenu == ContextMenuChange::InstallBackgroundMenu ? backgroundMenu() : MenuKind::None;
     LEDLAY = entry.layoutEditing;

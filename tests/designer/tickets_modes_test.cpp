@@ -114,4 +114,22 @@ TEST_F(NewLayout, BackgroundModeNeedsABackgroundPicture)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(NewLayout, TheStatusBarsModeTextFollowsTheModeAndGoesWithTheDesigner)
+{
+    TICKETS *t = openNew(QStringLiteral("T4010"), QStringLiteral("T401"));
+    ASSERT_NE(t, nullptr);
+    t->EDITFORM();
+    t->ACTIVATE();
+    EXPECT_TRUE(host.message.startsWith(u"TEXT MODE")) << host.message.toStdString();
+    t->EDITLAYOUT();
+    EXPECT_FALSE(host.message.contains(u"TEXT MODE")) << host.message.toStdString();
+    EXPECT_TRUE(host.permanentText.startsWith(u"SELECT MODE")) << host.permanentText.toStdString();
+    t->EDITFORM();
+    t->ACTIVATE();
+    t->LCHANGE = false;
+    ASSERT_TRUE(t->close());
+    EXPECT_EQ(host.message.trimmed(), QString());
+    EXPECT_EQ(host.permanentText.trimmed(), QString());
+}
+
 } // namespace

@@ -160,18 +160,22 @@ TEST_F(Designer, CancelledSelectionEndsTheDesignerUnlisted)
 TEST_F(Designer, NewLayoutOpensInSelectModeWithTheBackgroundMenu)
 {
     std::vector<designer::MenuKind> shown;
+    TICKETS *t = nullptr;
     designer::ScopedPopupRunner popups([&](QMenu &, designer::MenuKind kind) {
         shown.push_back(kind);
+        EXPECT_TRUE(t && t->isVisible()) << "the menu comes once the window is up";
         return nullptr;
     });
     gui::ScopedDialogRunner runner([](gui::Dialog &d) {
         auto *sel = qobject_cast<layout::SELECTLAYOUT *>(&d);
         sel->PUSHBUTTON5->click();
     });
-    TICKETS *t = host.openTickets(QStringLiteral("T3010"));
+    t = host.openTickets(QStringLiteral("T3010"));
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->CLAYOUT.isEmpty());
     EXPECT_EQ(t->NMODE, 1);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }));
     EXPECT_EQ(shown, std::vector<designer::MenuKind>{designer::MenuKind::Background});
     EXPECT_EQ(host.permanentText, u"SELECT MODE - Click '?' for options");
 }
