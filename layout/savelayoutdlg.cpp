@@ -60,6 +60,16 @@ bool SAVELAYOUT::nameExists(const QString &name) const
     }) && !m_layouts->EOF_();
 }
 
+// A beep alone is silent on most desktops: a short note says what is
+// missing, and the name takes the focus again.
+static void askForName(QWidget *dialog, QLineEdit *name)
+{
+    QApplication::beep();
+    gui::INFOBOX(dialog, QStringLiteral("Name needed"), QStringLiteral("Please type a name for the layout."));
+    name->setFocus();
+    name->selectAll();
+}
+
 void SAVELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
 {
     if (event.name == u"PUSHBUTTON2") {
@@ -70,8 +80,7 @@ void SAVELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
         return;
     const QString typed = SINGLELINEEDIT1->text().trimmed();
     if (typed.isEmpty()) {
-        QApplication::beep();
-        SINGLELINEEDIT1->setFocus();
+        askForName(this, SINGLELINEEDIT1);
         return;
     }
     CLAY = typed;
@@ -115,8 +124,7 @@ void RENAMELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
     CNEWNAME = SINGLELINEEDIT1->text().trimmed();
     // A layout without a name could be neither opened nor told apart.
     if (CNEWNAME.isEmpty()) {
-        QApplication::beep();
-        SINGLELINEEDIT1->setFocus();
+        askForName(this, SINGLELINEEDIT1);
         return;
     }
     if (layoutExists(m_format, CNEWNAME, true)) {

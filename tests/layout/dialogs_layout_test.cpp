@@ -69,8 +69,11 @@ TEST_F(Dialogs, SaveRefusesBlanksAndAsksBeforeOverwriting)
         auto &s = static_cast<layout::SAVELAYOUT &>(d);
         s.SINGLELINEEDIT1->setText(QStringLiteral("   "));
         s.PUSHBUTTON1->click();
-        EXPECT_TRUE(boxes.empty()) << "a blank name only beeps";
+        ASSERT_EQ(boxes.size(), 1u) << "a blank name gets a short note";
+        EXPECT_EQ(boxes[0].caption, u"Name needed");
+        EXPECT_EQ(s.focusWidget(), s.SINGLELINEEDIT1) << "the name takes the focus again";
         EXPECT_EQ(s.RESULT(), 0);
+        boxes.clear();
         s.SINGLELINEEDIT1->setText(QStringLiteral("  Sample raffle ticket  "));
         reply = gui::Reply::Cancel;
         s.PUSHBUTTON1->click();
@@ -110,9 +113,11 @@ TEST_F(Dialogs, RenameRefusesEmptyAndExistingNamesInAnyCase)
             r.PUSHBUTTON1->click();
         });
         EXPECT_EQ(r.SHOW(), c.accepted ? 1 : 0) << QString::fromUtf16(c.typed).toStdString();
-        if (!c.accepted && !QString::fromUtf16(c.typed).trimmed().isEmpty()) {
+        if (!c.accepted) {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, u"Please enter a different name.");
+            EXPECT_EQ(boxes[0].text, QString::fromUtf16(c.typed).trimmed().isEmpty()
+                                         ? u"Please type a name for the layout."
+                                         : u"Please enter a different name.");
         }
     }
 }
