@@ -1,0 +1,286 @@
+// The card designer on the delivered card samples: opening and its menu,
+// the canvas by pixels, the card's number commands, and closing.
+#include "cards/auction.h"
+#include "cards/cardgeometry.h"
+#include "drawing/fieldcontrols.h"
+#include "layout/selectlayoutdlg.h"
+#include "platform/gui/commands.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/drawcontext.h"
+#include "platform/gui/msgbox.h"
+#include "tests/designer/tickets_host.h"
+#include "tests/support/tempdata.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace pv;
+using pv::cards::AUCTION;
+using pv::designer::MenuKind;
+
+namespace {
+
+QAction *findAction(QMenu &menu, const QByteArray &method)
+{
+    for (QAction *a : menu.actions()) {
+        if (a->menu()) {
+            if (QAction *inner = findAction(*a->menu(), method))
+                return inner;
+        } else if (gui::commandMethod(a) == method) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+struct CardDesigner : ::testing::Test
+{
+    pvtest::TempDataFolder data{true};
+    pvtest::TestHost host;
+    std::vector<gui::BoxRequest> boxes;
+    gui::ScopedAnswerer answerer{[this](const gui::BoxRequest &r) {
+        boxes.push_back(r);
+        return gui::Reply::No;
+    }};
+
+    void SetUp() override
+    {
+        data.enter();
+        cards::CLASTAULAYOUT.clear();
+        host.client = QSize(1400, 1400); // room for the tall card canvases
+        host.show();
+    }
+
+    AUCTION *open(const QString &openId)
+    {
+        auto *a = new AUCTION(&host, &host, openId);
+        if (a->endedAtCreation())
+            return nullptr;
+        ++host.open;
+        a->setParent(&host, Qt::Window);
+        a->fitIntoHost();
+        a->show();
+        return a;
+    }
+
+    AUCTION *openRecent(const QString &format, const QString &name)
+    {
+        host.recent = {{format, name}};
+        return open(format + QStringLiteral("1"));
+    }
+
+    // The canvas painted alone, without the field controls over it.
+    static QImage paint(AUCTION *a)
+    {
+        QImage image(a->NENDX, a->NTOPY, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            gui::DrawContext dc(&image);
+            a->paintCanvas(dc);
+        }
+        return image;
+    }
+
+    static bool dark(QRgb p) { return qGray(p) < 128; }
+
+    // Dark pixels along a column or a row of the image (y down).
+    static int darkInColumn(const QImage &img, int x, int fromRow, int toRow)
+    {
+        int n = 0;
+        for (int y = fromRow; y <= toRow; ++y)
+            n += dark(img.pixel(x, y));
+        return n;
+    }
+    static int darkInRow(const QImage &img, int y, int fromX, int toX)
+    {
+        int n = 0;
+        for (int x = fromX; x <= toX; ++x)
+            n += dark(img.pixel(x, y));
+        return n;
+    }
+    static int darkIn(const QImage &img, const QRect &r)
+    {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            n += darkInRow(img, y, r.left(), r.right());
+        return n;
+    }
+};
+
+const QString kAuction = QStringLiteral("Sample auction card");
+const QString kBucket = QStringLiteral("Sample bucket raffle card");
+
+} // namespace
+
+TEST_F(CardDesigner, NewLayoutOffersTheStubTextOnlyOnBucketCards)
+{
+    struct Case
+    {
+        const char *openId;
+        const char *selection;
+        bool stubItem;
+        const char *captionStart;
+    };
+    for (const Case c : {Case{"AU440", "Select a bucket raffle card", true, "Bucket Raffle sheet "},
+                         Case{"AU010", "Select an auction card", false, "Auction sheet "}}) {
+        SCOPED_TRACE(c.openId);
+        std::vector<MenuKind> shown;
+        bool stubEnabled = !c.stubItem;
+        designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind kind) -> QAction * {
+            shown.push_back(kind);
+            if (QAction *stub = findAction(menu, "ADDSTUBTEXTFIELD"))
+                stubEnabled = stub->isEnabled();
+            EXPECT_EQ(findAction(menu, "ADDSECTION"), nullptr) << "cards add no seats";
+            return nullptr;
+        });
+        QString caption;
+        gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+            caption = d.windowTitle();
+            qobject_cast<layout::SELECTLAYOUT *>(&d)->PUSHBUTTON5->click(); // New
+        });
+        AUCTION *a = open(QString::fromLatin1(c.openId));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(caption, QString::fromLatin1(c.selection));
+        EXPECT_EQ(shown, std::vector<MenuKind>{MenuKind::CardBackground});
+        EXPECT_EQ(stubEnabled, c.stubItem);
+        EXPECT_EQ(a->NMODE, 1);
+        EXPECT_EQ(a->CSTUB, "L");
+        EXPECT_TRUE(a->windowTitle().startsWith(QString::fromLatin1(c.captionStart))) << a->windowTitle().toStdString();
+        a->CLOSE();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(CardDesigner, CanvasShowsBorderGuideGridAndNumberBoxes)
+{
+    AUCTION *a = openRecent("AU01", kAuction);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->NENDX, 500);
+    ASSERT_EQ(a->NTOPY, 1092);
+    ASSERT_EQ(a->quarterInch(), 29);
+    const QImage img = paint(a);
+
+    // The grey border, a quarter inch along every edge.
+    EXPECT_EQ(img.pixel(10, 600), qRgb(242, 242, 242));
+    EXPECT_EQ(img.pixel(489, 600), qRgb(242, 242, 242));
+    EXPECT_EQ(img.pixel(250, 5), qRgb(242, 242, 242));
+    EXPECT_EQ(img.pixel(250, 40), qRgb(255, 255, 255));
+
+    // The stub guide: a fifth of the width, 327 pixels down from the top.
+    EXPECT_GT(darkInColumn(img, 100, 30, 300), 50);
+    EXPECT_LT(darkInColumn(img, 400, 30, 300), 5);
+    // The grid's first line lies 11 quarter inches below the top (row 319),
+    // its columns at every fifth of the width below it.
+    EXPECT_GT(darkInRow(img, 319, 30, 470), 100);
+    EXPECT_LT(darkInRow(img, 322, 30, 95), 5);
+    EXPECT_GT(darkInColumn(img, 300, 330, 1080), 200);
+    EXPECT_LT(darkInColumn(img, 303, 900, 1080), 5);
+
+    // Number boxes from 327 pixels below the top: ink in the first cell's
+    // middle, rows of 153 pixels.
+    EXPECT_GT(darkIn(img, QRect(35, 340, 30, 130)), 30);
+    EXPECT_GT(darkIn(img, QRect(435, 340 + 4 * 153, 30, 100)), 30);
+    // Nothing above the first box row beside the guide.
+    EXPECT_LT(darkIn(img, QRect(120, 270, 60, 40)), 5);
+
+    // Reversing the stub moves the guide to four fifths; no grid line moves.
+    a->REVERSESTUB();
+    const QImage reversed = paint(a);
+    EXPECT_LT(darkInColumn(reversed, 100, 30, 300), 5);
+    EXPECT_GT(darkInColumn(reversed, 400, 30, 300), 50);
+    EXPECT_GT(darkInRow(reversed, 319, 30, 470), 100);
+    EXPECT_TRUE(a->LCHANGE);
+}
+
+TEST_F(CardDesigner, LayoutWithoutANumberFieldShowsNoBoxes)
+{
+    AUCTION *a = openRecent("AU01", kAuction);
+    ASSERT_NE(a, nullptr);
+    const int n = a->__GETFIRSTNOLAYOUT();
+    ASSERT_GT(n, 0);
+    a->OSELEDIT = a->ALAYOUT.slot(n).control;
+    a->DELETEOBJECT();
+    EXPECT_EQ(a->__GETFIRSTNOLAYOUT(), 0);
+    const QImage img = paint(a);
+    EXPECT_LT(darkIn(img, QRect(35, 340, 30, 130)), 3);
+    EXPECT_GT(darkInRow(img, 319, 30, 470), 100) << "the grid stays";
+}
+
+TEST_F(CardDesigner, NumbersAreNeverRandomOnACard)
+{
+    AUCTION *a = openRecent("AU01", kAuction);
+    ASSERT_NE(a, nullptr);
+    const int n = a->__GETFIRSTNOLAYOUT();
+    ASSERT_GT(n, 0);
+    auto &slot = a->ALAYOUT.slot(n);
+    // A stored random flag shows as a plain number and survives the switch.
+    slot.descriptor.setColumn(75, u'R');
+    auto *loaded = qobject_cast<drawing::TNCONTROL *>(a->NUMBERLOAD(slot.descriptor, 40));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->LRAND);
+    delete loaded;
+
+    a->OSELEDIT = slot.control;
+    a->NUMCHANGE();
+    EXPECT_EQ(slot.descriptor.column(74), u'R');
+    EXPECT_EQ(slot.descriptor.column(75), u'R');
+    EXPECT_TRUE(qobject_cast<drawing::TNCONTROL *>(slot.control.data())->LROMAN);
+    a->NUMCHANGE();
+    EXPECT_EQ(slot.descriptor.column(74), u'A');
+    EXPECT_EQ(slot.descriptor.column(75), u'R');
+    EXPECT_TRUE(a->LCHANGE);
+}
+
+TEST_F(CardDesigner, TextModeNumberMenuHasNoRandomItem)
+{
+    AUCTION *a = openRecent("AU01", kAuction);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->NMODE, 2);
+    QWidget *number = a->ALAYOUT.slot(a->__GETFIRSTNOLAYOUT()).control;
+    std::vector<MenuKind> shown;
+    QStringList items;
+    designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind kind) -> QAction * {
+        shown.push_back(kind);
+        for (QAction *act : menu.actions())
+            if (!act->isSeparator())
+                items << gui::commandMethod(act);
+        return nullptr;
+    });
+    const layout::Box box = a->boxOf(number);
+    QTest::mouseClick(a->canvasWidget(), Qt::RightButton, {},
+                      a->view().widgetFromCanvas(QPoint(box.x + box.width / 2, box.y + box.height / 2)));
+    EXPECT_EQ(shown, std::vector<MenuKind>{MenuKind::Number});
+    EXPECT_EQ(items, (QStringList{"NUMFONT", "NUMCHANGE", "NUMBERLEFT", "NUMBERRIGHT", "NUMBERCENTER"}));
+}
+
+TEST_F(CardDesigner, ClosingReopensTheSelectionOfTheFamily)
+{
+    struct Case
+    {
+        const char *openId;
+        const char *method;
+    };
+    for (const Case c : {Case{"AU440", "OPENBUCKET"}, Case{"AU010", "OPENAUCTION"}, Case{"AU04", "OPENAUCTION"}}) {
+        SCOPED_TRACE(c.openId);
+        host.reopened.clear();
+        designer::ScopedPopupRunner popups([](QMenu &, MenuKind) { return nullptr; });
+        gui::ScopedDialogRunner runner([](gui::Dialog &d) { qobject_cast<layout::SELECTLAYOUT *>(&d)->PUSHBUTTON5->click(); });
+        AUCTION *a = open(QString::fromLatin1(c.openId));
+        ASSERT_NE(a, nullptr);
+        a->CLOSE();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(host.reopened.size(), 1u);
+        EXPECT_EQ(host.reopened[0].method, QString::fromLatin1(c.method));
+        EXPECT_FALSE(host.reopened[0].openId) << "the card commands take no open id";
+    }
+    // Opened from the recent list: nothing comes up again.
+    host.reopened.clear();
+    AUCTION *a = openRecent("AU44", kBucket);
+    ASSERT_NE(a, nullptr);
+    a->CLOSE();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.reopened.empty());
+}
