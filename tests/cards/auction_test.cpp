@@ -144,6 +144,7 @@ TEST_F(CardDesigner, NewLayoutOffersTheStubTextOnlyOnBucketCards)
         AUCTION *a = open(QString::fromLatin1(c.openId));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(caption, QString::fromLatin1(c.selection));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }));
         EXPECT_EQ(shown, std::vector<MenuKind>{MenuKind::CardBackground});
         EXPECT_EQ(stubEnabled, c.stubItem);
         EXPECT_EQ(a->NMODE, 1);
