@@ -2,6 +2,9 @@
 // the canvas by pixels, the card's number commands, and closing.
 #include "cards/auction.h"
 #include "cards/cardgeometry.h"
+#include "cards/cardprint.h"
+#include "platform/print/printingdevice.h"
+#include "printing/auprintdlg.h"
 #include "drawing/fieldcontrols.h"
 #include "layout/selectlayoutdlg.h"
 #include "platform/gui/commands.h"
@@ -284,4 +287,30 @@ TEST_F(CardDesigner, ClosingReopensTheSelectionOfTheFamily)
     a->CLOSE();
     QCoreApplication::processEvents();
     EXPECT_TRUE(host.reopened.empty());
+}
+
+TEST_F(CardDesigner, PrintCommandRunsTheCardDialogAndLeavesPreviewMode)
+{
+    AUCTION *a = openRecent("AU01", kAuction);
+    ASSERT_NE(a, nullptr);
+    const QString pdf = data.file("designer.pdf");
+    pv::print::PrintingDevice device(pdf);
+    QString caption;
+    gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+        auto &dlg = dynamic_cast<printing::AUPRINTDLG &>(d);
+        caption = dlg.windowTitle();
+        EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), "  2") << "one sheet's worth";
+        dlg.SINGLELINEEDIT1->setText("3");
+        dlg.PUSHBUTTON1->click();
+    });
+    const printing::PrintReport report = cards::printCards(*a, device);
+    EXPECT_EQ(caption, "Print auction cards");
+    EXPECT_EQ(report.tickets, 3);
+    EXPECT_EQ(report.files, QStringList{pdf});
+    EXPECT_EQ(a->NMODE, 4);
+    EXPECT_EQ(a->NLEFT, 0);
+    EXPECT_EQ(a->NCARDS, 3);
+    EXPECT_EQ(a->NSTART, "001");
+    EXPECT_TRUE(a->OPRNTR.isNull());
+    EXPECT_TRUE(boxes.empty());
 }
