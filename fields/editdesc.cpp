@@ -15,9 +15,11 @@ EDITDESC1::EDITDESC1(QWidget *owner, const QString &text) : gui::Dialog(owner), 
     MULTILINEEDIT1->setPlainText(text.trimmed().replace(QLatin1String("\r\n"), QLatin1String("\n")));
     PUSHBUTTON1 = gui::makeControl<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&OK"), gui::dialogUnits(50, 107, 53, 13));
     PUSHBUTTON2 = gui::makeControl<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Cancel"), gui::dialogUnits(116, 107, 53, 13));
-    // Enter belongs to the edit: neither button is the default.
-    PUSHBUTTON1->setAutoDefault(false);
-    PUSHBUTTON2->setAutoDefault(false);
+    for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2}) {
+        // Enter belongs to the edit: neither button is the default.
+        b->setAutoDefault(false);
+        b->resize(qMax(b->width(), b->sizeHint().width()), b->height()); // no caption cut off
+    }
     MULTILINEEDIT1->setFocus();
     wireControls();
 }
