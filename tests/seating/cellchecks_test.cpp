@@ -1,0 +1,56 @@
+#include "seating/cellchecks.h"
+
+#include <gtest/gtest.h>
+
+using namespace pv::seating;
+
+TEST(SeatingCellChecks, TableOfValidAndInvalidEntries)
+{
+    const QString restore = "Previous value will be restored.";
+    const QString mixed = "Row values must be both alpha or both numeric or the section will be ignored.";
+    struct Case
+    {
+        const char *column;
+        const char *typed;
+        bool useRowI;
+        const char *otherEnd;
+        CellVerdict verdict;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"FIRSTROW", "A", false, "C  ", CellVerdict::Accept, ""},
+        {"FIRSTROW", "I", false, "K", CellVerdict::Refuse, "Invalid Row value"},
+        {"FIRSTROW", "I", true, "K", CellVerdict::Accept, ""},
+        {"FIRSTROW", "A", true, "III", CellVerdict::Accept, ""},
+        {"LASTROW", "III", false, "A", CellVerdict::Refuse, "Invalid Row value"},
+        {"FIRSTROW", "5", false, "C", CellVerdict::Warn, "Warning"},
+        {"LASTROW", "C", false, "5", CellVerdict::Warn, "Warning"},
+        {"FIRSTROW", "A", false, "   ", CellVerdict::Accept, ""},
+        {"FIRSTROW", "12", false, "999", CellVerdict::Accept, ""},
+        {"FIRSTROW", "", false, "A", CellVerdict::Refuse, "Invalid Row value"},
+        {"FIRSTROW", "0", false, "A", CellVerdict::Refuse, "Invalid Row value"},
+        {"FIRSTROW", "007", false, "A", CellVerdict::Refuse, "Invalid Row value"},
+        {"FIRSTROW", "AB", false, "A", CellVerdict::Refuse, "Invalid Row value"},
+        {"LASTROW", "1000", false, "1", CellVerdict::Refuse, "Invalid Row value"},
+        // The other end is judged with the edited row's I permission.
+        {"FIRSTROW", "A", false, "I", CellVerdict::Warn, "Warning"},
+        {"ODDEVENALL", "B", false, "", CellVerdict::Accept, ""},
+        {"ODDEVENALL", "O", false, "", CellVerdict::Accept, ""},
+        {"ODDEVENALL", " E ", false, "", CellVerdict::Accept, ""},
+        {"ODDEVENALL", "", false, "", CellVerdict::Refuse, "Invalid value"},
+        {"ODDEVENALL", "X", false, "", CellVerdict::Refuse, "Invalid value"},
+        {"ODDEVENALL", "b", false, "", CellVerdict::Refuse, "Invalid value"},
+        {"THEATER", "", false, "", CellVerdict::Accept, ""},
+        {"USEROWI", "I", false, "", CellVerdict::Accept, ""},
+    };
+    for (const Case &c : cases) {
+        const CellCheck r = checkSeatingCell(c.column, c.typed, c.useRowI, c.otherEnd);
+        const std::string what = std::string(c.column) + " '" + c.typed + "' other '" + c.otherEnd + "'";
+        EXPECT_EQ(r.verdict, c.verdict) << what;
+        EXPECT_EQ(r.caption, c.caption) << what;
+        if (c.verdict == CellVerdict::Refuse)
+            EXPECT_EQ(r.text, restore) << what;
+        if (c.verdict == CellVerdict::Warn)
+            EXPECT_EQ(r.text, mixed) << what;
+    }
+}
