@@ -178,7 +178,7 @@ public:
     // other kinds, painted by the kinds that provide them.
     virtual void paintPictures(gui::DrawContext &dc);
     virtual void DESCSHOW(gui::DrawContext &dc, QWidget *control, int slot);
-    virtual void SEATSHOW(gui::DrawContext &, QWidget *, int) {}
+    virtual void SEATSHOW(gui::DrawContext &dc, QWidget *control, int slot);
     virtual void RICHSHOW(gui::DrawContext &, QWidget *, int) {}
     // Picture controls take the mouse only while a file is dragged over.
     void __DISABLEIMAGES();
@@ -195,6 +195,19 @@ public:
     Q_INVOKABLE virtual void NUMCHANGE();
     Q_INVOKABLE void NUMCHANGER();
 
+    // Seat fields: section, row and seat number, each plain or turned.
+    Q_INVOKABLE void ADDSECTION();
+    Q_INVOKABLE void ADDSECTION270();
+    Q_INVOKABLE void ADDSECTION90();
+    Q_INVOKABLE void ADDALPHAROW();
+    Q_INVOKABLE void ADDALPHAROW270();
+    Q_INVOKABLE void ADDALPHAROW90();
+    Q_INVOKABLE void ADDNUMERICSEAT();
+    Q_INVOKABLE void ADDNUMERICSEAT270();
+    Q_INVOKABLE void ADDNUMERICSEAT90();
+    // code: alignment, rotation and seat code as stored ("CLA").
+    void ADDSEATFIELD(const QString &code);
+
     // Commands of object kinds that other parts of the program provide;
     // here they do nothing.
     Q_INVOKABLE virtual void ADDIMAGE();
@@ -204,15 +217,6 @@ public:
     Q_INVOKABLE virtual void ADDDESC270();
     Q_INVOKABLE virtual void ADDDESC90();
     void ADDDESCFIELD(layout::Rotation rotation);
-    Q_INVOKABLE virtual void ADDSECTION() {}
-    Q_INVOKABLE virtual void ADDSECTION270() {}
-    Q_INVOKABLE virtual void ADDSECTION90() {}
-    Q_INVOKABLE virtual void ADDALPHAROW() {}
-    Q_INVOKABLE virtual void ADDALPHAROW270() {}
-    Q_INVOKABLE virtual void ADDALPHAROW90() {}
-    Q_INVOKABLE virtual void ADDNUMERICSEAT() {}
-    Q_INVOKABLE virtual void ADDNUMERICSEAT270() {}
-    Q_INVOKABLE virtual void ADDNUMERICSEAT90() {}
     Q_INVOKABLE virtual void SELECTIMAGE();
     Q_INVOKABLE virtual void IMAGESTRETCH();
     Q_INVOKABLE virtual void IMAGEROTATE();
@@ -245,7 +249,7 @@ public:
     // canvas; none for kinds not provided (their slot is kept as read).
     virtual QWidget *NUMBERLOAD(const layout::ObjectDescriptor &d, int slot);
     virtual QWidget *DESCLOAD(const layout::ObjectDescriptor &d, int slot);
-    virtual QWidget *SEATLOAD(const layout::ObjectDescriptor &, int) { return nullptr; }
+    virtual QWidget *SEATLOAD(const layout::ObjectDescriptor &d, int slot);
     virtual QWidget *BLOCKRICH(const layout::ObjectDescriptor &, int) { return nullptr; }
     virtual QWidget *IMAGELOAD(const layout::ObjectDescriptor &d, int slot, const QString &file);
     // The live text a slot's control holds (CTEXT, VALUE, FILENAME); none

@@ -46,15 +46,17 @@ TicketPicture::TicketPicture(std::vector<TicketObject> objects, QSize canvas, Ti
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
         if (it->descriptor.kind() == ObjectKind::Text)
             m_texts.push_back(textField(std::size_t(std::distance(it, m_objects.rend()) - 1)));
-        if (it->descriptor.kind() != ObjectKind::Number)
+        const ObjectKind kind = it->descriptor.kind();
+        if (kind != ObjectKind::Number && kind != ObjectKind::Seat)
             continue;
+        // Seat fields share the number fields' rotation, alignment and placement.
         const auto codes = layout::NumberFieldCodes::fromDescriptor(it->descriptor.text());
         NumberField f;
         f.index = std::size_t(std::distance(it, m_objects.rend()) - 1);
         f.font = drawing::ROTFONT(it->descriptor.head(), layout::numberFontAngle(codes.rotation, false),
                                   gui::SCREEN_DPI);
         f.colour = it->descriptor.colourValue().value_or(QColor(Qt::black));
-        m_numbers.push_back(f);
+        (kind == ObjectKind::Seat ? m_seatFields : m_numbers).push_back(f);
     }
 }
 
@@ -133,6 +135,36 @@ void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, q
     dc.setTextColor(Qt::black);
 }
 
+QString seatFieldValue(QChar seatCode, const SeatValues &seat)
+{
+    switch (seatCode.unicode()) {
+    case 'A':
+    case 'N': return seat.row.trimmed();
+    case 'S': return seat.seat.trimmed();
+    case 'T': return seat.section.trimmed();
+    default: return {};
+    }
+}
+
+void TicketPicture::drawSeat(gui::DrawContext &dc, const NumberField &field, qint64 number) const
+{
+    if (!m_job.seats || number < 1 || number > qint64(m_job.seats->size()))
+        return; // no seat list, or a record past its end: the field stays blank
+    const ObjectDescriptor &d = m_objects[field.index].descriptor;
+    const QString text = seatFieldValue(d.column(74), (*m_job.seats)[size_t(number - 1)]);
+    if (text.isEmpty())
+        return;
+    const auto codes = layout::NumberFieldCodes::fromDescriptor(d.text());
+    dc.selectFont(field.font);
+    const int len = drawing::GETTXLEN(&dc, text);
+    const Box box = d.geometry();
+    const QPoint at = layout::numberTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len,
+                                               m_canvas.height());
+    dc.setTextColor(field.colour);
+    dc.textOut(at.x(), at.y(), text);
+    dc.setTextColor(Qt::black);
+}
+
 void TicketPicture::drawText(gui::DrawContext &dc, const TextField &field) const
 {
     const ObjectDescriptor &d = m_objects[field.index].descriptor;
@@ -192,6 +224,18 @@ void TicketPicture::METANUMBER(gui::DrawContext &dc, const TicketObject &object,
     }
 }
 
+void TicketPicture::METASEAT(gui::DrawContext &dc, const TicketObject &object, qint64 number) const
+{
+    if (object.descriptor.kind() != ObjectKind::Seat)
+        return;
+    for (const NumberField &f : m_seatFields) {
+        if (m_objects[f.index].slot == object.slot) {
+            drawSeat(dc, f, number);
+            return;
+        }
+    }
+}
+
 void TicketPicture::METARICH(gui::DrawContext &, const TicketObject &) const
 {
     // Rich-text blocks are drawn here once the program renders them.
@@ -221,7 +265,8 @@ void TicketPicture::drawTicket(gui::DrawContext &dc, qint64 number, QStringView 
     if (m_job.drawNumbers) {
         for (const NumberField &f : m_numbers)
             drawNumber(dc, f, number, typedStart);
-        // Seat values come here once they are drawn.
+        for (const NumberField &f : m_seatFields)
+            drawSeat(dc, f, number);
     }
     // Rich-text blocks come here once they are drawn.
 }

@@ -55,6 +55,18 @@ std::vector<TicketObject> ticketObjects(const LayoutTable<Control> &table, bool 
     return objects;
 }
 
+// The seat of one ticket of a theater job: the seat list's record, trimmed.
+struct SeatValues
+{
+    QString section;
+    QString row;
+    QString seat;
+};
+
+// What a seat field of that code (column 74) prints of a seat: "A" and
+// "N" the row, "S" the seat number, "T" the section, anything else nothing.
+QString seatFieldValue(QChar seatCode, const SeatValues &seat);
+
 // What the running print job tells the picture (OPRNTR's mode and LNONO,
 // the designer's NSTART and ARA).
 struct TicketJobValues
@@ -66,6 +78,9 @@ struct TicketJobValues
     QString prefix = QStringLiteral("No. "); // before each number unless LNONO
     const layout::RandomPool *pool = nullptr;
     QString dataFolder;       // where bare picture names are found; empty: working folder
+    // Theater jobs: ticket n's seat at index n-1. Without it (outside a
+    // theater job) seat fields stay blank.
+    const std::vector<SeatValues> *seats = nullptr;
 };
 
 // Frame of the recorded picture in 0.01 mm at a display of resX x resY
@@ -99,6 +114,8 @@ public:
         METANUMBER(dc, object, number, m_job.NSTART);
     }
     void METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number, QStringView typedStart) const;
+    // METASEAT: one seat field, with the seat of ticket number.
+    void METASEAT(gui::DrawContext &dc, const TicketObject &object, qint64 number) const;
     // METARICH: one rich-text block at the box its descriptor gives.
     void METARICH(gui::DrawContext &dc, const TicketObject &object) const;
     // The ticket stretched into target (device units of the painter); the
@@ -134,6 +151,7 @@ private:
     TicketJobValues m_job;
     int m_rasterScale;
     std::vector<NumberField> m_numbers; // slots 42 down to 1
+    std::vector<NumberField> m_seatFields; // slots 42 down to 1
     struct TextField
     {
         std::size_t index = 0;
@@ -146,6 +164,7 @@ private:
     QImage composePictures() const;
     void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number, QStringView typedStart) const;
     void drawText(gui::DrawContext &dc, const TextField &field) const;
+    void drawSeat(gui::DrawContext &dc, const NumberField &field, qint64 number) const;
     TextField textField(std::size_t index) const;
 };
 

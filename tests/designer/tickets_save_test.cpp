@@ -152,7 +152,11 @@ TEST_F(Saving, RoundTripWritesKindsBackFromTheirControlsAndKeepsTheOthersAsStore
     }
     EXPECT_EQ(r.ot[2], texts[2]);
     EXPECT_EQ(QFileInfo(r.ot[4]).canonicalFilePath(), QFileInfo(data.file("assets/sample.bmp")).canonicalFilePath());
-    for (int i : {1, 3, 5}) {
+    // So is the seat field, which has its control too.
+    EXPECT_EQ(r.ob[1].mid(51, 20), u"  200   60   50   50");
+    EXPECT_EQ(r.ob[1].left(51), stored[1].left(51));
+    EXPECT_EQ(r.ob[1].mid(71), stored[1].mid(71));
+    for (int i : {3, 5}) {
         EXPECT_EQ(r.ob[i], stored[i]) << i;
         EXPECT_EQ(r.ot[i], texts[i]) << i;
     }

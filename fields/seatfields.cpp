@@ -1,0 +1,74 @@
+#include "fields/seatfields.h"
+
+#include "drawing/fontdesc.h"
+#include "drawing/fonts.h"
+#include "fields/numberfield.h"
+#include "fields/numberfields.h"
+#include "platform/gui/drawcontext.h"
+
+namespace pv::fields {
+
+using layout::ObjectDescriptor;
+
+ObjectDescriptor newSeatField(std::optional<QPoint> addPoint, layout::SeatCode code, layout::Rotation rotation,
+                              const layout::CanvasView &view)
+{
+    const ObjectDescriptor placed = newNumberField(addPoint, FieldRotation::None, view);
+    const layout::Box at = placed.geometry();
+    return ObjectDescriptor::newSeat(QPoint(at.x, at.y), code, rotation);
+}
+
+void applySeatDescriptor(drawing::TSCONTROL &control, const ObjectDescriptor &d)
+{
+    const QChar rot = d.column(73);
+    control.SETFONT(d.head(), rot == u'R' ? QStringLiteral("R") : rot == u'L' ? QStringLiteral("L") : QStringLiteral("C"));
+    const QChar a = d.column(72);
+    control.CALIGN = a == u'R' ? QStringLiteral("R") : a == u'L' ? QStringLiteral("L") : QStringLiteral("C");
+    const QChar code = d.column(74);
+    control.LALPHA = code == u'A' || code == u'T';
+    control.LROW = code == u'A' || code == u'N';
+    control.setTOOLTIPTEXT(control.LROW      ? QStringLiteral("Theater row")
+                           : code == u'T'    ? QStringLiteral("Theater section")
+                                             : QStringLiteral("Seat number"));
+}
+
+drawing::TSCONTROL *SEATLOAD(QWidget *canvas, const ObjectDescriptor &d, int slot, const layout::CanvasView &view)
+{
+    if (d.isFree())
+        return nullptr;
+    auto *control = new drawing::TSCONTROL(canvas, 3000 + slot);
+    control->setGeometry(widgetRectOf(d.geometry(), view));
+    applySeatDescriptor(*control, d);
+    control->DISABLE();
+    return control;
+}
+
+QString seatPreviewSample(QChar seatCode)
+{
+    switch (seatCode.unicode()) {
+    case 'A': return QStringLiteral("AAA");
+    case 'S': return QStringLiteral("9999");
+    case 'T': return QStringLiteral("SECT");
+    default: return QStringLiteral("999");
+    }
+}
+
+void SEATSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const layout::Box &box, const layout::CanvasView &view)
+{
+    const NumberFieldCodes codes = NumberFieldCodes::fromDescriptor(d.text());
+    const QString sample = seatPreviewSample(d.column(74));
+    const pv::gui::LogFont previous = dc.font();
+    const QColor previousColour = dc.textColor();
+    dc.selectFont(drawing::ROTFONT(d.head(), numberFontAngle(codes.rotation, false), dc.LOGPIXELSY()));
+    const drawing::FontDesc fd = drawing::FontDesc::parse(d.head());
+    dc.setTextColor(QColor(fd.red & 0xFF, fd.green & 0xFF, fd.blue & 0xFF));
+    dc.setBkMode(pv::gui::BkMode::Transparent);
+    const int len = drawing::GETTXLEN(&dc, sample);
+    const QPoint start = previewTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len);
+    const QPoint at = view.widgetFromCanvas(start);
+    dc.textOut(at.x(), at.y(), sample);
+    dc.selectFont(previous);
+    dc.setTextColor(previousColour);
+}
+
+} // namespace pv::fields
