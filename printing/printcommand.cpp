@@ -6,6 +6,8 @@
 #include "platform/print/printjob.h"
 #include "printing/printprogressdlg.h"
 #include "printing/raffleprintdlg.h"
+#include "printing/theaterprint.h"
+#include "seating/seatlist.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,8 +132,17 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
     jv.LNONO = params.LNONO;
     jv.pool = data.hasRandomField ? &values.ARA : nullptr;
     jv.dataFolder = data.dataFolder;
+    // Ticket n of a theater job shows seat-list record n.
+    const bool theater = job.printer == PrinterClass::Theater;
+    std::vector<layout::SeatValues> seats;
+    if (theater) {
+        for (const seating::SeatRecord &r : seating::readSeatList(data.dataFolder))
+            seats.push_back({r.section, r.row, r.seat});
+        jv.seats = &seats;
+    }
     const layout::TicketPicture picture(data.objects, data.canvas, jv);
-    return printPlannedJob(job, kTicketJobName, picture, SheetKind::Tickets, data, givenSettings, device, values);
+    return printPlannedJob(job, kTicketJobName, picture, theater ? SheetKind::Theater : SheetKind::Tickets, data,
+                           givenSettings, device, values);
 }
 
 PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const layout::TicketPicture &picture,
@@ -209,10 +220,8 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSetting
     orientDevice(device, data.APRINTS);
     values.NCARDS = defaultQuantity(int(data.APRINTS.number(layout::kTicketsPerSheet)));
 
-    if (data.isTheater) {
-        // Theater layouts print through their own dialog and printer.
-        return report;
-    }
+    if (data.isTheater)
+        return printTheater(data, settings, device, values);
     TKPRINTDLG dialog(data.owner, data, device, values.NCARDS);
     dialog.SHOW();
     if (dialog.RESULT() != 1)

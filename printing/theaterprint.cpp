@@ -1,0 +1,42 @@
+#include "printing/theaterprint.h"
+
+#include "platform/gui/msgbox.h"
+#include "printing/theaterprintdlg.h"
+#include "seating/seatlist.h"
+
+namespace pv::printing {
+
+PrintReport printTheater(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
+                         DesignerJobValues &values)
+{
+    PrintReport report;
+    TTPRINTDLG dialog(data.owner, data, device, values.NCARDS, data.dataFolder);
+    dialog.SHOW();
+    if (dialog.RESULT() != 1)
+        return report;
+    const PrintJobParams params = dialog.params();
+    // The same blocks give the same list; built again so that what prints is
+    // what the table holds now.
+    const seating::SeatListResult built = seating::buildSeatList(dialog.ABLOCKS, data.dataFolder);
+    if (built.outcome != seating::SeatListOutcome::Built) {
+        gui::WARNINGBOX(data.owner, QStringLiteral("Seat list"),
+                        built.outcome == seating::SeatListOutcome::TooManySeats
+                            ? seating::tooManySeatsText(built.count)
+                            : QStringLiteral("The seat list \"SEATLIST.DBF\" could not be written: %1").arg(built.reason));
+        return report;
+    }
+    values.NCARDS = built.count;
+    values.NSTART = QStringLiteral("1");
+    if (built.count < 1) {
+        values.state.NLEFT = 0;
+        report.printed = true;
+        gui::INFOBOX(data.owner, QStringLiteral("No seats to print"),
+                     QStringLiteral("The chosen blocks hold no seats; check their rows and seats in Theater Setup."));
+        return report;
+    }
+    const bool landscape = device.orientation() == QPageLayout::Landscape;
+    const RaffleJob job = planTheaterJob(built.count, params, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+    return printRaffleJob(job, params, data, settings, device, values);
+}
+
+} // namespace pv::printing
