@@ -9,9 +9,11 @@
 #include "app/recent.h"
 #include "app/splash.h"
 #include "app/startup_merge.h"
+#include "drawing/prompts.h"
 #include "platform/dbf/filespec.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/msgbox.h"
+#include "seating/theatersetupdlg.h"
 
 
 #include <QCloseEvent>
@@ -217,6 +219,14 @@ void STANDARDSHELLWINDOW::endPreview()
 void STANDARDSHELLWINDOW::PRINTSET()
 {
     PRINTSETDLG dialog(this);
+    dialog.SHOW();
+}
+
+void STANDARDSHELLWINDOW::THEATERBLOCKS()
+{
+    seating::DLGTHEATER dialog(this);
+    dialog.setStatusBar([this](const QString &text) { setStatusMessage(text); },
+                        [this] { return drawing::WINSTATUS(this); });
     dialog.SHOW();
 }
 

@@ -71,6 +71,7 @@ public:
 
     Q_INVOKABLE void FILEEXIT();
     Q_INVOKABLE void PRINTSET();
+    Q_INVOKABLE void THEATERBLOCKS();
     Q_INVOKABLE void GETLAST5(bool disable = false) override;
     Q_INVOKABLE void OPENQUICKHELP();
     // A menu highlight: ends the splash and shows the stock picture of a

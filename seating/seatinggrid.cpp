@@ -1,0 +1,256 @@
+#include "seating/seatinggrid.h"
+
+#include "platform/gui/msgbox.h"
+#include "seating/cellchecks.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace pv::seating {
+
+namespace {
+
+const char *const kFields[] = {"THEATER", "SECTION", "FIRSTROW", "LASTROW", "FIRSTSEAT", "LASTSEAT", "ODDEVENALL", "USEROWI"};
+const char *const kCaptions[] = {"Theater Name", "Section block", "First Row", "Last Row",
+                                 "First Seat", "Last Seat", "Odd/Even/Both", "Use Row 'i'"};
+const int kWidths[] = {25, 25, 3, 3, 4, 4, 1, 1};
+
+bool upperCased(int column)
+{
+    return column == ColFirstRow || column == ColLastRow || column == ColOddEvenAll;
+}
+
+} // namespace
+
+QString seatingColumnField(int column)
+{
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(kFields[column]) : QString();
+}
+
+SeatingGridModel::SeatingGridModel(SeatingSetupFiles &files, QObject *parent)
+    : QAbstractTableModel(parent), m_files(files)
+{
+    reload();
+}
+
+void SeatingGridModel::reload()
+{
+    beginResetModel();
+    m_records.clear();
+    if (m_files.isOpen()) {
+        SEATING &t = m_files.table();
+        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+            m_records.push_back(t.RECNO());
+        t.GOTOP();
+    }
+    endResetModel();
+}
+
+int SeatingGridModel::recordOf(int row) const
+{
+    return row >= 0 && row < int(m_records.size()) ? m_records[size_t(row)] : 0;
+}
+
+int SeatingGridModel::rowOf(int record) const
+{
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i] == record)
+            return int(i);
+    return -1;
+}
+
+bool SeatingGridModel::goToRow(int row) const
+{
+    const int rec = recordOf(row);
+    return rec > 0 && m_files.isOpen() && m_files.table().GOTO(rec);
+}
+
+int SeatingGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+int SeatingGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant SeatingGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !goToRow(index.row()))
+        return {};
+    const SEATING &t = m_files.table();
+    const int c = index.column();
+    if (c == ColUseRowI) {
+        if (role == Qt::CheckStateRole)
+            return t.USEROWI() ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::DisplayRole)
+            return t.USEROWI() ? QStringLiteral("True") : QStringLiteral("False");
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    switch (c) {
+    case ColTheater: return t.THEATER().trimmed();
+    case ColSection: return t.SECTION().trimmed();
+    case ColFirstRow: return t.FIRSTROW().trimmed();
+    case ColLastRow: return t.LASTROW().trimmed();
+    case ColFirstSeat: return t.FIRSTSEAT();
+    case ColLastSeat: return t.LASTSEAT();
+    case ColOddEvenAll: return t.ODDEVENALL().trimmed();
+    default: return {};
+    }
+}
+
+QVariant SeatingGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kCaptions[section]) : QVariant();
+}
+
+Qt::ItemFlags SeatingGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return index.column() == ColUseRowI ? f | Qt::ItemIsUserCheckable : f | Qt::ItemIsEditable;
+}
+
+bool SeatingGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !goToRow(index.row()))
+        return false;
+    SEATING &t = m_files.table();
+    bool ok = false;
+    switch (index.column()) {
+    case ColTheater: ok = t.setTHEATER(value.toString()); break;
+    case ColSection: ok = t.setSECTION(value.toString()); break;
+    case ColFirstRow: ok = t.setFIRSTROW(value.toString().trimmed()); break;
+    case ColLastRow: ok = t.setLASTROW(value.toString().trimmed()); break;
+    case ColFirstSeat: ok = t.setFIRSTSEAT(qBound(0, value.toInt(), 9999)); break;
+    case ColLastSeat: ok = t.setLASTSEAT(qBound(0, value.toInt(), 9999)); break;
+    case ColOddEvenAll: ok = t.setODDEVENALL(value.toString().trimmed()); break;
+    case ColUseRowI:
+        if (role != Qt::CheckStateRole)
+            return false;
+        ok = t.setUSEROWI(value.toInt() == Qt::Checked);
+        break;
+    default: return false;
+    }
+    ok = ok && t.COMMIT();
+    if (ok) {
+        emit dataChanged(index, index);
+        emit fieldChanged();
+    }
+    return ok;
+}
+
+QWidget *SeatingCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    const int c = index.column();
+    QWidget *editor = nullptr;
+    if (c == ColFirstSeat || c == ColLastSeat) {
+        auto *spin = new QSpinBox(parent);
+        spin->setRange(0, 9999);
+        spin->setFrame(false);
+        editor = spin;
+    } else if (c >= 0 && c < ColUseRowI) {
+        auto *line = new QLineEdit(parent);
+        line->setFrame(false);
+        line->setMaxLength(kWidths[c]);
+        if (upperCased(c)) {
+            // Letters turn to capitals as they are typed.
+            QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString &text) {
+                const int at = line->cursorPosition();
+                line->setText(text.toUpper());
+                line->setCursorPosition(at);
+                line->setModified(true);
+            });
+        }
+        editor = line;
+    } else {
+        editor = QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    m_editor = editor;
+    return editor;
+}
+
+void SeatingCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setText(index.data(Qt::EditRole).toString());
+        line->setModified(false);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void SeatingCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    auto *grid = qobject_cast<SeatingGridModel *>(model);
+    const int c = index.column();
+    if (line && grid && (c == ColFirstRow || c == ColLastRow || c == ColOddEvenAll)) {
+        if (!line->isModified())
+            return; // a cell left as it was is neither checked nor written
+        const int otherColumn = c == ColFirstRow ? ColLastRow : ColFirstRow;
+        const bool useRowI = model->index(index.row(), ColUseRowI).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        const QString other = c == ColOddEvenAll ? QString() : model->index(index.row(), otherColumn).data(Qt::EditRole).toString();
+        const CellCheck check = checkSeatingCell(seatingColumnField(c), line->text(), useRowI, other);
+        if (check.verdict != CellVerdict::Accept)
+            gui::WARNINGBOX(editor->window(), check.caption, check.text);
+        if (check.verdict == CellVerdict::Refuse) {
+            setEditorData(editor, index); // the previous value comes back
+            return;
+        }
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void SeatingCellDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (m_editor == editor)
+        m_editor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void SeatingCellDelegate::endEdit(int keyCode)
+{
+    QWidget *editor = m_editor;
+    if (!editor)
+        return;
+    if (keyCode != 27)
+        emit commitData(editor);
+    emit closeEditor(editor, keyCode == 27 ? QAbstractItemDelegate::RevertModelCache : QAbstractItemDelegate::NoHint);
+}
+
+QBROWSER::QBROWSER(SeatingGridModel *model, QWidget *owner)
+    : QTableView(owner), m_model(model), m_delegate(new SeatingCellDelegate(this))
+{
+    setObjectName(QStringLiteral("QBROWSER"));
+    setModel(model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int c = 0; c < ColumnCount; ++c) {
+        const int captionWidth = fontMetrics().horizontalAdvance(QString::fromLatin1(kCaptions[c])) + 3 * charWidth;
+        setColumnWidth(c, qMax(captionWidth, qMin(kWidths[c], 20) * charWidth));
+    }
+}
+
+void QBROWSER::__ENDEDITFIELD(int keyCode)
+{
+    m_delegate->endEdit(keyCode);
+}
+
+} // namespace pv::seating

@@ -1,0 +1,63 @@
+#pragma once
+// The files of the theater setup: the seating table held for the dialog's
+// grid, its opening copy "seatsave.dbf", its last-saved copy "seathold.dbf",
+// and the roll-backs to either copy.
+//
+// Nothing here changes a file in place. A copy is written beside its name,
+// synced and renamed over it; a roll-back builds the rolled-back table as a
+// scratch file and swaps it in the same way. A failure or a crash at any step
+// leaves the seating table either as it was or as rolled back, never half.
+#include "seating/tables.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace pv::seating {
+
+inline const QString kOpeningCopy = QStringLiteral("seatsave.dbf");
+inline const QString kSavedCopy = QStringLiteral("seathold.dbf");
+
+// Called with a short description before each file step ("replace
+// seathold.dbf"); returning false makes that step fail. Tests throw from it
+// to stop dead, as a crash would.
+using SetupStepHook = std::function<bool(const QString &step)>;
+
+class SeatingSetupFiles
+{
+public:
+    // Opens the seating table of the folder (empty: the data folder)
+    // exclusively, creating an empty one when there is none, and orders it
+    // by theater ("tseat.ntx").
+    explicit SeatingSetupFiles(const QString &folder = {}, SetupStepHook hook = {});
+    ~SeatingSetupFiles();
+
+    // The open table; check STATUS() after construction.
+    SEATING &table() { return *m_table; }
+    bool isOpen() const;
+    QString status() const;
+
+    // Writes the table to the copy of that name. On failure the copy is
+    // erased, so that no roll-back finds an older state under its name.
+    bool writeCopy(const QString &copyName);
+
+    enum class Rollback { Done, CopyMissing, Failed };
+    // Puts every record of the copy in place of the table's records.
+    Rollback rollBackTo(const QString &copyName);
+
+    QString folder() const { return m_folder; }
+    QString tablePath() const { return m_path; }
+
+private:
+    bool step(const QString &what) const;
+    bool openTable();
+    QString scratchPath(const QString &name) const;
+
+    QString m_folder;
+    QString m_path;
+    SetupStepHook m_hook;
+    std::unique_ptr<SEATING> m_table;
+};
+
+} // namespace pv::seating

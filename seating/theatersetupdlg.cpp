@@ -1,0 +1,277 @@
+#include "seating/theatersetupdlg.h"
+
+#include "platform/gui/msgbox.h"
+
+#include <QFont>
+#include <QTimer>
+
+namespace pv::seating {
+
+namespace {
+
+const QString kNavigate = QStringLiteral("Use arrows, Tab, PgDn, and PgUp to navigate this screen");
+
+} // namespace
+
+SAVEMSG::SAVEMSG(QWidget *owner) : gui::Dialog(owner, /*modal=*/true)
+{
+    setObjectName(QStringLiteral("SaveMsg"));
+    setWindowTitle(QStringLiteral("Saving"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setFixedSize(gui::dialogUnits(0, 0, 98, 32).size());
+    FIXEDTEXT1 = gui::makeControl<QLabel>(this, "FIXEDTEXT1", QStringLiteral("Saving all changes."),
+                                          gui::dialogUnits(10, 11, 80, 12));
+}
+
+void SAVEMSG::POSTINIT()
+{
+    QTimer::singleShot(2000, this, [this] { ENDDIALOG(0); });
+}
+
+DLGTHEATER::DLGTHEATER(QWidget *owner, const QString &folder, SetupStepHook hook)
+    : gui::Dialog(owner, /*modal=*/true), m_files(std::make_unique<SeatingSetupFiles>(folder, std::move(hook)))
+{
+    setObjectName(QStringLiteral("DlgTheater"));
+    setWindowTitle(QStringLiteral("Theater Setup"));
+    setFixedSize(gui::dialogUnits(0, 0, 522, 254).size());
+
+    PUSHBUTTON1 = gui::makeControl<QPushButton>(this, "PUSHBUTTON1", QStringLiteral("&Add Block"), gui::dialogUnits(34, 219, 54, 13));
+    PUSHBUTTON2 = gui::makeControl<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Delete Block"), gui::dialogUnits(110, 219, 60, 13));
+    PUSHBUTTON3 = gui::makeControl<QPushButton>(this, "PUSHBUTTON3", QStringLiteral("&Edit Block"), gui::dialogUnits(190, 219, 54, 13));
+    PUSHBUTTON4 = gui::makeControl<QPushButton>(this, "PUSHBUTTON4", QStringLiteral("&Save changes"), gui::dialogUnits(266, 219, 62, 13));
+    PUSHBUTTON5 = gui::makeControl<QPushButton>(this, "PUSHBUTTON5", QStringLiteral("&Cancel"), gui::dialogUnits(352, 219, 54, 13));
+    PUSHBUTTON6 = gui::makeControl<QPushButton>(this, "PUSHBUTTON6", QStringLiteral("&Return"), gui::dialogUnits(433, 219, 54, 13));
+    for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4, PUSHBUTTON5, PUSHBUTTON6})
+        b->setAutoDefault(false);
+    FIXEDTEXT1 = gui::makeControl<QLabel>(
+        this, "FIXEDTEXT1",
+        QStringLiteral("Note: The letter ''i'' will be omitted from any row designation unless the Use Row ''i'' field is set to True."),
+        gui::dialogUnits(7, 18, 500, 16));
+    QFont note(QStringLiteral("Times New Roman"));
+    note.setPointSize(10);
+    FIXEDTEXT1->setFont(note);
+
+    m_model = new SeatingGridModel(*m_files, this);
+    m_grid = new QBROWSER(m_model, this);
+    m_grid->setGeometry(gui::dialogUnits(4, 42, 514, 170));
+    connect(m_model, &SeatingGridModel::fieldChanged, this, [this] { LCHANGE = true; });
+    wireControls();
+    if (!m_files->isOpen()) {
+        for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
+            b->setEnabled(false);
+    }
+}
+
+DLGTHEATER::~DLGTHEATER() = default;
+
+void DLGTHEATER::setStatusBar(std::function<void(const QString &)> show, std::function<QString()> ownerText)
+{
+    m_status = std::move(show);
+    m_ownerText = std::move(ownerText);
+}
+
+void DLGTHEATER::writeCopy(const QString &copy, const QString &failureText)
+{
+    if (!m_files->writeCopy(copy))
+        gui::WARNINGBOX(this, QStringLiteral("Warning"), failureText);
+}
+
+void DLGTHEATER::POSTINIT()
+{
+    if (m_status)
+        m_status(kNavigate);
+    if (!m_files->isOpen()) {
+        gui::WARNINGBOX(this, QStringLiteral("Theater Setup"),
+                        QStringLiteral("The seating table could not be opened: %1").arg(m_files->status()));
+        return;
+    }
+    writeCopy(kOpeningCopy, QStringLiteral("The opening copy \"seatsave.dbf\" could not be written, so Cancel cannot undo "
+                                           "this session's changes."));
+    writeCopy(kSavedCopy, QStringLiteral("The saved copy \"seathold.dbf\" could not be written, so changes cannot be "
+                                         "backed out."));
+    m_model->reload();
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, ColTheater));
+    m_grid->setFocus();
+}
+
+void DLGTHEATER::BUTTONCLICK(gui::ControlEvent &event)
+{
+    const QString name = event.NAME().toUpper();
+    if (!name.startsWith(QLatin1String("PUSHBUTTON")))
+        return;
+    // A cell still being edited is checked and written before any button acts.
+    m_grid->__ENDEDITFIELD(13);
+    if (name == QLatin1String("PUSHBUTTON1"))
+        addBlock();
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        deleteBlock();
+    else if (name == QLatin1String("PUSHBUTTON3"))
+        editBlock();
+    else if (name == QLatin1String("PUSHBUTTON4"))
+        SAVE();
+    else if (name == QLatin1String("PUSHBUTTON5"))
+        cancel();
+    else if (name == QLatin1String("PUSHBUTTON6"))
+        return_();
+}
+
+void DLGTHEATER::addBlock()
+{
+    if (!m_files->isOpen())
+        return;
+    SEATING &t = m_files->table();
+    // The new block joins the theater that sorts last.
+    QString theater;
+    if (t.GOBOTTOM() && !t.EOF_())
+        theater = t.THEATER().trimmed();
+    if (!t.APPEND())
+        return;
+    LCHANGE = true;
+    t.setTHEATER(theater.isEmpty() ? QStringLiteral("New Theater") : theater);
+    t.setODDEVENALL(QStringLiteral("B"));
+    t.setFIRSTROW(QStringLiteral("A"));
+    t.setLASTROW(QStringLiteral("A"));
+    t.COMMIT();
+    const int added = t.RECNO();
+    m_model->reload();
+    const int row = m_model->rowOf(added);
+    m_grid->setCurrentIndex(m_model->index(row, ColTheater));
+    m_grid->setFocus();
+}
+
+void DLGTHEATER::deleteBlock()
+{
+    const int row = m_grid->currentIndex().row();
+    if (!m_files->isOpen() || !m_model->goToRow(row))
+        return;
+    if (gui::TEXTBOX(this, QStringLiteral("Delete selected item?"), QStringLiteral("Are you sure you want to delete this line item?"),
+                     gui::Buttons::OkCancel, gui::Icon::Question)
+        != gui::Reply::Ok)
+        return;
+    SEATING &t = m_files->table();
+    if (!t.DELETE() || !t.PACK()) {
+        gui::WARNINGBOX(this, QStringLiteral("Delete Block"),
+                        QStringLiteral("The block could not be removed from the seating table: %1").arg(t.STATUS()));
+    }
+    LCHANGE = true;
+    m_model->reload();
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), ColTheater));
+}
+
+void DLGTHEATER::editBlock()
+{
+    int row = m_grid->currentIndex().row();
+    if (row < 0 && m_model->rowCount() > 0)
+        row = 0;
+    if (row < 0)
+        return;
+    const QModelIndex cell = m_model->index(row, ColTheater);
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(cell);
+    m_grid->edit(cell);
+}
+
+void DLGTHEATER::SAVE()
+{
+    if (!LCHANGE)
+        return;
+    const int record = m_files->isOpen() ? m_files->table().RECNO() : 0;
+    {
+        SAVEMSG note(this);
+        note.SHOW();
+    }
+    if (record > 0 && m_files->isOpen())
+        m_files->table().GOTO(record);
+    LCHANGE = false;
+    if (m_files->writeCopy(kSavedCopy))
+        m_saved = true;
+    else
+        gui::WARNINGBOX(this, QStringLiteral("Warning"),
+                        QStringLiteral("The changes are saved, but their copy \"seathold.dbf\" could not be written, so "
+                                       "later changes cannot be backed out."));
+}
+
+void DLGTHEATER::rollBack(const QString &copy, const QString &missingText)
+{
+    switch (m_files->rollBackTo(copy)) {
+    case SeatingSetupFiles::Rollback::Done:
+        break;
+    case SeatingSetupFiles::Rollback::CopyMissing:
+        gui::WARNINGBOX(this, QStringLiteral("Warning"), missingText);
+        break;
+    case SeatingSetupFiles::Rollback::Failed:
+        gui::WARNINGBOX(this, QStringLiteral("Warning"),
+                        missingText + QStringLiteral(" The seating table was left as it was."));
+        break;
+    }
+    m_model->reload();
+}
+
+void DLGTHEATER::cancel()
+{
+    if (LCHANGE || m_saved) {
+        if (gui::TEXTBOX(this, QStringLiteral("Changes have been made"), QStringLiteral("Abandon changes made this session?"),
+                         gui::Buttons::YesNo, gui::Icon::Question)
+            != gui::Reply::Yes)
+            return;
+        rollBack(kOpeningCopy, QStringLiteral("Old data could not be restored."));
+        LCHANGE = false;
+    }
+    finish();
+}
+
+void DLGTHEATER::return_()
+{
+    if (LCHANGE) {
+        if (gui::TEXTBOX(this, QStringLiteral("Changes have been made and not saved"),
+                         QStringLiteral("Save changes before Returning?"), gui::Buttons::YesNo, gui::Icon::Question)
+            == gui::Reply::Yes) {
+            SAVE();
+        } else {
+            rollBack(kSavedCopy, QStringLiteral("Changes could not be backed out."));
+            LCHANGE = false;
+        }
+    }
+    finish();
+}
+
+bool DLGTHEATER::QUERYCLOSE()
+{
+    if (!LCHANGE)
+        return true;
+    if (gui::TEXTBOX(this, QStringLiteral("Changes have been made and not saved"),
+                     QStringLiteral("Save changes before Closing?"), gui::Buttons::YesNo, gui::Icon::Question)
+        == gui::Reply::Yes) {
+        SAVE();
+    } else {
+        rollBack(kSavedCopy, QStringLiteral("Changes could not be backed out."));
+        LCHANGE = false;
+    }
+    return true;
+}
+
+void DLGTHEATER::finish()
+{
+    m_closing = true;
+    if (m_status && m_ownerText)
+        m_status(m_ownerText());
+    ENDDIALOG(0);
+}
+
+void DLGTHEATER::reject()
+{
+    // The close box and Escape: a cell being edited is written first.
+    if (!m_closing) {
+        m_grid->__ENDEDITFIELD(13);
+        if (!QUERYCLOSE())
+            return;
+        m_closing = true;
+        if (m_status && m_ownerText)
+            m_status(m_ownerText());
+    }
+    gui::Dialog::reject();
+}
+
+} // namespace pv::seating
