@@ -16,7 +16,6 @@ namespace {
 // method, take it off this list.
 const QStringList kCommandsWithoutMethod = {
     "OPENIMAGES",    // graphics manager
-    "THEATERBLOCKS", // theater setup
     "SELECTWINNER",  // winner drawing
     "SAVEDATAFILES", // backup
     "GETDATAFILES",  // restore
