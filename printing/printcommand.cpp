@@ -221,7 +221,7 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSetting
     values.NCARDS = defaultQuantity(int(data.APRINTS.number(layout::kTicketsPerSheet)));
 
     if (data.isTheater)
-        return printTheater(data, settings, device, values);
+        return printTheater(data, givenSettings, device, values);
     TKPRINTDLG dialog(data.owner, data, device, values.NCARDS);
     dialog.SHOW();
     if (dialog.RESULT() != 1)

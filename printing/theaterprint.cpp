@@ -6,7 +6,7 @@
 
 namespace pv::printing {
 
-PrintReport printTheater(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
+PrintReport printTheater(DesignerPrintData &data, const PrinterSettings &givenSettings, print::PrintingDevice &device,
                          DesignerJobValues &values)
 {
     PrintReport report;
@@ -34,6 +34,8 @@ PrintReport printTheater(DesignerPrintData &data, const PrinterSettings &setting
                      QStringLiteral("The chosen blocks hold no seats; check their rows and seats in Theater Setup."));
         return report;
     }
+    // Setup may have switched between a printer and a PDF file.
+    const PrinterSettings settings = settingsForDevice(givenSettings, device);
     const bool landscape = device.orientation() == QPageLayout::Landscape;
     const RaffleJob job = planTheaterJob(built.count, params, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
     return printRaffleJob(job, params, data, settings, device, values);

@@ -206,7 +206,8 @@ TEST_F(TheaterPrint, SampleTheaterPrintsEverySeatOnStubAndTicket)
     EXPECT_EQ(seats.back().section, "Balcony");
     PrintJobParams p;
     p.NPMODE = 1;
-    const RaffleJob job = planTheaterJob(expected, p, stockInfoOf("T301", designer.APRINTS, false), settings);
+    const RaffleJob job = planTheaterJob(expected, p, stockInfoOf("T301", designer.APRINTS, false),
+                                         settingsForDevice(settings, device));
     const auto caps = report.caps;
     const SheetComposition comp(job, stockSheetOf("T301", designer.APRINTS),
                                 DeviceMetrics{caps.LOGPIXELSX, caps.LOGPIXELSY, caps.VERTRES}, SheetKind::Theater);
