@@ -64,7 +64,7 @@ struct Seats : ::testing::Test
             number = findAction(menu, "ADDNUMBERFIELD")->isEnabled();
             return choose.isEmpty() ? nullptr : findAction(menu, choose);
         });
-        QTest::mouseClick(t->canvasWidget(), Qt::RightButton, {}, at(22, 40));
+        QTest::mouseClick(t->canvasWidget(), Qt::RightButton, {}, at(270, 100)); // an empty spot
         return {seat, number};
     }
 };
