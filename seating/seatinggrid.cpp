@@ -85,8 +85,6 @@ QVariant SeatingGridModel::data(const QModelIndex &index, int role) const
     if (c == ColUseRowI) {
         if (role == Qt::CheckStateRole)
             return t.USEROWI() ? Qt::Checked : Qt::Unchecked;
-        if (role == Qt::DisplayRole)
-            return t.USEROWI() ? QStringLiteral("True") : QStringLiteral("False");
         return {};
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)

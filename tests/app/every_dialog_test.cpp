@@ -15,6 +15,8 @@
 #include "printing/printprogressdlg.h"
 #include "printing/auprintdlg.h"
 #include "printing/raffleprintdlg.h"
+#include "printing/theaterprintdlg.h"
+#include "seating/theatersetupdlg.h"
 
 #include <QDir>
 
@@ -75,6 +77,10 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
          [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, random, device, 4); }},
         {"print one-up sheets", [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 1); }},
         {"print auction cards", [&] { return std::make_unique<printing::AUPRINTDLG>(nullptr, designer, device, 2); }},
+        {"print theater tickets",
+         [&] { return std::make_unique<printing::TTPRINTDLG>(nullptr, designer, device, 3, data.path()); }},
+        {"theater setup", [&] { return std::make_unique<seating::DLGTHEATER>(nullptr, data.path()); }},
+        {"saving note", [] { return std::make_unique<seating::SAVEMSG>(nullptr); }},
         {"print adjustments", [] { return std::make_unique<printing::PRINTADJUSTDLG>(nullptr); }},
         {"printing progress", [] { return std::make_unique<printing::PRINTABORTDLG>(nullptr); }},
     };

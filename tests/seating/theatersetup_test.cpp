@@ -1,0 +1,360 @@
+// The theater setup run by the test instead of a user: what each way of
+// closing leaves in "seating.dbf", the grid's cell checks as the user types,
+// and adding, deleting and saving blocks.
+#include "seating/theatersetupdlg.h"
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/support/tempdata.h"
+
+using namespace pv::seating;
+using pv::gui::Reply;
+
+namespace {
+
+QStringList sectionsIn(const QString &folder, const QString &file = QStringLiteral("seating.dbf"))
+{
+    OpenArgs at;
+    at.file = QDir(folder).filePath(file);
+    SEATING t(at);
+    QStringList out;
+    if (!t.STATUS().isEmpty())
+        return {"cannot open"};
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+        out << t.SECTION().trimmed();
+    out.sort();
+    return out;
+}
+
+struct Question
+{
+    QString caption;
+    QString text;
+};
+
+struct TheaterSetup : ::testing::Test
+{
+    pvtest::TempDataFolder data;
+    QList<Question> asked;
+    QList<Reply> replies; // answers to the Yes/No and OK/Cancel boxes, in order
+    int notes = 0;        // "Saving" notes shown
+    pv::gui::ScopedAnswerer answerer{[this](const pv::gui::BoxRequest &r) {
+        asked << Question{r.caption, r.text};
+        if (r.buttons == pv::gui::Buttons::Ok)
+            return Reply::Ok;
+        return replies.isEmpty() ? Reply::No : replies.takeFirst();
+    }};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(SEATING::CREATETABLE(pv::dbf::FILESPEC(data.file("seating.dbf")), true));
+        OpenArgs at;
+        at.file = data.file("seating.dbf");
+        SEATING t(at);
+        for (const char *section : {"Stalls", "Balcony"}) {
+            t.APPEND();
+            t.setTHEATER("Grand");
+            t.setSECTION(section);
+            t.setFIRSTROW("A");
+            t.setLASTROW("C");
+            t.setFIRSTSEAT(1);
+            t.setLASTSEAT(10);
+            t.setODDEVENALL("B");
+        }
+        t.CLOSE();
+    }
+
+    // Runs the dialog with script in place of the user; returns whether the
+    // dialog closed.
+    bool run(const std::function<void(DLGTHEATER &)> &script)
+    {
+        bool closed = false;
+        pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+            if (qobject_cast<SAVEMSG *>(&d)) {
+                ++notes;
+                EXPECT_EQ(static_cast<SAVEMSG &>(d).FIXEDTEXT1->text(), "Saving all changes.");
+                return;
+            }
+            auto &dlg = static_cast<DLGTHEATER &>(d);
+            QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+            dlg.show();
+            script(dlg);
+        });
+        DLGTHEATER dlg(nullptr, data.path());
+        dlg.SHOW();
+        return closed;
+    }
+
+    // A new block named section, typed into the grid.
+    static void addSection(DLGTHEATER &dlg, const QString &section)
+    {
+        dlg.PUSHBUTTON1->click();
+        const QModelIndex cell = dlg.grid()->gridModel()->index(dlg.grid()->currentIndex().row(), ColSection);
+        ASSERT_TRUE(dlg.grid()->gridModel()->setData(cell, section, Qt::EditRole));
+    }
+
+    QStringList captions() const
+    {
+        QStringList out;
+        for (const Question &q : asked)
+            out << q.caption + ": " + q.text;
+        return out;
+    }
+};
+
+const QStringList kOpening{"Balcony", "Stalls"};
+const QStringList kWithBox{"Balcony", "Box", "Stalls"};
+const QStringList kWithBoxAndPit{"Balcony", "Box", "Pit", "Stalls"};
+
+} // namespace
+
+TEST_F(TheaterSetup, ClosingTableDecidesWhatSeatingKeeps)
+{
+    const QString abandon = "Changes have been made: Abandon changes made this session?";
+    const QString saveReturning = "Changes have been made and not saved: Save changes before Returning?";
+    const QString saveClosing = "Changes have been made and not saved: Save changes before Closing?";
+    enum class Trigger { Cancel, Return, CloseBox };
+    struct Case
+    {
+        const char *what;
+        bool change;      // a block "Box" added
+        bool saveThenPit; // "Box" saved, then "Pit" added and not saved
+        Trigger trigger;
+        QList<Reply> replies;
+        QStringList questions;
+        QStringList kept;
+        int notes;
+    };
+    const Case cases[] = {
+        {"cancel unchanged", false, false, Trigger::Cancel, {}, {}, kOpening, 0},
+        {"cancel changed, yes", true, false, Trigger::Cancel, {Reply::Yes}, {abandon}, kOpening, 0},
+        {"cancel after a save, yes", false, true, Trigger::Cancel, {Reply::Yes}, {abandon}, kOpening, 1},
+        {"return unchanged", false, false, Trigger::Return, {}, {}, kOpening, 0},
+        {"return changed, yes saves", true, false, Trigger::Return, {Reply::Yes}, {saveReturning}, kWithBox, 1},
+        {"return changed, no rolls back", true, false, Trigger::Return, {Reply::No}, {saveReturning}, kOpening, 0},
+        {"return after save, no drops only the rest", false, true, Trigger::Return, {Reply::No}, {saveReturning},
+         kWithBox, 1},
+        {"close box unchanged", false, false, Trigger::CloseBox, {}, {}, kOpening, 0},
+        {"close box changed, yes saves", true, false, Trigger::CloseBox, {Reply::Yes}, {saveClosing}, kWithBox, 1},
+        {"close box changed, no rolls back", true, false, Trigger::CloseBox, {Reply::No}, {saveClosing}, kOpening, 0},
+        {"close box after save, no", false, true, Trigger::CloseBox, {Reply::No}, {saveClosing}, kWithBox, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        asked.clear();
+        notes = 0;
+        const bool closed = run([&](DLGTHEATER &dlg) {
+            if (c.change)
+                addSection(dlg, "Box");
+            if (c.saveThenPit) {
+                addSection(dlg, "Box");
+                dlg.PUSHBUTTON4->click();
+                addSection(dlg, "Pit");
+                if (c.trigger == Trigger::Cancel) // only the save since opening is left
+                    dlg.PUSHBUTTON4->click();
+            }
+            // The dialog holds the table alone; its grid shows what it holds.
+            ASSERT_EQ(dlg.grid()->gridModel()->rowCount(), 2 + int(c.change) + 2 * int(c.saveThenPit));
+            replies = c.replies;
+            switch (c.trigger) {
+            case Trigger::Cancel: dlg.PUSHBUTTON5->click(); break;
+            case Trigger::Return: dlg.PUSHBUTTON6->click(); break;
+            case Trigger::CloseBox: dlg.reject(); break;
+            }
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(captions(), c.questions);
+        EXPECT_EQ(sectionsIn(data.path()), c.kept);
+        EXPECT_EQ(notes, c.notes + (c.saveThenPit && c.trigger == Trigger::Cancel ? 1 : 0));
+    }
+}
+
+TEST_F(TheaterSetup, CancelAnsweredNoStaysOpenWithTheChanges)
+{
+    const bool closed = run([&](DLGTHEATER &dlg) {
+        addSection(dlg, "Box");
+        replies = {Reply::No};
+        dlg.PUSHBUTTON5->click();
+        EXPECT_TRUE(dlg.LCHANGE);
+        EXPECT_EQ(dlg.grid()->gridModel()->rowCount(), 3);
+        replies = {Reply::Yes};
+        dlg.PUSHBUTTON5->click();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(sectionsIn(data.path()), kOpening);
+}
+
+TEST_F(TheaterSetup, OpeningKeepsBothCopiesAndSaveWithoutChangeShowsNoNote)
+{
+    run([&](DLGTHEATER &dlg) {
+        EXPECT_EQ(sectionsIn(data.path(), "seatsave.dbf"), kOpening);
+        EXPECT_EQ(sectionsIn(data.path(), "seathold.dbf"), kOpening);
+        EXPECT_TRUE(QFileInfo::exists(data.file("tseat.ntx")));
+        dlg.PUSHBUTTON4->click();
+        EXPECT_EQ(notes, 0);
+        addSection(dlg, "Box");
+        dlg.PUSHBUTTON4->click();
+        EXPECT_EQ(notes, 1);
+        EXPECT_FALSE(dlg.LCHANGE);
+        EXPECT_TRUE(dlg.LSAVED());
+        EXPECT_EQ(sectionsIn(data.path(), "seathold.dbf"), kWithBox);
+        EXPECT_EQ(sectionsIn(data.path(), "seatsave.dbf"), kOpening);
+        dlg.PUSHBUTTON6->click();
+    });
+    EXPECT_TRUE(asked.isEmpty()) << captions().join("; ").toStdString();
+}
+
+TEST_F(TheaterSetup, ReturnWithoutTheSavedCopySaysChangesCannotBeBackedOut)
+{
+    run([&](DLGTHEATER &dlg) {
+        QFile::remove(data.file("seathold.dbf"));
+        addSection(dlg, "Box");
+        replies = {Reply::No};
+        dlg.PUSHBUTTON6->click();
+    });
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].caption, "Warning");
+    EXPECT_EQ(asked[1].text, "Changes could not be backed out.");
+    EXPECT_EQ(sectionsIn(data.path()), kWithBox) << "the edits stay";
+}
+
+TEST_F(TheaterSetup, AddBlockJoinsTheLastTheaterOrStartsANewOne)
+{
+    run([&](DLGTHEATER &dlg) {
+        SeatingGridModel *m = dlg.grid()->gridModel();
+        m->setData(m->index(0, ColTheater), "Zenith", Qt::EditRole);
+        dlg.PUSHBUTTON1->click();
+        const int row = dlg.grid()->currentIndex().row();
+        EXPECT_EQ(dlg.grid()->currentIndex().column(), int(ColTheater));
+        EXPECT_EQ(m->index(row, ColTheater).data().toString(), "Zenith");
+        EXPECT_EQ(m->index(row, ColFirstRow).data().toString(), "A");
+        EXPECT_EQ(m->index(row, ColLastRow).data().toString(), "A");
+        EXPECT_EQ(m->index(row, ColOddEvenAll).data().toString(), "B");
+        EXPECT_EQ(m->index(row, ColFirstSeat).data().toInt(), 0);
+        EXPECT_EQ(m->index(row, ColUseRowI).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        EXPECT_TRUE(dlg.LCHANGE);
+        dlg.LCHANGE = false;
+        dlg.PUSHBUTTON6->click();
+    });
+    // An empty table starts a new theater.
+    ASSERT_TRUE(SEATING::CREATETABLE(pv::dbf::FILESPEC(data.file("seating.dbf")), true));
+    run([&](DLGTHEATER &dlg) {
+        EXPECT_EQ(dlg.grid()->gridModel()->rowCount(), 0);
+        dlg.PUSHBUTTON1->click();
+        EXPECT_EQ(dlg.grid()->gridModel()->index(0, ColTheater).data().toString(), "New Theater");
+        replies = {Reply::Yes};
+        dlg.PUSHBUTTON6->click();
+    });
+}
+
+TEST_F(TheaterSetup, DeleteBlockAsksAndPacksTheTable)
+{
+    run([&](DLGTHEATER &dlg) {
+        SeatingGridModel *m = dlg.grid()->gridModel();
+        dlg.grid()->setCurrentIndex(m->index(0, ColSection));
+        const QString first = m->index(0, ColSection).data().toString();
+        replies = {Reply::Cancel};
+        dlg.PUSHBUTTON2->click();
+        EXPECT_FALSE(dlg.LCHANGE);
+        EXPECT_EQ(m->rowCount(), 2);
+        replies = {Reply::Ok};
+        dlg.PUSHBUTTON2->click();
+        EXPECT_TRUE(dlg.LCHANGE);
+        EXPECT_EQ(m->rowCount(), 1);
+        EXPECT_NE(m->index(0, ColSection).data().toString(), first);
+        EXPECT_EQ(dlg.files().table().RECCOUNT(), 1) << "packed at once";
+        replies = {Reply::Yes};
+        dlg.PUSHBUTTON6->click();
+    });
+    EXPECT_EQ(asked.first().caption, "Delete selected item?");
+    EXPECT_EQ(sectionsIn(data.path()).size(), 1);
+}
+
+TEST_F(TheaterSetup, TypedCellsAreCheckedWhenTheEditEnds)
+{
+    struct Case
+    {
+        int column;
+        const char *typed;
+        int endKey;
+        const char *warning; // caption, empty for none
+        const char *stored;
+    };
+    // The rows hold A..C, seats 1..10, "B", without the letter I.
+    const Case cases[] = {
+        {ColFirstRow, "i", 13, "Invalid Row value", "A"},
+        {ColFirstRow, "5", 13, "Warning", "5"},
+        {ColLastRow, "e", 13, "", "E"},
+        {ColLastRow, "ab", 13, "Invalid Row value", "C"},
+        {ColLastRow, "", 13, "Invalid Row value", "C"},
+        {ColOddEvenAll, "o", 13, "", "O"},
+        {ColOddEvenAll, "x", 13, "Invalid value", "B"},
+        {ColFirstRow, "i", 27, "", "A"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in column " + std::to_string(c.column));
+        SetUp();
+        asked.clear();
+        run([&](DLGTHEATER &dlg) {
+            SeatingGridModel *m = dlg.grid()->gridModel();
+            const QModelIndex cell = m->index(0, c.column);
+            dlg.grid()->setCurrentIndex(cell);
+            dlg.grid()->edit(cell);
+            auto *editor = qobject_cast<QLineEdit *>(dlg.grid()->cellDelegate()->openEditor());
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClicks(editor, c.typed);
+            dlg.grid()->__ENDEDITFIELD(c.endKey);
+            EXPECT_EQ(dlg.grid()->cellDelegate()->openEditor(), nullptr);
+            EXPECT_EQ(m->index(0, c.column).data().toString(), c.stored);
+            dlg.LCHANGE = false;
+            dlg.PUSHBUTTON6->click();
+        });
+        EXPECT_EQ(asked.isEmpty() ? QString() : asked.first().caption, c.warning);
+    }
+}
+
+TEST_F(TheaterSetup, AButtonEndsAnInvalidEditBeforeItActs)
+{
+    run([&](DLGTHEATER &dlg) {
+        SeatingGridModel *m = dlg.grid()->gridModel();
+        const QModelIndex cell = m->index(0, ColFirstRow);
+        dlg.grid()->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(dlg.grid()->cellDelegate()->openEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "0");
+        dlg.PUSHBUTTON4->click(); // Save: the cell is refused first, so nothing changed
+        EXPECT_EQ(m->index(0, ColFirstRow).data().toString(), "A");
+        EXPECT_EQ(notes, 0);
+        dlg.PUSHBUTTON6->click();
+    });
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first().caption, "Invalid Row value");
+}
+
+TEST_F(TheaterSetup, StatusBarTellsHowToMoveWhileOpen)
+{
+    QStringList shown;
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        EXPECT_EQ(shown.value(0), "Use arrows, Tab, PgDn, and PgUp to navigate this screen");
+        static_cast<DLGTHEATER &>(d).PUSHBUTTON6->click();
+    });
+    DLGTHEATER dlg(nullptr, data.path());
+    dlg.setStatusBar([&](const QString &t) { shown << t; }, [] { return QStringLiteral("Ready"); });
+    dlg.SHOW();
+    EXPECT_EQ(shown, (QStringList{"Use arrows, Tab, PgDn, and PgUp to navigate this screen", "Ready"}));
+}
