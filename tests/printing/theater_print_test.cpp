@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QPushButton>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace pv::printing;
@@ -241,4 +243,101 @@ TEST_F(TheaterPrint, SampleTheaterPrintsEverySeatOnStubAndTicket)
         }
     }
     EXPECT_EQ(checked, expected);
+}
+
+namespace {
+
+// The texts of a PDF, all pages together.
+QStringList pdfTexts(const QString &file)
+{
+    QStringList out;
+    for (const auto &w : pvtest::pdfWords(file))
+        out << w.text;
+    return out;
+}
+
+} // namespace
+
+// Mode 3 prints sections, rows and seats only; mode 2 everything else on
+// one sheet, the device making the copies.
+TEST_F(TheaterPrint, PrintModesTwoAndThreeDrawTheirLayers)
+{
+    replaceSeating([](SEATING &t) { addBlock(t, "Royal", "Stalls", "K", "K", 1, 7); });
+    struct Case
+    {
+        int mode;
+        int pages;
+        int tickets;
+        short copies;
+        bool seats;
+        bool texts;
+    };
+    const Case cases[] = {{1, 3, 7, 1, true, true}, {3, 3, 7, 1, true, false}, {2, 1, 3, 3, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        pv::print::PrintingDevice pdf(data.file(QStringLiteral("mode%1.pdf").arg(c.mode)));
+        pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+            if (auto *dlg = qobject_cast<TTPRINTDLG *>(&d)) {
+                const int index = dlg->COMBOBOX2->findData(c.mode);
+                dlg->COMBOBOX2->setCurrentIndex(index);
+                dlg->COMBOBOX2->activated(index);
+                selectAndPrint(*dlg, {0});
+            }
+        });
+        DesignerJobValues values;
+        const PrintReport report = PRINTIT(designer, PrinterSettings{}, pdf, values);
+        ASSERT_EQ(report.files.size(), 1);
+        EXPECT_EQ(report.tickets, c.tickets);
+        EXPECT_EQ(pvtest::pdfPages(report.files[0]), c.pages);
+        EXPECT_EQ(pdf.GETDEVMODE().copies, c.copies);
+        const QStringList texts = pdfTexts(report.files[0]);
+        EXPECT_EQ(texts.count("Stalls"), c.seats ? 2 * 7 : 0);
+        EXPECT_EQ(texts.count("7"), c.seats ? 2 : 0);
+        EXPECT_EQ(texts.contains("ADMIT"), c.texts);
+    }
+    EXPECT_TRUE(boxes.captions.isEmpty()) << boxes.captions.join(",").toStdString();
+}
+
+// "T808" carries 16 raffle tickets on a sheet; a theater job prints the
+// format's stored count of 8.
+TEST_F(TheaterPrint, T808PrintsItsStoredCountPerSheet)
+{
+    DesignerPrintData t808;
+    pvtest::loadDesignerData("T808", t808);
+    ASSERT_EQ(t808.APRINTS.number(pv::layout::kTicketsPerSheet), 8);
+    t808.objects = {{1, pv::layout::ObjectDescriptor::newSeat(QPoint(100, 100), pv::layout::SeatCode::Seat,
+                                                               pv::layout::Rotation::None), {}}};
+    t808.isTheater = true;
+    t808.dataFolder = data.path();
+    t808.hasNumberField = false;
+    replaceSeating([](SEATING &t) { addBlock(t, "Royal", "Stalls", "A", "A", 1, 10); });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        if (auto *dlg = qobject_cast<TTPRINTDLG *>(&d))
+            selectAndPrint(*dlg, {0});
+    });
+    DesignerJobValues values;
+    const PrintReport report = PRINTIT(t808, PrinterSettings{}, device, values);
+    ASSERT_EQ(report.files.size(), 1);
+    EXPECT_EQ(report.tickets, 10);
+    EXPECT_EQ(pvtest::pdfPages(report.files[0]), 2);
+    std::map<int, QStringList> byPage;
+    for (const auto &w : pvtest::pdfWords(report.files[0]))
+        byPage[w.page] << w.text;
+    EXPECT_EQ(byPage[1], (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(byPage[2], (QStringList{"9", "10"}));
+}
+
+TEST_F(TheaterPrint, BlocksWithoutSeatsEndTheDialogAndPrintNothing)
+{
+    replaceSeating([](SEATING &t) { addBlock(t, "Royal", "Mixed", "A", "3", 1, 10); });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        if (auto *dlg = qobject_cast<TTPRINTDLG *>(&d))
+            selectAndPrint(*dlg, {0});
+    });
+    DesignerJobValues values;
+    const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
+    EXPECT_EQ(report.passes, 0);
+    EXPECT_TRUE(report.files.isEmpty());
+    EXPECT_EQ(values.NCARDS, 0);
+    EXPECT_EQ(boxes.captions, QStringList{"No seats to print"});
 }
