@@ -315,3 +315,104 @@ TEST(TicketPicture, AnEmptyLineKeepsItsLineHeight)
     numbersOnly.drawPictures = false;
     EXPECT_TRUE(inkBounds(TicketPicture({textField(1, box, u'L', u'L', "Name")}, kCanvas, numbersOnly).toImage(1)).isEmpty());
 }
+
+namespace {
+
+// A picture file of one colour, or of two colours split at its middle column.
+QString layerPicture(const pvtest::TempDataFolder &data, const QString &name, QColor left, QColor right)
+{
+    QImage img(40, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixelColor(x, y, x < img.width() / 2 ? left : right);
+    const QString file = data.file(name);
+    EXPECT_TRUE(pv::image::save(img, file)) << name.toStdString();
+    return file;
+}
+
+// Colours compared loosely: JPEG keeps no colour exactly.
+::testing::AssertionResult near(QRgb seen, QColor expected)
+{
+    const int d = std::abs(qRed(seen) - expected.red()) + std::abs(qGreen(seen) - expected.green())
+                  + std::abs(qBlue(seen) - expected.blue());
+    if (d <= 60)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "seen " << qRed(seen) << "," << qGreen(seen) << "," << qBlue(seen)
+                                         << " expected " << expected.red() << "," << expected.green() << ","
+                                         << expected.blue();
+}
+
+} // namespace
+
+TEST(TicketPicture, LayersComposeByPixelInEveryPictureFormat)
+{
+    for (const char *format : {"bmp", "jpg", "pcx", "tif"}) {
+        SCOPED_TRACE(format);
+        pvtest::TempDataFolder data;
+        const auto file = [&](const char *name) { return QStringLiteral("%1.%2").arg(name, format); };
+        // Background: white on the left half of the canvas, black on the right.
+        const QString back = layerPicture(data, file("back"), Qt::white, Qt::black);
+        const QString red = layerPicture(data, file("red"), Qt::red, Qt::red);
+        const QString blue = layerPicture(data, file("blue"), Qt::blue, Qt::blue);
+        const QString green = layerPicture(data, file("green"), Qt::green, Qt::green);
+        const Box whole{0, 0, 400, 200};
+        // Canvas rows are y down: a box at y 60..140 covers rows 60..140.
+        const std::vector<TicketObject> objects{
+            picture(1, {20, 60, 40, 80}, u' ', green),   // ordinary layer, drawn last
+            picture(2, {40, 60, 320, 80}, u'O', blue),   // over the background
+            picture(3, {100, 20, 200, 40}, u'U', red),   // beneath: shows on white, hidden on black
+            picture(4, whole, u'B', back),
+        };
+        const QImage img = TicketPicture(objects, kCanvas, job()).toImage(1);
+        EXPECT_TRUE(near(img.pixel(150, 160), Qt::red)) << "beneath a white background";
+        EXPECT_TRUE(near(img.pixel(250, 160), Qt::black)) << "beneath a black background";
+        EXPECT_TRUE(near(img.pixel(300, 100), Qt::blue)) << "over the background";
+        EXPECT_TRUE(near(img.pixel(50, 100), Qt::green)) << "the ordinary layer over layer O";
+        EXPECT_TRUE(near(img.pixel(100, 30), Qt::white));
+        EXPECT_TRUE(near(img.pixel(350, 30), Qt::black));
+    }
+}
+
+TEST(TicketPicture, FrameImagesLetTheTicketShowThroughTheirKeyColour)
+{
+    pvtest::TempDataFolder data;
+    QImage frame(40, 40, QImage::Format_ARGB32);
+    frame.fill(Qt::blue);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x)
+            frame.setPixel(x, y, 0xFF000000u | pv::image::KeyColour);
+    ASSERT_TRUE(pv::image::save(frame, data.file("frame.bmp")));
+    const QString red = solidPicture(data, "red.bmp", Qt::red);
+    TicketObject f = picture(1, {100, 40, 120, 120}, u'O', data.file("frame.bmp"));
+    f.descriptor.setColumn(74, u'T');
+    const QImage img = TicketPicture({f, picture(2, {100, 40, 120, 120}, u'U', red)}, kCanvas, job()).toImage(1);
+    // Rows 40..160 of the canvas; the key colour's square is the middle half.
+    EXPECT_TRUE(near(img.pixel(160, 100), Qt::red)) << "the picture beneath shows through";
+    EXPECT_TRUE(near(img.pixel(105, 50), Qt::blue)) << "the frame's own colour";
+    EXPECT_EQ(inkBounds(img, [](QRgb p) { return pv::image::isKeyPixel(p); }), QRect()) << "no key colour printed";
+}
+
+TEST(TicketPicture, TextLinesSitOnAnOpaqueWhiteCellInBothRotations)
+{
+    pvtest::TempDataFolder data;
+    const QString black = solidPicture(data, "black.bmp", Qt::black);
+    for (QChar rotation : {QChar(u'L'), QChar(u'R')}) {
+        SCOPED_TRACE(QString(rotation).toStdString());
+        const Box box{150, 20, 60, 160};
+        const QImage img = TicketPicture({picture(2, {-5, -5, 410, 210}, u'B', black),
+                                          textField(1, box, u'C', rotation, "Need not\nbe present")},
+                                         kCanvas, job()).toImage(1);
+        // The white cells lie inside the text box's columns, and the rest stays black.
+        const QRect white = inkBounds(img, [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; });
+        ASSERT_FALSE(white.isEmpty());
+        EXPECT_GT(white.height(), white.width()) << "the cells run along the text";
+        EXPECT_GE(white.left(), 150);
+        EXPECT_LE(white.right(), 210);
+        EXPECT_TRUE(near(img.pixel(100, 100), Qt::black));
+        // Each line has a cell of its own: one line alone gives a band half as wide.
+        const QImage one = TicketPicture({picture(2, {-5, -5, 410, 210}, u'B', black), textField(1, box, u'C', rotation, "Need not")},
+                                         kCanvas, job()).toImage(1);
+        const QRect oneCell = inkBounds(one, [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; });
+        EXPECT_NEAR(white.width(), 2 * oneCell.width(), 3);
+    }
+}
