@@ -1,5 +1,7 @@
-// Printing a job of the delivered 4-up raffle layout (two number fields) to
-// a PDF file, the whole way: ticket pictures, printer pass, progress box.
+// Printing a job of the delivered 4-up sample raffle ticket to a PDF file,
+// the whole way: ticket pictures, printer pass, progress box. The full
+// sample prints its numbers, texts and picture; the numbers-only layout
+// keeps its two number fields alone.
 // Peak memory is read from the kernel's high-water mark, reset before each
 // run, so 1,000 and 10,000 tickets can be compared in one process.
 #include "platform/print/printingdevice.h"
@@ -42,7 +44,7 @@ bool resetPeakRss()
     return bool(clear);
 }
 
-void BM_PrintTickets(benchmark::State &state)
+void printJob(benchmark::State &state, bool numbersOnly)
 {
     const qint64 quantity = state.range(0);
     QTemporaryDir dir;
@@ -61,6 +63,11 @@ void BM_PrintTickets(benchmark::State &state)
         return;
     }
     designer.dataFolder = dir.path();
+    if (numbersOnly) {
+        std::erase_if(designer.objects, [](const pv::layout::TicketObject &o) {
+            return o.descriptor.kind() != pv::layout::ObjectKind::Number;
+        });
+    }
     PrinterSettings settings;
     settings.LPJSPOOL = true;
     PrintJobParams params;
@@ -92,6 +99,17 @@ void BM_PrintTickets(benchmark::State &state)
     QDir::setCurrent(previous);
 }
 
+void BM_PrintTickets(benchmark::State &state)
+{
+    printJob(state, false);
+}
+
+void BM_PrintNumbersOnly(benchmark::State &state)
+{
+    printJob(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_PrintTickets)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintNumbersOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
