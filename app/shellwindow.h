@@ -95,6 +95,12 @@ public:
     // a message, any other kind of address.
     void openWebPage(const QString &address);
 
+    // The utilities (shell_tools.cpp)
+    Q_INVOKABLE void SELECTWINNER();
+    Q_INVOKABLE void OPENIMAGES();
+    Q_INVOKABLE bool SAVEDATAFILES();
+    Q_INVOKABLE bool GETDATAFILES();
+
     // Font state (shell_font.cpp)
     Q_INVOKABLE void SETFONTINFO();
     Q_INVOKABLE void SETALIGNMENT();

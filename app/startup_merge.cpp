@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/filejournal.h"
 #include "platform/dbf/filespec.h"
 #include "platform/gui/msgbox.h"
 
@@ -19,11 +20,14 @@ namespace pv::app {
 
 using pv::dbf::DBSERVER;
 using pv::dbf::FILESPEC;
+using pv::dbf::JournalOp;
+using pv::dbf::JournalResult;
+using pv::dbf::kJournal;
+using pv::dbf::kStaged;
+using Folder = pv::dbf::FileFolder;
 
 namespace {
 
-const QString kJournal = QStringLiteral("merge.jnl");
-const QString kStaged = QStringLiteral(".new"); // suffix of copies not yet in place
 
 using KeyFn = QString (*)(const DBSERVER &);
 
@@ -80,81 +84,6 @@ QString dbt(const QString &base) { return base + QStringLiteral(".dbt"); }
 QString olf(const QString &base) { return base + QStringLiteral(".olf"); }
 QString olt(const QString &base) { return base + QStringLiteral(".olt"); }
 
-bool syncPath(const QString &path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The data folder's files, every step passed by the hook first.
-class Folder
-{
-public:
-    Folder(const QString &dir, const MergeStepHook &hook) : m_dir(QDir(dir).absolutePath()), m_hook(hook) {}
-
-    QString path(const QString &name) const { return pv::dbf::resolvePath(m_dir + QLatin1Char('/') + name); }
-    bool exists(const QString &name) const { return QFileInfo::exists(path(name)); }
-
-    bool step(const QString &what) const { return !m_hook || m_hook(what); }
-
-    bool rename(const QString &from, const QString &to) const
-    {
-        if (!step(QStringLiteral("rename %1 %2").arg(from, to)))
-            return false;
-        const QString target = path(to);
-        return std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) == 0;
-    }
-    bool erase(const QString &name) const
-    {
-        if (!exists(name))
-            return true;
-        return step(QStringLiteral("erase %1").arg(name)) && QFile::remove(path(name));
-    }
-    // Scratch files go without asking: losing one costs nothing.
-    void discard(const QString &name) const
-    {
-        if (exists(name))
-            QFile::remove(path(name));
-    }
-    bool sync(const QString &name) const
-    {
-        return step(QStringLiteral("sync %1").arg(name)) && syncPath(path(name), false);
-    }
-    void syncFolder() const { syncPath(m_dir, true); }
-
-    // A byte copy that is on disk when this returns true.
-    bool copy(const QString &from, const QString &to) const
-    {
-        if (!step(QStringLiteral("copy %1 %2").arg(from, to)))
-            return false;
-        QFile in(path(from));
-        QFile out(path(to));
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        char buffer[1 << 16];
-        for (;;) {
-            const qint64 n = in.read(buffer, sizeof buffer);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            if (out.write(buffer, n) != n)
-                return false;
-        }
-        if (!out.flush())
-            return false;
-        return ::fsync(out.handle()) == 0;
-    }
-
-private:
-    QString m_dir;
-    const MergeStepHook &m_hook;
-};
-
 // Visible records of a table and their keys; nullopt when it does not open.
 struct TableKeys
 {
@@ -174,170 +103,6 @@ std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn ke
     }
     t.CLOSE();
     return out;
-}
-
-// ---- The journal: renames, a check and erasures carried out in order, again
-// after a crash. Every rename's source is complete and on disk before the
-// journal is written, so finishing it is always possible.
-
-struct JournalOp
-{
-    // Undo: put the old copy a back as b; only when the check refused the
-    // new table.
-    enum Kind { Rename, Check, Undo, Erase } kind;
-    QString a;
-    QString b;  // rename or undo target
-    int count = 0; // check: records the table must hold at least
-};
-
-QString serialise(const std::vector<JournalOp> &ops)
-{
-    QString s;
-    for (const JournalOp &op : ops) {
-        switch (op.kind) {
-        case JournalOp::Rename: s += QStringLiteral("RENAME\t%1\t%2\n").arg(op.a, op.b); break;
-        case JournalOp::Check: s += QStringLiteral("CHECK\t%1\t%2\n").arg(op.a).arg(op.count); break;
-        case JournalOp::Undo: s += QStringLiteral("UNDO\t%1\t%2\n").arg(op.a, op.b); break;
-        case JournalOp::Erase: s += QStringLiteral("ERASE\t%1\n").arg(op.a); break;
-        }
-    }
-    s += QStringLiteral("END\n"); // a journal without it was never finished
-    return s;
-}
-
-std::optional<std::vector<JournalOp>> parse(const QByteArray &data)
-{
-    std::vector<JournalOp> ops;
-    bool ended = false;
-    for (const QString &line : QString::fromUtf8(data).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList p = line.split(QLatin1Char('\t'));
-        if (p.at(0) == QLatin1String("END") && p.size() == 1)
-            ended = true;
-        else if (p.at(0) == QLatin1String("RENAME") && p.size() == 3)
-            ops.push_back({JournalOp::Rename, p.at(1), p.at(2)});
-        else if (p.at(0) == QLatin1String("CHECK") && p.size() == 3)
-            ops.push_back({JournalOp::Check, p.at(1), {}, p.at(2).toInt()});
-        else if (p.at(0) == QLatin1String("UNDO") && p.size() == 3)
-            ops.push_back({JournalOp::Undo, p.at(1), p.at(2)});
-        else if (p.at(0) == QLatin1String("ERASE") && p.size() == 2)
-            ops.push_back({JournalOp::Erase, p.at(1)});
-        else
-            return std::nullopt;
-    }
-    if (!ended)
-        return std::nullopt;
-    return ops;
-}
-
-bool writeJournal(const Folder &f, const std::vector<JournalOp> &ops)
-{
-    if (!f.step(QStringLiteral("write %1").arg(kJournal)))
-        return false;
-    const QString staged = kJournal + kStaged;
-    QFile out(f.path(staged));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = serialise(ops).toUtf8();
-    const bool written = out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    if (!written || std::rename(QFile::encodeName(f.path(staged)).constData(),
-                                QFile::encodeName(f.path(kJournal)).constData()) != 0) {
-        f.discard(staged);
-        return false;
-    }
-    f.syncFolder();
-    return true;
-}
-
-int countRecords(const Folder &f, const QString &file)
-{
-    DBSERVER t(FILESPEC(f.path(file)), false, true);
-    if (!t.STATUS().isEmpty())
-        return -1;
-    int n = 0;
-    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-        ++n;
-    t.CLOSE();
-    return n;
-}
-
-enum class JournalResult { Done, Stopped, Failed };
-
-JournalResult runJournal(const Folder &f, const std::vector<JournalOp> &ops);
-
-// Puts the old copies back over a refused table; a journal of their renames
-// takes the place of the one that installed it.
-bool undo(const Folder &f, const std::vector<JournalOp> &ops)
-{
-    std::vector<JournalOp> back;
-    for (const JournalOp &op : ops) {
-        if (op.kind != JournalOp::Undo)
-            continue;
-        const QString staged = op.b + kStaged;
-        if (!f.copy(op.a, staged)) {
-            f.discard(staged);
-            for (const JournalOp &done : back)
-                f.discard(done.a);
-            return false;
-        }
-        back.push_back({JournalOp::Rename, staged, op.b});
-    }
-    return writeJournal(f, back) && runJournal(f, back) == JournalResult::Done;
-}
-
-// Done: all carried out. Stopped: the check refused the new table; the old
-// one is back in its place and nothing is erased. Failed: a step did not
-// happen; the journal stays for the next start.
-JournalResult runJournal(const Folder &f, const std::vector<JournalOp> &ops)
-{
-    for (const JournalOp &op : ops) {
-        if (op.kind == JournalOp::Undo)
-            continue;
-        if (op.kind == JournalOp::Rename) {
-            // A missing source was renamed before the interruption.
-            if (f.exists(op.a) && !f.rename(op.a, op.b))
-                return JournalResult::Failed;
-            f.syncFolder();
-        } else if (op.kind == JournalOp::Check) {
-            if (!f.step(QStringLiteral("check %1").arg(op.a)) || countRecords(f, op.a) < op.count) {
-                // Left in place, the refused table would be merged again at the
-                // next start and its copy would overwrite the user's old file.
-                return undo(f, ops) ? JournalResult::Stopped : JournalResult::Failed;
-            }
-        } else if (!f.erase(op.a)) {
-            // An erasure left undone loses nothing; the next start retries it.
-            return JournalResult::Failed;
-        }
-    }
-    f.syncFolder();
-    f.discard(kJournal);
-    f.syncFolder();
-    return JournalResult::Done;
-}
-
-bool commit(const Folder &f, const std::vector<JournalOp> &ops)
-{
-    if (!writeJournal(f, ops))
-        return false;
-    return runJournal(f, ops) == JournalResult::Done;
-}
-
-bool finishJournal(const Folder &f)
-{
-    f.discard(kJournal + kStaged);
-    if (!f.exists(kJournal))
-        return true;
-    QFile in(f.path(kJournal));
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const auto ops = parse(in.readAll());
-    in.close();
-    if (!ops) {
-        // Only a complete journal is ever renamed into place; anything else
-        // is not ours to act on.
-        return false;
-    }
-    return runJournal(f, *ops) != JournalResult::Failed;
 }
 
 // ---- The merge of one table
@@ -479,7 +244,7 @@ Outcome installTable(const Folder &f, const TableMerge &m)
     if (m.memo)
         ops.push_back({JournalOp::Rename, dbt(m.delivered), dbt(m.user)});
     ops.push_back({JournalOp::Rename, dbf(m.delivered), dbf(m.user)});
-    return commit(f, ops) ? Outcome::Done : Outcome::Stop;
+    return commitJournal(f, ops) ? Outcome::Done : Outcome::Stop;
 }
 
 Outcome mergeOrInstall(const Folder &f, const TableMerge &m)
@@ -501,7 +266,7 @@ bool setAsideUserTables(const Folder &f)
         if (m->memo && f.exists(dbt(m->user)))
             ops.push_back({JournalOp::Rename, dbt(m->user), olt(m->user)});
     }
-    return ops.empty() || commit(f, ops);
+    return ops.empty() || commitJournal(f, ops);
 }
 
 bool questionApplies(const Folder &f)

@@ -7,17 +7,14 @@
 // into place under a journal ("merge.jnl"), so a start after a crash finishes
 // the interrupted replacement: a table is never left with another table's
 // memo, and no record of the user's or the delivered tables is lost.
+#include "platform/dbf/filejournal.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace pv::app {
 
-// Called with a short description before each file step ("rename temp.dbf
-// layout.dbf"); returning false makes that step fail. Tests throw from it to
-// stop the merge dead, as a crash would.
-using MergeStepHook = std::function<bool(const QString &step)>;
+using MergeStepHook = pv::dbf::FileStepHook;
 
 struct MergeOptions
 {

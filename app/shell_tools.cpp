@@ -1,0 +1,40 @@
+// The Utilities commands of the main window.
+#include "app/shellwindow.h"
+
+#include "tools/backup.h"
+#include "tools/imagemanager.h"
+#include "tools/randselect.h"
+
+#include <QDir>
+
+namespace pv::app {
+
+void STANDARDSHELLWINDOW::SELECTWINNER()
+{
+    tools::RANDSELECT dialog(this);
+    dialog.SHOW();
+}
+
+void STANDARDSHELLWINDOW::OPENIMAGES()
+{
+    // Kept between showings, with its list and selection, as long as the
+    // main window lives.
+    if (!OIMGR) {
+        auto *dialog = new tools::DLGIMAGES(nullptr);
+        connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+        OIMGR = dialog;
+    }
+    static_cast<tools::DLGIMAGES *>(OIMGR.data())->SHOW();
+}
+
+bool STANDARDSHELLWINDOW::SAVEDATAFILES()
+{
+    return tools::SAVEDATAFILES({this, QDir::currentPath(), openDesignerCount() > 0, {}});
+}
+
+bool STANDARDSHELLWINDOW::GETDATAFILES()
+{
+    return tools::GETDATAFILES({this, QDir::currentPath(), openDesignerCount() > 0, {}});
+}
+
+} // namespace pv::app

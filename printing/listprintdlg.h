@@ -1,0 +1,37 @@
+#pragma once
+// RPRINTDLG: "Print list", the small question before the winner drawing
+// prints its drawn list. It decides only between printing and not, and lets
+// the user set up the device the list will use.
+#include "platform/gui/dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <functional>
+
+namespace pv::print { class PrintingDevice; }
+
+namespace pv::printing {
+
+class RPRINTDLG : public gui::Dialog
+{
+    Q_OBJECT
+public:
+    RPRINTDLG(QWidget *owner, print::PrintingDevice &device);
+
+    QLabel *FIXEDTEXT1;       // "Print a list of the numbers drawn:"
+    QPushButton *PUSHBUTTON1; // "&Print": RESULT 1
+    QPushButton *PUSHBUTTON2; // "&Setup"
+    QPushButton *PUSHBUTTON3; // "&Cancel": RESULT 0
+
+    void BUTTONCLICK(gui::ControlEvent &event) override;
+
+    // The printer setup of the device; tests replace it.
+    using SetupRunner = std::function<bool(print::PrintingDevice &, QWidget *owner)>;
+    static SetupRunner setSetupRunner(SetupRunner runner);
+
+private:
+    print::PrintingDevice &m_device;
+};
+
+} // namespace pv::printing

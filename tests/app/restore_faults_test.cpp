@@ -1,0 +1,161 @@
+// A failure or a crash at each file step of a restore, followed by a normal
+// start: the data folder holds either every previous table or every restored
+// one, each table with its own memo, and no scratch file.
+#include "app/startup_merge.h"
+#include "tools/backup.h"
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/msgbox.h"
+#include "tests/app/startup_merge_fixture.h"
+#include "tests/support/tempdata.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace mergefx;
+
+namespace {
+
+struct SimulatedCrash
+{
+};
+enum class Fault { Fail, Crash, Kill };
+
+void writeFormatsWithVersion(const QString &dir, const std::vector<FormatRow> &rows)
+{
+    auto fields = formatFields();
+    fields.push_back({"FVER", 'C', 8, 0});
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at(dir, "formats.dbf")), fields, true));
+    DBSERVER t(FILESPEC(at(dir, "formats.dbf")), false, false);
+    ASSERT_TRUE(t.STATUS().isEmpty());
+    for (const FormatRow &r : rows) {
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT("FOID", r.foid);
+        t.FIELDPUT("DESCR", r.descr);
+        t.FIELDPUT("FVER", QStringLiteral("1.0"));
+    }
+    t.CLOSE();
+}
+
+struct Tables
+{
+    Snapshot layouts, formats, seating;
+    bool operator==(const Tables &) const = default;
+};
+
+Tables tablesIn(const QString &dir) { return {layoutsIn(dir), formatsIn(dir), seatingIn(dir)}; }
+
+struct Restore
+{
+    pvtest::TempDataFolder data;
+    pvtest::TempDataFolder backup;
+    Tables before, after;
+    QStringList captions;
+    pv::gui::ScopedAnswerer boxes{[this](const pv::gui::BoxRequest &r) {
+        captions << r.caption;
+        return pv::gui::Reply::Ok;
+    }};
+    pv::gui::ScopedDialogRunner dialogs{[](pv::gui::Dialog &d) { d.ENDDIALOG(1); }};
+    pv::gui::ScopedFileAnswerer folders{[this](const pv::gui::FileDialogRequest &) { return backup.path(); }};
+
+    Restore()
+    {
+        writeLayouts(data.path(), "layout", userLayouts());
+        writeFormatsWithVersion(data.path(), userFormats());
+        writeSeating(data.path(), "seating", userSeating());
+        writeLayouts(backup.path(), "layout", deliveredLayouts());
+        writeFormatsWithVersion(backup.path(), deliveredFormats());
+        writeSeating(backup.path(), "seating", deliveredSeating());
+        before = tablesIn(data.path());
+        after = tablesIn(backup.path());
+    }
+    void run(const pv::dbf::FileStepHook &hook)
+    {
+        pv::tools::GETDATAFILES({nullptr, data.path(), false, hook});
+    }
+};
+
+} // namespace
+
+TEST(RestoreFaults, UndisturbedRestoreBringsBackEveryTable)
+{
+    Restore r;
+    ASSERT_NE(r.before, r.after);
+    QStringList steps;
+    r.run([&](const QString &s) {
+        steps << s;
+        return true;
+    });
+    EXPECT_EQ(tablesIn(r.data.path()), r.after);
+    EXPECT_EQ(r.captions.last(), QStringLiteral("Restore is complete"));
+    EXPECT_FALSE(steps.isEmpty());
+    for (const QString &f : filesIn(r.data.path()))
+        EXPECT_TRUE(pv::tools::backupSet().contains(f)) << f.toStdString() << " left behind";
+}
+
+TEST(RestoreFaults, EveryStepCutShortLeavesWholeTables)
+{
+    QStringList steps;
+    {
+        Restore r;
+        r.run([&](const QString &s) {
+            steps << s;
+            return true;
+        });
+    }
+    ASSERT_GE(steps.size(), 8);
+    for (Fault fault : {Fault::Fail, Fault::Crash, Fault::Kill}) {
+        for (int k = 0; k < steps.size(); ++k) {
+            const std::string where = std::string(fault == Fault::Fail ? "failure" : fault == Fault::Crash ? "crash" : "kill")
+                                    + " at " + steps.at(k).toStdString();
+            Restore r;
+            int seen = 0;
+            const pv::dbf::FileStepHook hook = [&](const QString &) {
+                if (seen++ != k)
+                    return true;
+                if (fault == Fault::Kill)
+                    ::_exit(0);
+                if (fault == Fault::Crash)
+                    throw SimulatedCrash{};
+                return false;
+            };
+            if (fault == Fault::Kill) {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    r.run(hook);
+                    ::_exit(3);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), 0) << where;
+            } else {
+                try {
+                    r.run(hook);
+                    EXPECT_EQ(fault, Fault::Fail) << where;
+                } catch (const SimulatedCrash &) {
+                }
+            }
+            if (fault == Fault::Fail) {
+                const Tables now = tablesIn(r.data.path());
+                if (now != r.after)
+                    EXPECT_EQ(r.captions.last(), QStringLiteral("WARNING!!!")) << where;
+            }
+            // The next start.
+            EXPECT_TRUE(pv::app::runStartupMerge(r.data.path())) << where;
+            const Tables now = tablesIn(r.data.path());
+            EXPECT_TRUE(now == r.before || now == r.after) << where;
+            for (const QString &f : filesIn(r.data.path()))
+                EXPECT_TRUE(pv::tools::backupSet().contains(f) || f.endsWith(QLatin1String(".prv")))
+                    << where << ": " << f.toStdString();
+            EXPECT_FALSE(QFile::exists(at(r.data.path(), "merge.jnl"))) << where;
+        }
+    }
+}

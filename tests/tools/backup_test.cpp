@@ -1,0 +1,256 @@
+// Backup and restore on a real data folder: the round trip, the refusals and
+// the questions, answered by the test.
+#include "tools/backup.h"
+
+#include "platform/dbf/dbserver.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/msgbox.h"
+#include "tests/support/tempdata.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace pv::tools;
+
+namespace {
+
+QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A whole second, so that two files given the same age differ in nothing.
+const QDateTime kNow = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+
+void setAge(const QString &path, int secondsAgo)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(kNow.addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+}
+
+struct Backup : ::testing::Test
+{
+    pvtest::TempDataFolder data{true};
+    pvtest::TempDataFolder other;
+    QString chosen;
+    QStringList texts;          // caption | text of every box
+    QStringList dialogs;        // captions of the modal dialogs
+    int answer = 1;             // what every confirmation answers
+    int newerAnswer = 1;
+    pv::gui::ScopedAnswerer boxes{[this](const pv::gui::BoxRequest &r) {
+        texts << r.caption + " | " + r.text;
+        return pv::gui::Reply::Ok;
+    }};
+    pv::gui::ScopedDialogRunner runner{[this](pv::gui::Dialog &d) {
+        dialogs << d.windowTitle();
+        if (qobject_cast<DLGNEWER *>(&d))
+            d.ENDDIALOG(newerAnswer);
+        else
+            d.ENDDIALOG(answer);
+    }};
+    pv::gui::ScopedFileAnswerer folders{[this](const pv::gui::FileDialogRequest &) { return chosen; }};
+
+    BackupContext context() const { return {nullptr, data.path(), false, {}}; }
+    QString dataFile(const QString &name) const { return data.file(name); }
+    QString otherFile(const QString &name) const { return other.file(name); }
+};
+
+} // namespace
+
+TEST_F(Backup, RoundTripRestoresEveryFileByteForByte)
+{
+    chosen = other.path();
+    EXPECT_TRUE(SAVEDATAFILES(context()));
+    ASSERT_EQ(texts, QStringList{"Backup is complete | Data files have been copied."});
+    EXPECT_EQ(dialogs, QStringList{"Backup data files"});
+    std::map<QString, QByteArray> saved;
+    for (const QString &name : backupSet()) {
+        saved[name] = bytes(dataFile(name));
+        EXPECT_EQ(bytes(otherFile(name)), saved[name]) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files).size(), 4) << "no scratch file left in the backup folder";
+
+    // A change to the layouts after the backup.
+    {
+        pv::dbf::DBSERVER t(pv::dbf::FILESPEC(dataFile("layout.dbf")), false, false);
+        ASSERT_TRUE(t.STATUS().isEmpty());
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT("FOID", QStringLiteral("T401"));
+        t.FIELDPUT("LODE", QStringLiteral("Changed after the backup"));
+        t.CLOSE();
+    }
+    setAge(otherFile("layout.dbf"), 3600);
+    ASSERT_NE(bytes(dataFile("layout.dbf")), saved["layout.dbf"]);
+
+    texts.clear();
+    dialogs.clear();
+    EXPECT_TRUE(GETDATAFILES(context()));
+    EXPECT_EQ(dialogs, (QStringList{"Restore data files.", "Warning ! Files with more recent dates will be overwriten"}));
+    EXPECT_EQ(texts, QStringList{"Restore is complete | Data files have been restored."});
+    for (const QString &name : backupSet())
+        EXPECT_EQ(bytes(dataFile(name)), saved[name]) << name.toStdString();
+    for (const QString &f : QDir(data.path()).entryList(QDir::Files))
+        EXPECT_FALSE(f.endsWith(".new") || f.endsWith(".prv") || f == "merge.jnl") << f.toStdString();
+}
+
+TEST_F(Backup, TheDataFolderItselfIsRefusedWhateverItsSpelling)
+{
+    QDir(data.path()).mkdir("backup");
+    QFile::link(data.path(), other.file("link"));
+    struct Case
+    {
+        QString folder;
+        bool refused;
+    };
+    const Case cases[] = {
+        {data.path(), true},
+        {data.path() + "/", true},
+        {data.path() + "/backup/..", true},
+        {other.file("link"), true},
+        {data.path() + "/backup", false},
+    };
+    for (const Case &c : cases) {
+        chosen = c.folder;
+        texts.clear();
+        EXPECT_EQ(SAVEDATAFILES(context()), !c.refused) << c.folder.toStdString();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts[0].startsWith("WARNING!!! | Backup FAILED!"), c.refused) << c.folder.toStdString();
+        texts.clear();
+        EXPECT_EQ(GETDATAFILES(context()), !c.refused) << c.folder.toStdString();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts[0].startsWith("WARNING!!! | Restore FAILED!"), c.refused) << c.folder.toStdString();
+    }
+}
+
+TEST_F(Backup, AMissingFileStopsBeforeAnythingIsCopied)
+{
+    chosen = other.path();
+    QFile::rename(dataFile("seating.dbf"), dataFile("seating.away"));
+    EXPECT_TRUE(SAVEDATAFILES(context()));
+    EXPECT_EQ(texts, QStringList{"WARNING!!! | Data file missing, backup is unusable and will be terminated."});
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty());
+    QFile::rename(dataFile("seating.away"), dataFile("seating.dbf"));
+
+    for (const QString &name : {"formats.dbf", "layout.dbf", "seating.dbf"})
+        QFile::copy(dataFile(name), otherFile(name));
+    const QByteArray layout = bytes(dataFile("layout.dbf"));
+    texts.clear();
+    EXPECT_TRUE(GETDATAFILES(context()));
+    EXPECT_EQ(texts, QStringList{"WARNING!!! | Data file missing, restore can not continue."});
+    EXPECT_EQ(dialogs.size(), 2) << "no newer-files question";
+    EXPECT_EQ(bytes(dataFile("layout.dbf")), layout);
+}
+
+TEST_F(Backup, ConfirmationAndNewerWarningCanStopTheCommand)
+{
+    chosen = other.path();
+    answer = 0;
+    EXPECT_FALSE(SAVEDATAFILES(context()));
+    EXPECT_FALSE(GETDATAFILES(context()));
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty());
+
+    answer = 1;
+    for (const QString &name : backupSet())
+        QFile::copy(dataFile(name), otherFile(name));
+    {
+        QFile f(otherFile("seating.dbf"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\x1a"); // a byte more, to tell the two apart
+    }
+    // The same second is not newer; one second later is.
+    struct Case
+    {
+        int dataAge, backupAge;
+        bool asked;
+    };
+    for (const Case c : {Case{100, 100, false}, Case{100, 101, true}, Case{200, 100, false}}) {
+        for (const QString &name : backupSet()) {
+            setAge(dataFile(name), c.dataAge);
+            setAge(otherFile(name), c.backupAge);
+        }
+        dialogs.clear();
+        texts.clear();
+        newerAnswer = 0;
+        const QByteArray seating = bytes(dataFile("seating.dbf"));
+        const bool went = GETDATAFILES(context());
+        EXPECT_EQ(dialogs.size(), c.asked ? 2 : 1) << c.dataAge << " " << c.backupAge;
+        if (c.asked) {
+            EXPECT_FALSE(went);
+            EXPECT_TRUE(texts.isEmpty());
+            EXPECT_EQ(bytes(dataFile("seating.dbf")), seating) << "declined: nothing copied";
+        } else {
+            EXPECT_TRUE(went);
+            EXPECT_EQ(bytes(dataFile("seating.dbf")), bytes(otherFile("seating.dbf")));
+        }
+    }
+}
+
+TEST_F(Backup, AStockFormatFileWithoutVersionOrUnreadableIsKept)
+{
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        QFile::copy(dataFile(name), otherFile(name));
+    const QByteArray formats = bytes(dataFile("formats.dbf"));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no FVER field", [&] {
+             QFile::remove(otherFile("formats.dbf"));
+             QFile::copy(dataFile("seating.dbf"), otherFile("formats.dbf"));
+         }, "WARNING!!! | Incompatible FORMATS.DBF will not be restored."},
+        {"not a table", [&] {
+             QFile f(otherFile("formats.dbf"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write("this is not a table");
+         }, "WARNING!!! | FORMATS file could not be verified, and was not restored."},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        setAge(otherFile("formats.dbf"), -3600);
+        texts.clear();
+        EXPECT_TRUE(GETDATAFILES(context())) << c.what;
+        EXPECT_EQ(texts, (QStringList{c.message, "Restore is complete | Data files have been restored."})) << c.what;
+        EXPECT_EQ(bytes(dataFile("formats.dbf")), formats) << c.what;
+        EXPECT_EQ(bytes(dataFile("layout.dbt")), bytes(otherFile("layout.dbt"))) << c.what;
+    }
+}
+
+TEST_F(Backup, RestoreIsRefusedWhileADesignerIsOpen)
+{
+    chosen = other.path();
+    BackupContext c = context();
+    c.designersOpen = true;
+    EXPECT_FALSE(GETDATAFILES(c));
+    EXPECT_TRUE(dialogs.isEmpty());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("Close every designer window"));
+}
+
+TEST_F(Backup, ConfirmationTextsPerModeAndHelpKeepsItOpen)
+{
+    DLGBACKUP backup(nullptr, 1), restore(nullptr, 2);
+    EXPECT_EQ(backup.windowTitle(), QStringLiteral("Backup data files"));
+    EXPECT_EQ(backup.FIXEDTEXT1->text(), QStringLiteral("Backup databases and stationery layouts?"));
+    EXPECT_EQ(restore.windowTitle(), QStringLiteral("Restore data files."));
+    EXPECT_EQ(restore.FIXEDTEXT1->text(), QStringLiteral("Restore data files from a previous backup?"));
+    restore.show();
+    restore.PUSHBUTTON3->click();
+    EXPECT_TRUE(restore.isVisible());
+    EXPECT_EQ(texts.size(), 1) << "the help tells what it can";
+    restore.PUSHBUTTON2->click();
+    EXPECT_EQ(restore.RESULT(), 1);
+}

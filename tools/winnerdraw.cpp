@@ -1,0 +1,165 @@
+#include "tools/winnerdraw.h"
+
+#include "fields/numbering.h"
+
+#include <QTime>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace pv::tools {
+
+namespace {
+
+class MersenneSource : public RandomSource
+{
+public:
+    void seed(double value) override
+    {
+        std::uint64_t bits = 0;
+        static_assert(sizeof bits == sizeof value);
+        std::memcpy(&bits, &value, sizeof bits);
+        m_engine.seed(bits);
+    }
+    double next() override { return std::uniform_real_distribution<double>(0.0, 1.0)(m_engine); }
+
+private:
+    std::mt19937_64 m_engine{std::random_device{}()};
+};
+
+double seedFromClock()
+{
+    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    return clockSeed(ticks, QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
+}
+
+// A position 1..n from one draw; 0 counts as 1.
+int position(RandomSource &random, int n)
+{
+    const int p = int(std::ceil(random.next() * n));
+    return std::clamp(p, 1, n);
+}
+
+} // namespace
+
+std::unique_ptr<RandomSource> makeDefaultRandomSource() { return std::make_unique<MersenneSource>(); }
+
+double clockSeed(qint64 tickMs, double secondsSinceMidnight)
+{
+    const double x = double(tickMs) / 10000.0;
+    const qint64 hundredths = qint64(std::llround(x * 100.0));
+    const double v = double(hundredths % 100);
+    return (v / 100.0) * secondsSinceMidnight / 10.0;
+}
+
+QString drawnEntry(int ordinal, int number)
+{
+    return QStringLiteral("%1.  %2").arg(ordinal, 4).arg(number, 6, 10, QLatin1Char('0'));
+}
+
+int entryNumber(const QString &entry)
+{
+    return int(fields::textValue(QStringView(entry).right(6)));
+}
+
+void SHAKEARRAY(std::vector<int> &pool, RandomSource &random)
+{
+    const int n = int(pool.size());
+    if (n == 0)
+        return;
+    // The number of exchanges does not grow with the pool.
+    const int count = 10000 + int(std::ceil(random.next() * 50));
+    for (int k = 0; k < count; ++k) {
+        const int i = position(random, n);
+        const int j = position(random, n);
+        std::swap(pool[size_t(i - 1)], pool[size_t(j - 1)]);
+    }
+}
+
+WinnerDraw::WinnerDraw(std::unique_ptr<RandomSource> random, std::function<double()> seedSource)
+    : m_random(std::move(random)), m_seedSource(seedSource ? std::move(seedSource) : seedFromClock)
+{
+}
+
+WinnerDraw::StartResult WinnerDraw::start(const QString &lowText, const QString &highText)
+{
+    const qint64 low = fields::textValue(lowText);
+    const qint64 high = fields::textValue(highText);
+    if (low <= 0 || high <= 0 || low >= high || high > kMaxWinnerNumber) {
+        NFROM = 0;
+        NTO = 0;
+        // A refused Start also ends a running display, so a later Draw
+        // cannot take a number from a range that no longer counts.
+        LRUNNING = false;
+        return StartResult::Rejected;
+    }
+    NFROM = int(low);
+    NTO = int(high);
+
+    // RATTLE
+    ANUMS.clear();
+    ANUMS.reserve(size_t(NTO - NFROM + 1));
+    for (int n = NFROM; n <= NTO; ++n)
+        ANUMS.push_back(n);
+    DELETESELNUMS();
+    if (ANUMS.empty()) {
+        LRUNNING = false;
+        return StartResult::Exhausted;
+    }
+    m_random->seed(m_seedSource());
+    SHAKEARRAY(ANUMS, *m_random);
+    NITEM = 1;
+    // Nothing is on display until the first step; Draw waits for it.
+    NDRAW = 0;
+    LRUNNING = true;
+    return StartResult::Running;
+}
+
+void WinnerDraw::DELETESELNUMS()
+{
+    for (const QString &entry : ASELNUMS) {
+        const auto it = std::find(ANUMS.begin(), ANUMS.end(), entryNumber(entry));
+        if (it != ANUMS.end())
+            ANUMS.erase(it);
+    }
+}
+
+int WinnerDraw::step()
+{
+    if (ANUMS.empty())
+        return 0;
+    const int shown = ANUMS[size_t(NITEM - 1)];
+    NDRAW = NITEM;
+    if (++NITEM > int(ANUMS.size()))
+        NITEM = 1;
+    return shown;
+}
+
+int WinnerDraw::draw()
+{
+    if (!LRUNNING || NDRAW <= 0)
+        return 0;
+    const int number = ANUMS[size_t(NDRAW - 1)];
+    ASELNUMS << drawnEntry(int(ASELNUMS.size()) + 1, number);
+    LRUNNING = false;
+    if (ASELNUMS.size() >= kMaxDrawnEntries || ASELNUMS.size() >= qsizetype(NTO) - NFROM + 1)
+        m_startDisabled = true;
+    return number;
+}
+
+int WinnerDraw::shownNumber() const
+{
+    if (LRUNNING)
+        return -1;
+    if (!ANUMS.empty() && NDRAW > 0)
+        return ANUMS[size_t(NDRAW - 1)];
+    if (NDRAW == 0)
+        return 0;
+    return -1;
+}
+
+} // namespace pv::tools
