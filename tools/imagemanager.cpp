@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -199,9 +200,28 @@ DLGIMAGES::DLGIMAGES(QWidget *owner, const QString &select, const QString &dataF
     GETFILES(m_select);
     previewSelected();
     // Without a scanner the button stays off for the dialog's life.
-    if (!scannerCheck()())
-        PUSHBUTTON4->setEnabled(false);
+    PUSHBUTTON4->setEnabled(false);
+    QPointer<DLGIMAGES> self(this);
+    const ScannerCheck check = scannerCheck();
+    m_scannerThread = QThread::create([self, check] {
+        const bool found = check();
+        QMetaObject::invokeMethod(qApp, [self, found] {
+            if (!self)
+                return;
+            self->m_scannerChecked = true;
+            self->PUSHBUTTON4->setEnabled(found);
+        }, Qt::QueuedConnection);
+    });
+    m_scannerThread->start();
     wireControls();
+}
+
+DLGIMAGES::~DLGIMAGES()
+{
+    if (m_scannerThread) {
+        m_scannerThread->wait();
+        delete m_scannerThread;
+    }
 }
 
 QStringList DLGIMAGES::items() const

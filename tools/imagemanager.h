@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 
@@ -77,6 +78,7 @@ class DLGIMAGES : public gui::Dialog
 public:
     // dataFolder: where "assets" lies, the working folder when empty.
     explicit DLGIMAGES(QWidget *owner = nullptr, const QString &select = {}, const QString &dataFolder = {});
+    ~DLGIMAGES() override;
 
     QListWidget *LISTBOX1;
     QLabel *FIXEDTEXT1;
@@ -107,12 +109,17 @@ public:
     int selectedItem() const;
 
     // Whether a scanner is there when the dialog opens; tests replace it.
+    // Looking for scanners can take seconds, so it runs beside the dialog
+    // and "S&can new image" stays off until a scanner was found.
     using ScannerCheck = std::function<bool()>;
     static ScannerCheck setScannerCheck(ScannerCheck check);
+    bool scannerChecked() const { return m_scannerChecked; }
 
 private:
     QString m_folder;
     QString m_select;
+    QThread *m_scannerThread = nullptr;
+    bool m_scannerChecked = false;
     QString selectedText() const;
     bool selectedExists() const;
     void selectItem(int n);
