@@ -219,8 +219,8 @@ void RANDSELECT::UPDATEDATETIME()
 
 void RANDSELECT::PRINTIT()
 {
-    print::PrintingDevice device;
-    PRINTIT(device);
+    // The run's device, so a printer or PDF file chosen in Setup stays chosen.
+    PRINTIT(print::runDevice());
 }
 
 void RANDSELECT::PRINTIT(print::PrintingDevice &device)

@@ -63,7 +63,7 @@ public:
     // One display step.
     void NEWVALUE();
     void UPDATEDATETIME();
-    // Print List: the print question on the default printer, or on the device given.
+    // Print List: the print question on the run's printing device, or on the device given.
     void PRINTIT();
     void PRINTIT(print::PrintingDevice &device);
 

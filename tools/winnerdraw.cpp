@@ -1,6 +1,6 @@
 #include "tools/winnerdraw.h"
 
-#include "fields/numbering.h"
+#include "layout/numbering.h"
 
 #include <QTime>
 
@@ -63,7 +63,7 @@ QString drawnEntry(int ordinal, int number)
 
 int entryNumber(const QString &entry)
 {
-    return int(fields::textValue(QStringView(entry).right(6)));
+    return int(layout::textValue(QStringView(entry).right(6)));
 }
 
 void SHAKEARRAY(std::vector<int> &pool, RandomSource &random)
@@ -87,8 +87,8 @@ WinnerDraw::WinnerDraw(std::unique_ptr<RandomSource> random, std::function<doubl
 
 WinnerDraw::StartResult WinnerDraw::start(const QString &lowText, const QString &highText)
 {
-    const qint64 low = fields::textValue(lowText);
-    const qint64 high = fields::textValue(highText);
+    const qint64 low = layout::textValue(lowText);
+    const qint64 high = layout::textValue(highText);
     if (low <= 0 || high <= 0 || low >= high || high > kMaxWinnerNumber) {
         NFROM = 0;
         NTO = 0;
