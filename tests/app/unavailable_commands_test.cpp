@@ -15,10 +15,6 @@ namespace {
 // carries out; each tells the user so when chosen. When a command gets its
 // method, take it off this list.
 const QStringList kCommandsWithoutMethod = {
-    "OPENIMAGES",    // graphics manager
-    "SELECTWINNER",  // winner drawing
-    "SAVEDATAFILES", // backup
-    "GETDATAFILES",  // restore
 };
 
 class UnavailableCommands : public ::testing::Test
