@@ -8,6 +8,7 @@
 namespace pv::printing {
 
 using pv::layout::fixedWidthNumber;
+using pv::layout::leadingZeroWidth;
 using pv::layout::overflowLimit;
 using pv::layout::textValue;
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr qint64 kQuantityBoxMax = 9999; // four-digit quantity box
 constexpr int kPoolBoxDigits = 6;
+constexpr int kPlainDigits = 6; // plain figures print at most six digits
 
 Message invalidQuantityMessage()
 {
@@ -28,6 +30,15 @@ Message poolOutOfRangeMessage()
 }
 
 } // namespace
+
+qint64 printedNumberLimit(const QString &typedStart)
+{
+    const int width = leadingZeroWidth(typedStart);
+    qint64 limit = 1;
+    for (int i = 0; i < (width > 0 ? width : kPlainDigits); ++i)
+        limit *= 10;
+    return limit;
+}
 
 std::vector<ModeEntry> raffleModes(bool hasNumberField)
 {
@@ -116,14 +127,11 @@ RaffleCheck checkRafflePrint(const RaffleInput &input)
             check.message = insufficientRandomMessage();
             return check;
         }
-        // A pool number the start's width cannot hold would print as asterisks.
-        if (check.NPOOLTO >= limit) {
-            check.verdict = RaffleVerdict::Refuse;
-            check.message = poolOutOfRangeMessage();
-            return check;
-        }
     }
-    if (textValue(check.NSTART) + check.NCARDS > limit) {
+    // A pool number wider than the digits the renderer prints comes out as
+    // asterisks: the same overflow as a quantity past the start's range.
+    const bool poolOverflows = check.poolRead && check.NPOOLTO >= printedNumberLimit(check.NSTART);
+    if (poolOverflows || textValue(check.NSTART) + check.NCARDS > limit) {
         check.verdict = RaffleVerdict::AskOverflow;
         check.message = overflowQuestion();
         return check;

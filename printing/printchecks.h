@@ -78,6 +78,11 @@ struct RaffleCheck
 
 RaffleCheck checkRafflePrint(const RaffleInput &input);
 
+// First number a ticket of this typed start can no longer print in full:
+// 10 to the power of the digits the number renderer writes (the start's
+// leading-zero width, else six plain figures).
+qint64 printedNumberLimit(const QString &typedStart);
+
 Message insufficientRandomMessage();
 Message overflowQuestion();
 

@@ -234,6 +234,13 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSetting
     const RaffleJob job = planRaffleJob(params, stockInfoOf(data.CFORMAT, data.APRINTS, nowLandscape), settings);
     values.NCARDS = params.NCARDS;
     values.NSTART = params.NSTART;
+    if (job.printer == PrinterClass::Pages && job.plan.sheetCount() == 0) {
+        // Accepted with no line of the page selection chosen.
+        gui::INFOBOX(data.owner, QStringLiteral("Nothing to print"),
+                     QStringLiteral("No pages were chosen in \"Select Pages\", so nothing was printed."));
+        values.state.NLEFT = 0;
+        return report;
+    }
     if (data.hasRandomField)
         values.ARA.build(params.NPOOLFROM, params.NPOOLTO, layout::clockUniform());
     return printRaffleJob(job, params, data, settings, device, values);

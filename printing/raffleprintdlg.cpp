@@ -5,20 +5,24 @@
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
+#include "printing/numberlistdlg.h"
+#include "printing/pageselectdlg.h"
 #include "printing/printadjustdlg.h"
 #include "printing/printchecks.h"
 #include "printing/printcommand.h"
+#include "printing/sheetgeometry.h"
 
-#include <QRegularExpressionValidator>
 
 namespace pv::printing {
 
 namespace {
 
+constexpr int kPoolDigits = 6; // the random pool's numbers print in six digits at most
+
 QLineEdit *digitsEdit(QWidget *parent, const char *name, QRect geometry, int maxLength)
 {
     auto *e = gui::makeControl<QLineEdit>(parent, name, QString(), geometry);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    gui::acceptDigitsOnly(e);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     return e;
@@ -69,8 +73,8 @@ TKPRINTDLG::TKPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     COMBOBOX1->setObjectName(QStringLiteral("COMBOBOX1"));
     COMBOBOX1->setGeometry(gui::dialogUnits(74, 5, 176, 12));
     FIXEDTEXT5 = gui::makeControl<QLabel>(this, "FIXEDTEXT5", QStringLiteral("Select print mode:"), gui::dialogUnits(10, 6, 60, 12));
-    SINGLELINEEDIT3 = digitsEdit(this, "SINGLELINEEDIT3", gui::dialogUnits(151, 134, 35, 12), 0);
-    SINGLELINEEDIT4 = digitsEdit(this, "SINGLELINEEDIT4", gui::dialogUnits(204, 134, 40, 12), 0);
+    SINGLELINEEDIT3 = digitsEdit(this, "SINGLELINEEDIT3", gui::dialogUnits(151, 134, 35, 12), kPoolDigits);
+    SINGLELINEEDIT4 = digitsEdit(this, "SINGLELINEEDIT4", gui::dialogUnits(204, 134, 40, 12), kPoolDigits);
     FIXEDTEXT6 = gui::makeControl<QLabel>(this, "FIXEDTEXT6", QStringLiteral("For random numbers, use values between"),
                               gui::dialogUnits(10, 135, 140, 12));
     FIXEDTEXT7 = gui::makeControl<QLabel>(this, "FIXEDTEXT7", QStringLiteral("and"), gui::dialogUnits(188, 136, 16, 12));
@@ -127,11 +131,43 @@ void TKPRINTDLG::modeChosen(int index)
     const bool numbered = m_params.NPMODE != 2;
     for (QWidget *w : std::initializer_list<QWidget *>{RADIOBUTTON1, RADIOBUTTON2, CHECKBOX1, SINGLELINEEDIT2})
         w->setEnabled(numbered);
-    if (m_params.NPMODE == 5) {
+    if (m_params.NPMODE == 5)
+        takeNumberList();
+}
+
+void TKPRINTDLG::takeNumberList()
+{
+    NUMBERLIST list(this);
+    list.SHOW();
+    if (list.RESULT() == 1)
+        m_params.ATNUMS = list.ATNUMS();
+    const auto *entries = std::get_if<QStringList>(&m_params.ATNUMS);
+    if (list.RESULT() != 1 || !entries || entries->isEmpty()) {
         // Without a number list there is nothing to print from a list.
         COMBOBOX1->setCurrentIndex(0);
         m_params.NPMODE = 1;
+        return;
     }
+    PUSHBUTTON1->setText(QStringLiteral("Print using list"));
+    for (QWidget *w : std::initializer_list<QWidget *>{RADIOBUTTON1, RADIOBUTTON2, SINGLELINEEDIT1, SINGLELINEEDIT2,
+                                                       SINGLELINEEDIT3, SINGLELINEEDIT4})
+        w->setEnabled(false);
+}
+
+bool TKPRINTDLG::selectPages()
+{
+    // The map of the whole job as it printed: a sixteen-position sheet is
+    // recalculated with all of its positions.
+    m_params.ATNUMS = NUMMAP(m_params.NCARDS, m_params.NSTART, m_params.LROW,
+                             positionsPerSheet(int(m_designer.APRINTS.number(layout::kTicketsPerSheet)),
+                                               m_designer.CFORMAT));
+    PAGESELECT pages(this, m_params.NSTART, m_params.NCARDS, std::get<NumberMap>(m_params.ATNUMS),
+                     PageRange{m_params.NSITEM, m_params.NPAGES});
+    if (pages.SHOW() != 1)
+        return false;
+    m_params.NSITEM = pages.range().NSITEM;
+    m_params.NPAGES = pages.range().NPAGES;
+    return true;
 }
 
 void TKPRINTDLG::proposeQuantity(bool booklets)
@@ -193,6 +229,8 @@ void TKPRINTDLG::print_()
     input.hasRandomField = m_designer.hasRandomField && m_params.NPMODE != 5;
     input.poolFirstText = SINGLELINEEDIT3->text();
     input.poolSecondText = SINGLELINEEDIT4->text();
+    if (const auto *list = std::get_if<QStringList>(&m_params.ATNUMS))
+        input.listEntries = list->size();
     const RaffleCheck check = checkRafflePrint(input);
     m_params.NCARDS = check.NCARDS;
     m_params.NSTART = check.NSTART;
@@ -224,7 +262,10 @@ void TKPRINTDLG::print_()
             == gui::Reply::Ok)
             accept();
         return;
-    case RaffleVerdict::SelectPages: // no page selection yet: the whole job prints
+    case RaffleVerdict::SelectPages:
+        if (selectPages())
+            accept();
+        return;
     case RaffleVerdict::Print:
         accept();
         return;

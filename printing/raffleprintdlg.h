@@ -66,6 +66,8 @@ private:
     print::PrintingDevice &m_device;
     PrintJobParams m_params;
     void modeChosen(int index);
+    void takeNumberList();
+    bool selectPages();
     void print_();
     void adjustments();
     void setup();

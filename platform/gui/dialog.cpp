@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QTextEdit>
 
 namespace pv::gui {
@@ -165,6 +166,11 @@ void Dialog::focusChanged(QWidget *old, QWidget *now)
         e.gotFocus = true;
         EDITFOCUSCHANGE(e);
     }
+}
+
+void acceptDigitsOnly(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
 } // namespace pv::gui

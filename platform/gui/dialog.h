@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace pv::gui {
 
 class Dialog : public QDialog
@@ -97,5 +99,8 @@ T *makeControl(QWidget *parent, const char *name, const QString &text, QRect geo
     w->setGeometry(geometry);
     return w;
 }
+
+// An entry box that takes digits only (typed or pasted).
+void acceptDigitsOnly(QLineEdit *edit);
 
 } // namespace pv::gui

@@ -1,4 +1,6 @@
 #include "printing/jobparams.h"
+#include "printing/printchecks.h"
+#include "printing/sheetgeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,77 @@ TEST(JobParams, EveryStoredTicketCountNumbersEachTicketOnceWithoutABlankSheet)
                     ASSERT_EQ(*seen.rbegin(), quantity);
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+using Sheet = std::vector<std::pair<int, qint64>>; // position, number
+
+Sheet sheetOf(const SheetPlan &plan, int k)
+{
+    Sheet s;
+    for (const PlannedTicket &t : plan.sheet(k))
+        s.emplace_back(t.position, t.number);
+    return s;
+}
+
+} // namespace
+
+TEST(JobParams, ReprintedSheetsHoldWhatTheFullJobPutThere)
+{
+    const struct {
+        const char *name;
+        int nsub;
+        const char *code;
+        qint64 quantity;
+        const char *start;
+        bool consecutive;
+        PageSelection selection;
+        int firstPage; // the full job's sheet the reprint begins with
+        std::vector<Sheet> sheets;
+    } cases[] = {
+        {"3-up booklets, one sheet from 5", 3, "T301", 7, "001", false, {PageChoice::Count, "5", "1"}, 2,
+         {{{1, 2}, {2, 5}}}},
+        {"3-up booklets, the rest from 5", 3, "T301", 7, "001", false, {PageChoice::AllRemaining, "5", ""}, 2,
+         {{{1, 2}, {2, 5}}, {{1, 3}, {2, 6}}}},
+        {"4-up booklets of 40, the sheet of 3", 4, "T401", 40, "1", false, {PageChoice::Count, "3", "1"}, 3,
+         {{{1, 3}, {2, 13}, {3, 23}, {4, 33}}}},
+        {"4-up consecutive, the rest from 7", 4, "T401", 10, "1", true, {PageChoice::AllRemaining, "7", ""}, 2,
+         {{{1, 5}, {2, 6}, {3, 7}, {4, 8}}, {{1, 9}, {2, 10}}}},
+        {"T808 booklets, the sheet of 2", 8, "T808", 40, "1", false, {PageChoice::Count, "2", "1"}, 2,
+         {{{1, 2}, {2, 5}, {3, 8}, {4, 11}, {5, 14}, {6, 17}, {7, 20}, {8, 23}, {9, 26}, {10, 29}, {11, 32},
+           {12, 35}, {13, 38}}}},
+        {"T808 consecutive, five sheets clipped to two", 8, "T808", 40, "1", true, {PageChoice::Count, "20", "5"}, 2,
+         {{{1, 17}, {2, 18}, {3, 19}, {4, 20}, {5, 21}, {6, 22}, {7, 23}, {8, 24}, {9, 25}, {10, 26}, {11, 27},
+           {12, 28}, {13, 29}, {14, 30}, {15, 31}, {16, 32}},
+          {{1, 33}, {2, 34}, {3, 35}, {4, 36}, {5, 37}, {6, 38}, {7, 39}, {8, 40}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StockFormatInfo s = stock(c.nsub, c.code);
+        PrintJobParams full = params(c.quantity);
+        full.NSTART = QString::fromLatin1(c.start);
+        full.LROW = c.consecutive;
+        const RaffleJob fullJob = planRaffleJob(full, s, {});
+
+        PrintJobParams again = full;
+        again.NPMODE = 4;
+        const NumberMap map = NUMMAP(c.quantity, again.NSTART, c.consecutive, positionsPerSheet(c.nsub, s.formatCode));
+        const auto range = CLIPARRAY(map, again.NSTART, c.quantity, c.selection, {});
+        ASSERT_TRUE(range);
+        again.ATNUMS = map;
+        again.NSITEM = range->NSITEM;
+        again.NPAGES = range->NPAGES;
+        const RaffleJob reprint = planRaffleJob(again, s, {});
+
+        EXPECT_EQ(reprint.printer, PrinterClass::Pages);
+        EXPECT_EQ(reprint.plan.positionsPerSheet(), fullJob.plan.positionsPerSheet());
+        ASSERT_EQ(reprint.plan.sheetCount(), int(c.sheets.size()));
+        for (int k = 1; k <= reprint.plan.sheetCount(); ++k) {
+            EXPECT_EQ(sheetOf(reprint.plan, k), c.sheets[size_t(k - 1)]) << "sheet " << k;
+            EXPECT_EQ(sheetOf(reprint.plan, k), sheetOf(fullJob.plan, c.firstPage + k - 1)) << "sheet " << k;
         }
     }
 }

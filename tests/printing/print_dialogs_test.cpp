@@ -6,6 +6,8 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
+#include "printing/numberlistdlg.h"
+#include "printing/pageselectdlg.h"
 #include "printing/printadjustdlg.h"
 #include "printing/printprogressdlg.h"
 #include "printing/raffleprintdlg.h"
@@ -172,7 +174,11 @@ TEST_F(PrintDialogs, ModesAndNumberingButtonsSetTheirControls)
     EXPECT_FALSE(dlg.SINGLELINEEDIT2->isEnabled());
     choose(3);
     EXPECT_TRUE(dlg.RADIOBUTTON1->isEnabled());
-    choose(5); // no number list to print from: back to standard
+    {
+        // The number list closed without a list: back to standard.
+        pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.close(); });
+        choose(5);
+    }
     EXPECT_EQ(dlg.NPMODE(), 1);
     EXPECT_EQ(dlg.COMBOBOX1->currentIndex(), 0);
 
@@ -485,7 +491,10 @@ TEST_F(PrintDialogs, EveryCaptionFitsItsPlace)
     // Texts laid out for the narrow dialog font must not be cut off here.
     TKPRINTDLG raffle(nullptr, designer, device, 4);
     PRINTADJUSTDLG adjust(nullptr);
-    for (QWidget *dlg : std::initializer_list<QWidget *>{&raffle, &adjust}) {
+    NUMBERLIST list(nullptr);
+    const NumberMap map = NUMMAP(40, QStringLiteral("001"), false, 4);
+    PAGESELECT pages(nullptr, QStringLiteral("001"), 40, map, PageRange{});
+    for (QWidget *dlg : std::initializer_list<QWidget *>{&raffle, &adjust, &list, &pages}) {
         for (QAbstractButton *b : dlg->findChildren<QAbstractButton *>()) {
             if (qobject_cast<QPushButton *>(b) || b->text().isEmpty())
                 continue;

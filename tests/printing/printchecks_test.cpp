@@ -1,5 +1,7 @@
 #include "printing/printchecks.h"
 
+#include "layout/numbering.h"
+
 #include <gtest/gtest.h>
 
 using namespace pv::printing;
@@ -61,9 +63,18 @@ TEST(RaffleChecks, RandomRangeMustHoldTheQuantityAndFitTheStart)
         {"single number", withPool(input("1", 1), "100", "100"), RaffleVerdict::Print, {}},
         {"random check before overflow", withPool(input("001", 1000), "1", "10"), RaffleVerdict::Refuse,
          insufficientRandomMessage()},
-        {"pool past three digits", withPool(input("001", 5), "1", "1000"), RaffleVerdict::Refuse,
-         {"Random numbers out of range", "The range of random numbers specified will not fit the number range for the specified starting number."}},
+        {"pool past three digits asks", withPool(input("001", 5), "1", "1000"), RaffleVerdict::AskOverflow,
+         overflowQuestion()},
         {"pool within three digits", withPool(input("001", 5), "1", "999"), RaffleVerdict::Print, {}},
+        {"start 0 prints six digits", withPool(input("0", 5), "1", "50"), RaffleVerdict::Print, {}},
+        {"start 0 widest pool", withPool(input("0", 5), "1", "999999"), RaffleVerdict::Print, {}},
+        {"start 000001", withPool(input("000001", 5), "1", "999999"), RaffleVerdict::Print, {}},
+        {"start 01 past two digits", withPool(input("01", 5), "1", "100"), RaffleVerdict::AskOverflow,
+         overflowQuestion()},
+        {"mode 4 asks before its pages", withPool(input("01", 5, 4), "1", "100"), RaffleVerdict::AskOverflow,
+         overflowQuestion()},
+        {"pool and quantity overflow ask once", withPool(input("01", 100), "1", "100"), RaffleVerdict::AskOverflow,
+         overflowQuestion()},
         {"seven digits", withPool(input("1", 5), "1", "1234567"), RaffleVerdict::Refuse,
          {"Random numbers out of range", "The range of random numbers specified will not fit the number range for the specified starting number."}},
         {"widest plain range", withPool(input("1", 5), "0", "999999"), RaffleVerdict::Print, {}},
@@ -80,6 +91,22 @@ TEST(RaffleChecks, RandomRangeMustHoldTheQuantityAndFitTheStart)
     EXPECT_EQ(swapped.NPOOLTO, 50);
     EXPECT_TRUE(swapped.poolRead);
     EXPECT_FALSE(checkRafflePrint(input("1", 50)).poolRead);
+}
+
+TEST(RaffleChecks, DigitsOfAPrintedNumberFollowTheRenderer)
+{
+    const struct { const char *start; qint64 limit; } cases[] = {
+        {"0", 1000000}, {"1", 1000000}, {"", 1000000}, {"001", 1000},
+        {"000001", 1000000}, {"0000001", 1000000}, {"01", 100}, {" 001 ", 1000},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(printedNumberLimit(QString::fromLatin1(c.start)), c.limit) << c.start;
+        // The limit is the first number that no longer prints in full.
+        const QString last = pv::layout::arabicNumberText(c.limit - 1, QString::fromLatin1(c.start));
+        const QString first = pv::layout::arabicNumberText(c.limit, QString::fromLatin1(c.start));
+        EXPECT_FALSE(last.contains(u'*')) << c.start;
+        EXPECT_TRUE(first.contains(u'*')) << c.start;
+    }
 }
 
 TEST(RaffleChecks, QuantityBelowOneIsRefused)
