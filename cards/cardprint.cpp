@@ -1,7 +1,6 @@
 #include "cards/cardprint.h"
 
 #include "cards/cardpicture.h"
-#include "printing/auprintdlg.h"
 
 namespace pv::cards {
 
@@ -52,18 +51,7 @@ PrintReport PRINTCARDS(DesignerPrintData &data, const PrinterSettings &settings,
     dialog.SHOW();
     if (dialog.RESULT() != 1)
         return {};
-    CardJobRequest r;
-    r.NCARDS = dialog.NCARDS;
-    r.NSTART = dialog.NSTART;
-    r.LROW = dialog.LROW;
-    r.LNONO = dialog.LNONO;
-    r.CPFX = dialog.CPFX;
-    r.NPMODE = dialog.NPMODE;
-    r.ATNUMS = dialog.ATNUMS;
-    r.NSADJ = dialog.NSADJ;
-    r.NHADJ = dialog.NHADJ;
-    r.NVADJ = dialog.NVADJ;
-    return printCardJob(r, data, settings, device, values);
+    return printCardJob(dialog.params(), data, settings, device, values);
 }
 
 } // namespace pv::cards

@@ -3,6 +3,7 @@
 // job through the printing layer the ticket printers use, each card drawn
 // by the card picture. Numbered jobs are "Print Auction sheets", jobs from
 // a number list "Print Cards".
+#include "printing/auprintdlg.h"
 #include "printing/printcommand.h"
 
 namespace pv::cards {
@@ -11,17 +12,7 @@ inline const QString kAuctionSheetsJobName = QStringLiteral("Print Auction sheet
 inline const QString kCardListJobName = QStringLiteral("Print Cards");
 
 // The values of the card print dialog that make the job.
-struct CardJobRequest
-{
-    qint64 NCARDS = 0;
-    QString NSTART;
-    bool LROW = true;
-    bool LNONO = false;
-    QString CPFX;
-    int NPMODE = 1;
-    QStringList ATNUMS;
-    int NSADJ = 0, NHADJ = 0, NVADJ = 0;
-};
+using CardJobRequest = printing::CardPrintParams;
 
 // The sheets, scale, offsets and paper of a card job. A list job is one
 // whose mode is 2 and whose list holds entries.

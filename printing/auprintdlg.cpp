@@ -4,9 +4,9 @@
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
-#include "printing/printadjustdlg.h"
 #include "printing/printchecks.h"
 #include "printing/printcommand.h"
+#include "printing/raffleprintdlg.h"
 
 #include <QRegularExpressionValidator>
 
@@ -152,35 +152,16 @@ void AUPRINTDLG::BUTTONCLICK(gui::ControlEvent &event)
     const QString name = event.NAME().toUpper();
     if (name == QLatin1String("PUSHBUTTON1"))
         print_();
-    else if (name == QLatin1String("PUSHBUTTON2")) {
-        print::runPrinterSetup(m_device, this);
-        print::refreshDevMode(m_device);
-    } else if (name == QLatin1String("PUSHBUTTON3"))
+    else if (name == QLatin1String("PUSHBUTTON2"))
+        runJobSetup(m_device, this);
+    else if (name == QLatin1String("PUSHBUTTON3"))
         ENDDIALOG(0);
     else if (name == QLatin1String("PUSHBUTTON4"))
-        adjustments();
+        runAdjustments(this, m_designer, NHADJ, NVADJ, NSADJ);
     else if (name == QLatin1String("RADIOBUTTON1"))
         proposeQuantity(false);
     else if (name == QLatin1String("RADIOBUTTON2"))
         proposeQuantity(true);
-}
-
-void AUPRINTDLG::adjustments()
-{
-    PRINTADJUST dlg(this, NHADJ, NVADJ, NSADJ, m_designer.APRINTS.description());
-    dlg.SHOW();
-    if (dlg.RESULT() != 1)
-        return;
-    NSADJ = dlg.NADJS;
-    NHADJ = dlg.NADJH;
-    NVADJ = dlg.NADJV;
-    if (dlg.LUPDT) {
-        m_designer.APRINTS.set(layout::kScaleAdjust, NSADJ);
-        m_designer.APRINTS.set(layout::kHorizontalAdjust, NHADJ);
-        m_designer.APRINTS.set(layout::kVerticalAdjust, NVADJ);
-        if (m_designer.UPFORMAT)
-            m_designer.UPFORMAT();
-    }
 }
 
 void AUPRINTDLG::print_()

@@ -39,7 +39,23 @@ QString cardQuantityText(qint64 quantity);
 // Whether start plus quantity runs past the range of the typed start.
 bool cardOverflow(const QString &typedStart, qint64 quantity);
 
-class AUPRINTDLG : public gui::Dialog
+// The job a card print dialog hands to the print command.
+struct CardPrintParams
+{
+    qint64 NCARDS = 0;
+    QString NSTART;          // as typed; "1" for a list
+    bool LROW = true;        // consecutive, else for booklets
+    bool LNONO = false;
+    QString CPFX;            // the prefix with its blank; empty with LNONO
+    int NPMODE = 1;          // 1 standard, 2 from the number list
+    QStringList ATNUMS;      // the list as typed
+    int NSADJ = 0;           // percent
+    int NHADJ = 0;           // 1/32 inch
+    int NVADJ = 0;
+};
+
+// Its exported values are the job's (NCARDS, NSTART, ...), read after it closed.
+class AUPRINTDLG : public gui::Dialog, public CardPrintParams
 {
     Q_OBJECT
 public:
@@ -63,17 +79,7 @@ public:
     QComboBox *COMBOBOX2;       // print mode
     QLabel *FIXEDTEXT6;
 
-    // Exported values, read after the dialog has closed.
-    qint64 NCARDS = 0;
-    QString NSTART;
-    bool LROW = true;
-    bool LNONO = false;
-    QString CPFX;
-    int NPMODE = 1;
-    QStringList ATNUMS;
-    int NSADJ = 0;
-    int NHADJ = 0;
-    int NVADJ = 0;
+    const CardPrintParams &params() const { return *this; }
 
     void BUTTONCLICK(gui::ControlEvent &event) override;
     void LISTBOXSELECT(gui::ControlEvent &event) override;
@@ -88,7 +94,6 @@ private:
     print::PrintingDevice &m_device;
     void modeChosen(int index);
     void print_();
-    void adjustments();
     void proposeQuantity(bool booklets);
 };
 

@@ -193,30 +193,40 @@ void TKPRINTDLG::BUTTONCLICK(gui::ControlEvent &event)
         proposeQuantity(true);
 }
 
-void TKPRINTDLG::setup()
+void runJobSetup(print::PrintingDevice &device, QWidget *owner)
 {
     if (setupRunner())
-        setupRunner()(m_device, this);
+        setupRunner()(device, owner);
     // What the user chose there stays on the device for this job.
-    print::refreshDevMode(m_device);
+    print::refreshDevMode(device);
+}
+
+void runAdjustments(QWidget *owner, DesignerPrintData &designer, int &NHADJ, int &NVADJ, int &NSADJ)
+{
+    PRINTADJUST dlg(owner, NHADJ, NVADJ, NSADJ, designer.APRINTS.description());
+    dlg.SHOW();
+    if (dlg.RESULT() != 1)
+        return;
+    NSADJ = dlg.NADJS;
+    NHADJ = dlg.NADJH;
+    NVADJ = dlg.NADJV;
+    if (dlg.LUPDT) {
+        designer.APRINTS.set(layout::kScaleAdjust, NSADJ);
+        designer.APRINTS.set(layout::kHorizontalAdjust, NHADJ);
+        designer.APRINTS.set(layout::kVerticalAdjust, NVADJ);
+        if (designer.UPFORMAT)
+            designer.UPFORMAT();
+    }
+}
+
+void TKPRINTDLG::setup()
+{
+    runJobSetup(m_device, this);
 }
 
 void TKPRINTDLG::adjustments()
 {
-    PRINTADJUST dlg(this, m_params.NHADJ, m_params.NVADJ, m_params.NSADJ, m_designer.APRINTS.description());
-    dlg.SHOW();
-    if (dlg.RESULT() != 1)
-        return;
-    m_params.NSADJ = dlg.NADJS;
-    m_params.NHADJ = dlg.NADJH;
-    m_params.NVADJ = dlg.NADJV;
-    if (dlg.LUPDT) {
-        m_designer.APRINTS.set(layout::kScaleAdjust, m_params.NSADJ);
-        m_designer.APRINTS.set(layout::kHorizontalAdjust, m_params.NHADJ);
-        m_designer.APRINTS.set(layout::kVerticalAdjust, m_params.NVADJ);
-        if (m_designer.UPFORMAT)
-            m_designer.UPFORMAT();
-    }
+    runAdjustments(this, m_designer, m_params.NHADJ, m_params.NVADJ, m_params.NSADJ);
 }
 
 void TKPRINTDLG::print_()

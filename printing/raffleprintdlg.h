@@ -21,6 +21,14 @@ namespace pv::printing {
 
 struct DesignerPrintData;
 
+// The Adjustments button of the print dialogs: the adjustments dialog on the
+// job's values (1/32 inch, percent), which it changes on OK; saved for the
+// stock format when the user asks.
+void runAdjustments(QWidget *owner, DesignerPrintData &designer, int &NHADJ, int &NVADJ, int &NSADJ);
+// The Setup button of the print dialogs: the printer setup of the job's
+// device (the runner TKPRINTDLG::setSetupRunner installs).
+void runJobSetup(print::PrintingDevice &device, QWidget *owner);
+
 class TKPRINTDLG : public gui::Dialog
 {
     Q_OBJECT

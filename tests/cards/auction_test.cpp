@@ -24,20 +24,9 @@ using namespace pv;
 using pv::cards::AUCTION;
 using pv::designer::MenuKind;
 
-namespace {
+using pvtest::findAction;
 
-QAction *findAction(QMenu &menu, const QByteArray &method)
-{
-    for (QAction *a : menu.actions()) {
-        if (a->menu()) {
-            if (QAction *inner = findAction(*a->menu(), method))
-                return inner;
-        } else if (gui::commandMethod(a) == method) {
-            return a;
-        }
-    }
-    return nullptr;
-}
+namespace {
 
 struct CardDesigner : ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include "platform/gui/commands.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -14,6 +15,20 @@
 #include <memory>
 
 namespace pvtest {
+
+// The action of a context menu (popups searched too) that calls a method.
+inline QAction *findAction(QMenu &menu, const QByteArray &method)
+{
+    for (QAction *a : menu.actions()) {
+        if (a->menu()) {
+            if (QAction *inner = findAction(*a->menu(), method))
+                return inner;
+        } else if (pv::gui::commandMethod(a) == method) {
+            return a;
+        }
+    }
+    return nullptr;
+}
 
 class TestHost : public QMainWindow, public pv::designer::DesignerHost
 {

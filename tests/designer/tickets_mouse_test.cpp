@@ -19,22 +19,11 @@ using namespace pv;
 using pv::designer::MenuKind;
 using pv::designer::TICKETS;
 
+using pvtest::findAction;
+
 namespace {
 
 const QString kRaffle = QStringLiteral("Sample raffle ticket");
-
-QAction *findAction(QMenu &menu, const QByteArray &method)
-{
-    for (QAction *a : menu.actions()) {
-        if (a->menu()) {
-            if (QAction *inner = findAction(*a->menu(), method))
-                return inner;
-        } else if (gui::commandMethod(a) == method) {
-            return a;
-        }
-    }
-    return nullptr;
-}
 
 struct Mouse : ::testing::Test
 {
