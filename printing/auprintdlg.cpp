@@ -5,6 +5,7 @@
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
 #include "printing/printchecks.h"
+#include "printing/numberlistdlg.h"
 #include "printing/printcommand.h"
 #include "printing/raffleprintdlg.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int kQuantityDigits = 3;
 const QString kNoPrefix = QStringLiteral("<none>");
-
-AUPRINTDLG::NumberListRunner &numberListRunner()
-{
-    static AUPRINTDLG::NumberListRunner runner;
-    return runner;
-}
 
 } // namespace
 
@@ -40,11 +35,6 @@ QString cardQuantityText(qint64 quantity)
 bool cardOverflow(const QString &typedStart, qint64 quantity)
 {
     return layout::textValue(typedStart) + quantity > layout::overflowLimit(typedStart);
-}
-
-AUPRINTDLG::NumberListRunner AUPRINTDLG::setNumberListRunner(NumberListRunner runner)
-{
-    return std::exchange(numberListRunner(), std::move(runner));
 }
 
 AUPRINTDLG::AUPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::PrintingDevice &device, qint64 ncards)
@@ -121,21 +111,16 @@ void AUPRINTDLG::modeChosen(int index)
     NPMODE = COMBOBOX2->itemData(index).toInt();
     if (NPMODE != 2)
         return; // choosing the standard mode enables nothing again
-    std::optional<QStringList> list;
-    if (numberListRunner())
-        list = numberListRunner()(this);
-    else
-        gui::WARNINGBOX(this, QStringLiteral("Print from a list"),
-                        QStringLiteral("Number lists cannot be typed in this version of the program."));
-    if (list && !list->isEmpty()) {
-        ATNUMS = *list;
+    NUMBERLIST list(this);
+    list.SHOW();
+    if (list.RESULT() == 1)
+        ATNUMS = list.ATNUMS();
+    if (list.RESULT() == 1 && !ATNUMS.isEmpty()) {
         PUSHBUTTON1->setText(QStringLiteral("Print using list"));
         for (QWidget *w : std::initializer_list<QWidget *>{RADIOBUTTON1, RADIOBUTTON2, SINGLELINEEDIT1, SINGLELINEEDIT2})
             w->setEnabled(false);
         return;
     }
-    if (list)
-        ATNUMS.clear();
     const QSignalBlocker block(COMBOBOX2);
     COMBOBOX2->setCurrentIndex(0);
     NPMODE = 1;

@@ -84,11 +84,6 @@ public:
     void BUTTONCLICK(gui::ControlEvent &event) override;
     void LISTBOXSELECT(gui::ControlEvent &event) override;
 
-    // The number list of mode 2: the entries typed, or none when the list
-    // was closed. Tests and the number list dialog provide it.
-    using NumberListRunner = std::function<std::optional<QStringList>(QWidget *owner)>;
-    static NumberListRunner setNumberListRunner(NumberListRunner runner);
-
 private:
     DesignerPrintData &m_designer;
     print::PrintingDevice &m_device;

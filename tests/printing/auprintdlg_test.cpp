@@ -6,6 +6,8 @@
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "printing/auprintdlg.h"
+#include "printing/numberlistdlg.h"
+#include "drawing/edithelpers.h"
 #include "tests/support/tempdata.h"
 
 #include <gtest/gtest.h>
@@ -161,41 +163,56 @@ TEST_F(CardPrintDialog, OverflowCancelledKeepsTheDialogOpenForAChange)
     EXPECT_EQ(dlg.CPFX, "No. ");
 }
 
+// The number list typed by the test: entries in the first boxes, then
+// Continue (or the close box when none is given).
+void typeList(pv::gui::Dialog &d, const std::optional<QStringList> &entries)
+{
+    auto &list = dynamic_cast<NUMBERLIST &>(d);
+    if (!entries) {
+        list.ENDDIALOG(0);
+        return;
+    }
+    for (int i = 0; i < entries->size(); ++i)
+        list.SINGLELINEEDIT[size_t(i)]->setText(entries->at(i));
+    list.PUSHBUTTON1->click();
+}
+
 TEST_F(CardPrintDialog, ListModeTakesTheNumberList)
 {
-    const auto previous = AUPRINTDLG::setNumberListRunner([](QWidget *) {
-        return std::optional<QStringList>(QStringList{"7", "007", "12"});
-    });
     AUPRINTDLG dlg(nullptr, auction, device, 2);
-    EXPECT_EQ(run(dlg,
-                  [](AUPRINTDLG &d) {
-                      chooseMode(d, 1);
-                      EXPECT_EQ(d.PUSHBUTTON1->text(), "Print using list");
-                      for (QWidget *w : std::initializer_list<QWidget *>{d.RADIOBUTTON1, d.RADIOBUTTON2,
-                                                                         d.SINGLELINEEDIT1, d.SINGLELINEEDIT2})
-                          EXPECT_FALSE(w->isEnabled());
-                      // Back to the standard mode: nothing is enabled again.
-                      chooseMode(d, 0);
-                      EXPECT_FALSE(d.SINGLELINEEDIT1->isEnabled());
-                      chooseMode(d, 1);
-                      d.PUSHBUTTON1->click();
-                  }),
-              1);
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        if (dynamic_cast<NUMBERLIST *>(&d)) {
+            typeList(d, QStringList{"7", "0", "007", "", "12"});
+            return;
+        }
+        chooseMode(dlg, 1);
+        EXPECT_EQ(dlg.PUSHBUTTON1->text(), "Print using list");
+        for (QWidget *w : std::initializer_list<QWidget *>{dlg.RADIOBUTTON1, dlg.RADIOBUTTON2, dlg.SINGLELINEEDIT1,
+                                                           dlg.SINGLELINEEDIT2})
+            EXPECT_FALSE(w->isEnabled());
+        // Back to the standard mode: nothing is enabled again.
+        chooseMode(dlg, 0);
+        EXPECT_FALSE(dlg.SINGLELINEEDIT1->isEnabled());
+        chooseMode(dlg, 1);
+        dlg.PUSHBUTTON1->click();
+    });
+    dlg.SHOW();
+    EXPECT_EQ(dlg.RESULT(), 1);
     EXPECT_EQ(dlg.NPMODE, 2);
     EXPECT_EQ(dlg.ATNUMS, (QStringList{"7", "007", "12"}));
     EXPECT_EQ(dlg.NCARDS, 3);
     EXPECT_EQ(dlg.NSTART, "1");
-    AUPRINTDLG::setNumberListRunner(previous);
 }
 
-TEST_F(CardPrintDialog, AClosedNumberListGoesBackToTheStandardMode)
+TEST_F(CardPrintDialog, AClosedOrEmptyNumberListGoesBackToTheStandardMode)
 {
-    const auto previous = AUPRINTDLG::setNumberListRunner([](QWidget *) { return std::optional<QStringList>(); });
-    AUPRINTDLG dlg(nullptr, auction, device, 2);
-    chooseMode(dlg, 1);
-    EXPECT_EQ(dlg.COMBOBOX2->currentIndex(), 0);
-    EXPECT_EQ(dlg.NPMODE, 1);
-    EXPECT_EQ(dlg.PUSHBUTTON1->text(), "&Print");
-    EXPECT_TRUE(dlg.SINGLELINEEDIT1->isEnabled());
-    AUPRINTDLG::setNumberListRunner(previous);
+    for (const std::optional<QStringList> &entries : {std::optional<QStringList>(), std::optional(QStringList{"0"})}) {
+        AUPRINTDLG dlg(nullptr, auction, device, 2);
+        pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) { typeList(d, entries); });
+        chooseMode(dlg, 1);
+        EXPECT_EQ(dlg.COMBOBOX2->currentIndex(), 0);
+        EXPECT_EQ(dlg.NPMODE, 1);
+        EXPECT_EQ(dlg.PUSHBUTTON1->text(), "&Print");
+        EXPECT_TRUE(dlg.SINGLELINEEDIT1->isEnabled());
+    }
 }
