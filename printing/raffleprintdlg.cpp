@@ -256,12 +256,15 @@ void TKPRINTDLG::print_()
         m_device.UPDATEDEVMODE();
     }
     // Nothing can come out without a printer: say so while Setup is at hand.
-    const auto accept = [this] {
-        if (!print::hasUsablePrinter(m_device)) {
-            tellNoPrinter(this);
-            return;
-        }
-        ENDDIALOG(1);
+    const auto printerReady = [this] {
+        if (print::hasUsablePrinter(m_device))
+            return true;
+        tellNoPrinter(this);
+        return false;
+    };
+    const auto accept = [this, &printerReady] {
+        if (printerReady())
+            ENDDIALOG(1);
     };
     switch (check.verdict) {
     case RaffleVerdict::Refuse:
@@ -273,8 +276,9 @@ void TKPRINTDLG::print_()
             accept();
         return;
     case RaffleVerdict::SelectPages:
-        if (selectPages())
-            accept();
+        // Asked before the pages, so that a chosen range is not lost to it.
+        if (printerReady() && selectPages())
+            ENDDIALOG(1);
         return;
     case RaffleVerdict::Print:
         accept();

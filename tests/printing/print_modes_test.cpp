@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTest>
 
 #include <map>
@@ -347,4 +348,41 @@ TEST_F(PrintModes, ListPrintsEachEntryWithItsTypedDigits)
         numbers.insert(text.toStdString());
     // Stub and ticket of each.
     EXPECT_EQ(numbers, (std::multiset<std::string>{"007", "007", "0012", "0012", "5", "5"}));
+}
+
+TEST_F(PrintModes, WithoutAPrinterThePagesAreNotAskedFor)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here";
+    pv::print::PrintingDevice systemPrinter;
+    const auto previous = TKPRINTDLG::setSetupRunner([&](pv::print::PrintingDevice &d, QWidget *) {
+        d.printer().setOutputFormat(QPrinter::PdfFormat);
+        d.printer().setOutputFileName(data.file("chosen.pdf"));
+        return true;
+    });
+    int selections = 0;
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        if (auto *pages = dynamic_cast<PAGESELECT *>(&d)) {
+            ++selections;
+            pages->CHECKBOX3->click();
+            pages->SINGLELINEEDIT4->setText("3");
+            return pages->PUSHBUTTON1->click();
+        }
+        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+        chooseMode(dlg, 4);
+        dlg.SINGLELINEEDIT1->setText("10");
+        dlg.PUSHBUTTON1->click();
+        EXPECT_EQ(dlg.RESULT(), 0);
+        EXPECT_EQ(selections, 0);
+        dlg.PUSHBUTTON2->click();
+        dlg.PUSHBUTTON1->click();
+    });
+    TKPRINTDLG dlg(nullptr, designer, systemPrinter, 4);
+    EXPECT_EQ(dlg.SHOW(), 1);
+    TKPRINTDLG::setSetupRunner(previous);
+    EXPECT_EQ(boxes.captions, QStringList{"No printer available"});
+    EXPECT_EQ(selections, 1);
+    // 4-up, ten tickets: ticket 3 stands on the first of three sheets.
+    EXPECT_EQ(dlg.params().NSITEM, 1);
+    EXPECT_EQ(dlg.params().NPAGES, 3);
 }
