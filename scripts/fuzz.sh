@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the table-engine fuzz target with clang in its own folder and runs it
-# for a minute (or $PVPRO_FUZZ_SECONDS). Not part of CI.
+# for a minute (or $PVPRO_FUZZ_SECONDS) in libFuzzer's fork mode with
+# $PVPRO_FUZZ_FORKS workers (2). The corpus starts from seeds of the
+# program's own tables. Not part of CI.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PVPRO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 jobs="${PVPRO_JOBS:-3}"
 seconds="${PVPRO_FUZZ_SECONDS:-60}"
+forks="${PVPRO_FUZZ_FORKS:-2}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   # The whole library is instrumented so the fuzzer sees its coverage.
   cmake -S "$here" -B "$build" -G Ninja \
@@ -14,9 +17,16 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
     -DPVPRO_FUZZ=ON -DPVPRO_TESTS=OFF -DPVPRO_BENCH=OFF
 fi
+# Seeds come from the delivered tables of the normal build, or of this one.
+tables="${PVPRO_FUZZ_TABLES_DIR:-$here/build/delivered}"
+if [ ! -f "$tables/layout.dbf" ]; then
+  cmake --build "$build" --target delivered --parallel "$jobs"
+  tables="$build/delivered"
+fi
 cmake --build "$build" --target fuzz_dbf --parallel "$jobs"
 corpus="$build/corpus_dbf"
 mkdir -p "$corpus"
 cd "$build"
-PVPRO_FUZZ_SEED_DIR="$corpus" ./fuzz/fuzz_dbf -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+PVPRO_FUZZ_SEED_DIR="$corpus" PVPRO_FUZZ_TABLES_DIR="$tables" \
+  ./fuzz/fuzz_dbf -fork="$forks" -ignore_crashes=0 -max_total_time="$seconds" -max_len=16384 -timeout=10 \
   -rss_limit_mb=2048 "$corpus" "$@"
