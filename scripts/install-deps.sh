@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fontconfig
   poppler-utils
+  cups-daemon
   locales
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   xvfb xauth

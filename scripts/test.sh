@@ -7,4 +7,6 @@ bash "$here/scripts/build.sh"
 build="${PVPRO_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "${PVPRO_JOBS:-$(nproc)}"
+# With a private print scheduler whose default printer keeps each job, so the
+# suite runs as on a desktop with a printer, and the printing tests print to it.
+bash "$here/scripts/with-private-cups.sh" ctest --output-on-failure --parallel "${PVPRO_JOBS:-$(nproc)}"

@@ -3,21 +3,27 @@
 // and pdftotext.
 #include "print_fixture.h"
 
+#include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
 #include "printing/printchecks.h"
 #include "printing/printprogressdlg.h"
+#include "printing/raffleprintdlg.h"
 #include "tests/support/tempdata.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QDir>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pv::printing;
 
@@ -373,3 +379,70 @@ TEST_F(PrintEndToEnd, PagesFromABookletMapLeaveTheirBlankPositionsAndFinish)
 }
 
 } // namespace
+
+namespace {
+// The jobs the private print scheduler's queue kept, in the order they came.
+QStringList keptJobs(const QString &folder)
+{
+    QDir dir(folder);
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("job-*.prn")}, QDir::Files);
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.completeBaseName().mid(4).toInt() < b.completeBaseName().mid(4).toInt();
+    });
+    QStringList out;
+    for (const QFileInfo &f : files)
+        out << f.absoluteFilePath();
+    return out;
+}
+} // namespace
+
+TEST_F(PrintEndToEnd, ThroughARealPrintQueueEachJobHoldsItsSheetsNumbersInPlace)
+{
+    // scripts/with-private-cups.sh starts the scheduler and names the folder
+    // its queue keeps the jobs in; the default printer is that queue.
+    const QString jobs = qEnvironmentVariable("PVPRO_CUPS_JOBS");
+    if (jobs.isEmpty())
+        GTEST_SKIP() << "no private print scheduler: run under scripts/with-private-cups.sh";
+    struct Case
+    {
+        bool spooled;
+        int jobs; // of three sheets
+    };
+    for (const Case c : {Case{false, 3}, Case{true, 1}}) {
+        SCOPED_TRACE(c.spooled ? "spooled" : "a job per sheet");
+        const QStringList before = keptJobs(jobs);
+        PrinterSettings settings;
+        settings.LPJSPOOL = c.spooled;
+        pv::print::PrintingDevice printer; // the system's default printer
+        ASSERT_TRUE(pv::print::hasUsablePrinter(printer));
+        pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+            auto &k = dynamic_cast<TKPRINTDLG &>(d);
+            k.SINGLELINEEDIT1->setText(QStringLiteral("10"));
+            k.SINGLELINEEDIT2->setText(QStringLiteral("001"));
+            k.PUSHBUTTON1->click();
+        });
+        DesignerJobValues values;
+        const PrintReport report = PRINTIT(designer, settings, printer, values);
+        ASSERT_TRUE(report.printed);
+        EXPECT_EQ(report.tickets, 10);
+        EXPECT_TRUE(report.files.isEmpty()) << "no PDF file: the printer was the queue";
+        QStringList kept;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                kept = keptJobs(jobs);
+                return kept.size() >= before.size() + c.jobs;
+            },
+            60000))
+            << "jobs kept: " << kept.size() - before.size();
+        kept = kept.mid(before.size());
+        ASSERT_EQ(kept.size(), c.jobs);
+        const SheetComposition comp = composition(plan(params(10, "001", true), settings), report);
+        for (int j = 0; j < c.jobs; ++j) {
+            SCOPED_TRACE(kept[j].toStdString());
+            const int first = c.spooled ? 1 : j + 1;
+            const int last = c.spooled ? 3 : j + 1;
+            ASSERT_EQ(pvtest::pdfPages(kept[j]), last - first + 1);
+            expectNumbersInPlace(pvtest::pdfWords(kept[j]), comp, report, first, last);
+        }
+    }
+}
