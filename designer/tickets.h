@@ -222,7 +222,8 @@ public:
     Q_INVOKABLE virtual void IMAGEROTATE();
     Q_INVOKABLE virtual void SETOVER();
     Q_INVOKABLE virtual void SETUNDER();
-    Q_INVOKABLE virtual void SCANNEW() {}
+    // Scans a new picture into the picture folder for the selected picture object.
+    Q_INVOKABLE virtual void SCANNEW();
     Q_INVOKABLE virtual void DESCEDIT();
     Q_INVOKABLE virtual void SELECTFONT() {}
     Q_INVOKABLE virtual void TEXTLEFT() {}

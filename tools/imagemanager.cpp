@@ -1,5 +1,6 @@
 #include "tools/imagemanager.h"
 
+#include "drawing/picturecontrols.h"
 #include "fields/scanning.h"
 #include "platform/dbf/filespec.h"
 #include "platform/gui/msgbox.h"
@@ -34,11 +35,6 @@ DLGIMAGES::ScannerCheck &scannerCheck()
 void questionBeep() { gui::BEEP(); }
 
 } // namespace
-
-QString pictureFolder(const QString &dataFolder)
-{
-    return QDir(dataFolder.isEmpty() ? QDir::currentPath() : dataFolder).filePath(QStringLiteral("assets"));
-}
 
 bool acceptableNewName(const QString &oldPath, const QString &newName)
 {
@@ -160,7 +156,7 @@ DLGIMAGES::ScannerCheck DLGIMAGES::setScannerCheck(ScannerCheck check)
 }
 
 DLGIMAGES::DLGIMAGES(QWidget *owner, const QString &select, const QString &dataFolder)
-    : gui::Dialog(owner, /*modal=*/true), m_folder(pictureFolder(dataFolder)), m_select(select)
+    : gui::Dialog(owner, /*modal=*/true), m_folder(drawing::pictureFolder(dataFolder)), m_select(select)
 {
     setObjectName(QStringLiteral("DlgImages"));
     setWindowTitle(QStringLiteral("Select an image"));

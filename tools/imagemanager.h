@@ -19,9 +19,6 @@
 
 namespace pv::tools {
 
-// The picture folder of a data folder.
-QString pictureFolder(const QString &dataFolder);
-
 // Whether newName may become the new name of the picture at oldPath, in the
 // same folder: not empty, no folder separators, not "." or "..", and no other
 // file of that name (in any letter case) there.

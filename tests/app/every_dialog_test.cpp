@@ -17,6 +17,10 @@
 #include "printing/raffleprintdlg.h"
 #include "printing/theaterprintdlg.h"
 #include "seating/theatersetupdlg.h"
+#include "printing/listprintdlg.h"
+#include "tools/backup.h"
+#include "tools/imagemanager.h"
+#include "tools/randselect.h"
 
 #include <QDir>
 
@@ -83,6 +87,13 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         {"saving note", [] { return std::make_unique<seating::SAVEMSG>(nullptr); }},
         {"print adjustments", [] { return std::make_unique<printing::PRINTADJUSTDLG>(nullptr); }},
         {"printing progress", [] { return std::make_unique<printing::PRINTABORTDLG>(nullptr); }},
+        {"winner drawing", [] { return std::make_unique<tools::RANDSELECT>(nullptr); }},
+        {"print drawn list", [&] { return std::make_unique<printing::RPRINTDLG>(nullptr, device); }},
+        {"backup", [] { return std::make_unique<tools::DLGBACKUP>(nullptr, 1); }},
+        {"restore", [] { return std::make_unique<tools::DLGBACKUP>(nullptr, 2); }},
+        {"newer files", [] { return std::make_unique<tools::DLGNEWER>(nullptr); }},
+        {"graphics manager", [&] { return std::make_unique<tools::DLGIMAGES>(nullptr, QString(), data.path()); }},
+        {"rename picture", [&] { return std::make_unique<tools::DLGRENAME>(nullptr, data.file("assets/logo.bmp")); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
