@@ -386,3 +386,68 @@ TEST_F(PrintModes, WithoutAPrinterThePagesAreNotAskedFor)
     EXPECT_EQ(dlg.params().NSITEM, 1);
     EXPECT_EQ(dlg.params().NPAGES, 3);
 }
+
+TEST_F(PrintModes, SixteenPositionSheetsAreRecalculatedWhole)
+{
+    designer.CFORMAT = QStringLiteral("T808");
+    designer.APRINTS.set(pv::layout::kTicketsPerSheet, 8); // as stored
+    pv::print::PrintingDevice device(data.file("out.pdf"));
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        if (auto *pages = dynamic_cast<PAGESELECT *>(&d)) {
+            pages->CHECKBOX2->click();
+            pages->SINGLELINEEDIT3->setText("2");
+            return pages->PUSHBUTTON1->click();
+        }
+        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+        chooseMode(dlg, 4);
+        dlg.RADIOBUTTON2->click();
+        dlg.SINGLELINEEDIT1->setText("40");
+        dlg.PUSHBUTTON1->click();
+    });
+    TKPRINTDLG dlg(nullptr, designer, device, 8);
+    ASSERT_EQ(dlg.SHOW(), 1);
+    const PrintJobParams p = dlg.params();
+    // Three sheets of sixteen; ticket 2 opens the second.
+    EXPECT_EQ(std::get<NumberMap>(p.ATNUMS).size(), 48u);
+    EXPECT_EQ(p.NSITEM, 17);
+    EXPECT_EQ(p.NPAGES, 1);
+}
+
+TEST_F(PrintModes, ARandomRangeWiderThanTheStartsDigitsAsksBeforePrinting)
+{
+    designer.hasRandomField = true;
+    pv::print::PrintingDevice device(data.file("out.pdf"));
+    for (const auto reply : {pv::gui::Reply::Cancel, pv::gui::Reply::Ok}) {
+        boxes.requests.clear();
+        boxes.reply = reply;
+        pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+            auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+            dlg.SINGLELINEEDIT1->setText("5");
+            dlg.SINGLELINEEDIT2->setText("01"); // two digits
+            dlg.SINGLELINEEDIT3->setText("1");
+            dlg.SINGLELINEEDIT4->setText("100");
+            dlg.PUSHBUTTON1->click();
+        });
+        TKPRINTDLG dlg(nullptr, designer, device, 4);
+        dlg.SHOW();
+        ASSERT_EQ(boxes.requests.size(), 1u);
+        EXPECT_EQ(boxes.requests[0].caption, QStringLiteral("Warning! Overflow will occur"));
+        EXPECT_EQ(boxes.requests[0].buttons, pv::gui::Buttons::OkCancel);
+        EXPECT_EQ(boxes.requests[0].icon, pv::gui::Icon::Stop);
+        EXPECT_EQ(dlg.RESULT(), reply == pv::gui::Reply::Ok ? 1 : 0);
+    }
+    // Start 0 prints six digits: a range of 1 to 50 fits without a question.
+    boxes.requests.clear();
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+        dlg.SINGLELINEEDIT1->setText("5");
+        dlg.SINGLELINEEDIT2->setText("0");
+        dlg.SINGLELINEEDIT3->setText("1");
+        dlg.SINGLELINEEDIT4->setText("50");
+        dlg.PUSHBUTTON1->click();
+    });
+    TKPRINTDLG dlg(nullptr, designer, device, 4);
+    EXPECT_EQ(dlg.SHOW(), 1);
+    EXPECT_TRUE(boxes.requests.empty());
+    EXPECT_EQ(dlg.SINGLELINEEDIT4->maxLength(), 6);
+}
