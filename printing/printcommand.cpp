@@ -235,9 +235,12 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSetting
     values.NCARDS = params.NCARDS;
     values.NSTART = params.NSTART;
     if (job.printer == PrinterClass::Pages && job.plan.sheetCount() == 0) {
-        // Accepted with no line of the page selection chosen.
+        // The page selection accepted with no line chosen, or a stock whose
+        // sheets have no stored ticket count to recalculate.
         gui::INFOBOX(data.owner, QStringLiteral("Nothing to print"),
-                     QStringLiteral("No pages were chosen in \"Select Pages\", so nothing was printed."));
+                     params.NPAGES < 1
+                         ? QStringLiteral("No pages were chosen in \"Select Pages\", so nothing was printed.")
+                         : QStringLiteral("Pages of this stock format cannot be recalculated, so nothing was printed."));
         values.state.NLEFT = 0;
         return report;
     }

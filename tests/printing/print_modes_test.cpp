@@ -244,21 +244,36 @@ TEST_F(PrintModes, ATicketOutsideTheJobPrintsNothing)
     EXPECT_FALSE(QFile::exists(data.file("out.pdf")));
 }
 
-TEST_F(PrintModes, PagesAcceptedWithoutAChoiceSayThatNothingPrinted)
+TEST_F(PrintModes, PagesThatCannotPrintSayThatNothingPrinted)
 {
-    pv::print::PrintingDevice device(data.file("out.pdf"));
-    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
-        if (auto *pages = dynamic_cast<PAGESELECT *>(&d))
-            return pages->PUSHBUTTON1->click();
-        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
-        chooseMode(dlg, 4);
-        dlg.PUSHBUTTON1->click();
-    });
-    DesignerJobValues values;
-    const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
-    EXPECT_EQ(boxes.captions, QStringList{"Nothing to print"});
-    EXPECT_EQ(report.passes, 0);
-    EXPECT_FALSE(QFile::exists(data.file("out.pdf")));
+    const struct { const char *name; int nsub; bool choose; const char *why; } cases[] = {
+        {"no line chosen", 4, false, "No pages were chosen"},
+        {"no stored ticket count", 12, true, "cannot be recalculated"},
+    };
+    for (const auto &c : cases) {
+        boxes.requests.clear();
+        designer.APRINTS.set(pv::layout::kTicketsPerSheet, c.nsub);
+        pv::print::PrintingDevice device(data.file("out.pdf"));
+        pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+            if (auto *pages = dynamic_cast<PAGESELECT *>(&d)) {
+                if (c.choose) {
+                    pages->CHECKBOX3->click();
+                    pages->SINGLELINEEDIT4->setText("1");
+                }
+                return pages->PUSHBUTTON1->click();
+            }
+            auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+            chooseMode(dlg, 4);
+            dlg.PUSHBUTTON1->click();
+        });
+        DesignerJobValues values;
+        const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
+        ASSERT_EQ(boxes.requests.size(), 1u) << c.name;
+        EXPECT_EQ(boxes.requests[0].caption, QStringLiteral("Nothing to print")) << c.name;
+        EXPECT_TRUE(boxes.requests[0].text.contains(QLatin1String(c.why))) << c.name;
+        EXPECT_EQ(report.passes, 0) << c.name;
+        EXPECT_FALSE(QFile::exists(data.file("out.pdf"))) << c.name;
+    }
 }
 
 TEST_F(PrintModes, ReprintedSheetHoldsItsNumbersWhereTheFirstJobPutThem)
