@@ -16,6 +16,7 @@
 #include "tests/printing/print_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -140,6 +141,8 @@ TEST(TheaterStory, MezzanineBlockPrintsThirtyTicketsInSeatOrder)
     EXPECT_EQ(report.tickets, 30);
     ASSERT_EQ(report.files.size(), 1);
     EXPECT_EQ(pvtest::pdfPages(report.files[0]), 10);
+    if (const QString folder = qEnvironmentVariable("PVPRO_STORY_SHOTS"); !folder.isEmpty())
+        QFile::copy(report.files[0], QDir(folder).filePath("5-mezzanine.pdf"));
     QStringList words;
     for (const auto &w : pvtest::pdfWords(report.files[0]))
         words << w.text;
