@@ -74,10 +74,10 @@ QPoint newObjectOrigin(std::optional<QPoint> addPoint, const CanvasView &view)
     return newOrigin(addPoint, FieldRotation::None, view);
 }
 
-void NUMBERSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box, const CanvasView &view)
+void paintPreviewSample(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box, const CanvasView &view,
+                        const QString &sample)
 {
     const NumberFieldCodes codes = NumberFieldCodes::fromDescriptor(d.text());
-    const QString sample = layout::numberPreviewSample(codes);
     // The surface is drawn y down, so a field turned right (reading top to
     // bottom) turns by 2700 here.
     const int angle = codes.rotation == FieldRotation::Right ? 2700
@@ -95,6 +95,11 @@ void NUMBERSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box,
     dc.textOut(at.x(), at.y(), sample);
     dc.selectFont(previous);
     dc.setTextColor(previousColour);
+}
+
+void NUMBERSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box, const CanvasView &view)
+{
+    paintPreviewSample(dc, d, box, view, layout::numberPreviewSample(NumberFieldCodes::fromDescriptor(d.text())));
 }
 
 ObjectDescriptor withFont(const ObjectDescriptor &d, const QString &font)

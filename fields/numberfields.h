@@ -40,6 +40,11 @@ layout::ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, layout::
 // rule of a plain number field.
 QPoint newObjectOrigin(std::optional<QPoint> addPoint, const layout::CanvasView &view);
 
+// The preview sample text of a number or seat field, in the field's font,
+// colour, rotation and alignment, on the designer's surface.
+void paintPreviewSample(gui::DrawContext &dc, const layout::ObjectDescriptor &descriptor, const layout::Box &box,
+                        const layout::CanvasView &view, const QString &sample);
+
 // NUMBERSHOW: the preview sample of a number field, painted on the
 // designer's surface at the field's canvas box.
 void NUMBERSHOW(gui::DrawContext &dc, const layout::ObjectDescriptor &descriptor, const layout::Box &box,

@@ -1,16 +1,11 @@
 #include "fields/seatfields.h"
 
-#include "drawing/fontdesc.h"
-#include "drawing/fonts.h"
-#include "layout/numberfield.h"
 #include "fields/numberfields.h"
-#include "platform/gui/drawcontext.h"
 
 namespace pv::fields {
 
 using layout::ObjectDescriptor;
 using layout::FieldRotation;
-using layout::NumberFieldCodes;
 
 ObjectDescriptor newSeatField(std::optional<QPoint> addPoint, layout::SeatCode code, layout::Rotation rotation,
                               const layout::CanvasView &view)
@@ -57,20 +52,7 @@ QString seatPreviewSample(QChar seatCode)
 
 void SEATSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const layout::Box &box, const layout::CanvasView &view)
 {
-    const NumberFieldCodes codes = NumberFieldCodes::fromDescriptor(d.text());
-    const QString sample = seatPreviewSample(d.column(74));
-    const pv::gui::LogFont previous = dc.font();
-    const QColor previousColour = dc.textColor();
-    dc.selectFont(drawing::ROTFONT(d.head(), layout::numberFontAngle(codes.rotation, false), dc.LOGPIXELSY()));
-    const drawing::FontDesc fd = drawing::FontDesc::parse(d.head());
-    dc.setTextColor(QColor(fd.red & 0xFF, fd.green & 0xFF, fd.blue & 0xFF));
-    dc.setBkMode(pv::gui::BkMode::Transparent);
-    const int len = drawing::GETTXLEN(&dc, sample);
-    const QPoint start = layout::previewTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len);
-    const QPoint at = view.widgetFromCanvas(start);
-    dc.textOut(at.x(), at.y(), sample);
-    dc.selectFont(previous);
-    dc.setTextColor(previousColour);
+    paintPreviewSample(dc, d, box, view, seatPreviewSample(d.column(74)));
 }
 
 } // namespace pv::fields

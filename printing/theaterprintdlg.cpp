@@ -3,7 +3,6 @@
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
-#include "printing/printadjustdlg.h"
 #include "printing/printcommand.h"
 #include "printing/raffleprintdlg.h"
 #include "seating/seatlist.h"
@@ -177,30 +176,12 @@ void TTPRINTDLG::BUTTONCLICK(gui::ControlEvent &event)
 
 void TTPRINTDLG::setup()
 {
-    // The same printer setup as the raffle dialog's, tests' stand-in included.
-    TKPRINTDLG::SetupRunner runner = TKPRINTDLG::setSetupRunner({});
-    TKPRINTDLG::setSetupRunner(runner);
-    if (runner)
-        runner(m_device, this);
-    print::refreshDevMode(m_device);
+    runJobSetup(m_device, this);
 }
 
 void TTPRINTDLG::adjustments()
 {
-    PRINTADJUST dlg(this, m_params.NHADJ, m_params.NVADJ, m_params.NSADJ, m_designer.APRINTS.description());
-    dlg.SHOW();
-    if (dlg.RESULT() != 1)
-        return;
-    m_params.NSADJ = dlg.NADJS;
-    m_params.NHADJ = dlg.NADJH;
-    m_params.NVADJ = dlg.NADJV;
-    if (dlg.LUPDT) {
-        m_designer.APRINTS.set(layout::kScaleAdjust, m_params.NSADJ);
-        m_designer.APRINTS.set(layout::kHorizontalAdjust, m_params.NHADJ);
-        m_designer.APRINTS.set(layout::kVerticalAdjust, m_params.NVADJ);
-        if (m_designer.UPFORMAT)
-            m_designer.UPFORMAT();
-    }
+    runAdjustments(this, m_designer, m_params.NHADJ, m_params.NVADJ, m_params.NSADJ);
 }
 
 void TTPRINTDLG::print_()

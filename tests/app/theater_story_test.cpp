@@ -13,6 +13,7 @@
 #include "printing/theaterprintdlg.h"
 #include "seating/theatersetupdlg.h"
 #include "tests/app/shell_helpers.h"
+#include "tests/designer/tickets_host.h"
 #include "tests/printing/print_fixture.h"
 
 #include <QDir>
@@ -36,18 +37,6 @@ void shot(QWidget &w, const char *name)
         w.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + ".png"));
 }
 
-QAction *findAction(QMenu &menu, const QByteArray &method)
-{
-    for (QAction *a : menu.actions()) {
-        if (a->menu()) {
-            if (QAction *inner = findAction(*a->menu(), method))
-                return inner;
-        } else if (gui::commandMethod(a) == method) {
-            return a;
-        }
-    }
-    return nullptr;
-}
 
 // Types text into a cell of the grid as a user does: open it, type, Enter.
 void typeInto(seating::QBROWSER &grid, int row, int column, const QString &text)
@@ -118,7 +107,7 @@ TEST(TheaterStory, MezzanineBlockPrintsThirtyTicketsInSeatOrder)
     auto *t = qobject_cast<designer::TICKETS *>(shell->ACHILDWINDOWS.first().data());
     ASSERT_NE(t, nullptr);
     for (const auto &[method, x] : {std::pair<QByteArray, int>{"ADDSECTION", 300}, {"ADDALPHAROW", 400}, {"ADDNUMERICSEAT", 500}}) {
-        designer::ScopedPopupRunner popups([&](QMenu &menu, designer::MenuKind) { return findAction(menu, method); });
+        designer::ScopedPopupRunner popups([&](QMenu &menu, designer::MenuKind) { return pvtest::findAction(menu, method); });
         QTest::mouseClick(t->canvasWidget(), Qt::RightButton, {}, t->view().widgetFromCanvas(QPoint(x, 150)));
     }
     EXPECT_TRUE(t->__ISTHEATER());

@@ -22,19 +22,6 @@ using pv::designer::TICKETS;
 
 namespace {
 
-QAction *findAction(QMenu &menu, const QByteArray &method)
-{
-    for (QAction *a : menu.actions()) {
-        if (a->menu()) {
-            if (QAction *inner = findAction(*a->menu(), method))
-                return inner;
-        } else if (gui::commandMethod(a) == method) {
-            return a;
-        }
-    }
-    return nullptr;
-}
-
 struct Seats : ::testing::Test
 {
     pvtest::TempDataFolder data{true};
@@ -60,9 +47,9 @@ struct Seats : ::testing::Test
         designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind kind) -> QAction * {
             if (kind != MenuKind::Background)
                 return nullptr;
-            seat = findAction(menu, "ADDNUMERICSEAT90")->isEnabled();
-            number = findAction(menu, "ADDNUMBERFIELD")->isEnabled();
-            return choose.isEmpty() ? nullptr : findAction(menu, choose);
+            seat = pvtest::findAction(menu, "ADDNUMERICSEAT90")->isEnabled();
+            number = pvtest::findAction(menu, "ADDNUMBERFIELD")->isEnabled();
+            return choose.isEmpty() ? nullptr : pvtest::findAction(menu, choose);
         });
         QTest::mouseClick(t->canvasWidget(), Qt::RightButton, {}, at(270, 100)); // an empty spot
         return {seat, number};

@@ -59,6 +59,19 @@ void makeSeating(const QString &folder, const QStringList &sections)
         addBlock(t, "Grand", s);
 }
 
+// A step hook that, once armed, fails that step or crashes there.
+SetupStepHook failAt(const QString &failing, bool crash, const bool &armed)
+{
+    return [&armed, failing, crash](const QString &s) {
+        if (armed && s == failing) {
+            if (crash)
+                throw Crash();
+            return false;
+        }
+        return true;
+    };
+}
+
 const QStringList kOld{"Balcony", "Stalls"};
 const QStringList kNew{"Balcony", "Mezzanine", "Stalls"};
 
@@ -117,14 +130,7 @@ TEST(TheaterSetupFiles, RollbackInterruptedAtEveryStepLosesNoRecord)
             bool armed = false;
             const std::string what = (crash ? "crash at " : "failure at ") + failing.toStdString();
             try {
-                SeatingSetupFiles files(dir.path(), [&](const QString &s) {
-                    if (armed && s == failing) {
-                        if (crash)
-                            throw Crash();
-                        return false;
-                    }
-                    return true;
-                });
+                SeatingSetupFiles files(dir.path(), failAt(failing, crash, armed));
                 ASSERT_TRUE(files.writeCopy(kSavedCopy));
                 addBlock(files.table(), "Grand", "Mezzanine");
                 armed = true;
@@ -158,14 +164,7 @@ TEST(TheaterSetupFiles, SaveCopyInterruptedAtEveryStepKeepsTheTable)
             const std::string what = (crash ? "crash at " : "failure at ") + failing.toStdString();
             bool armed = false;
             try {
-                SeatingSetupFiles files(dir.path(), [&](const QString &s) {
-                    if (armed && s == failing) {
-                        if (crash)
-                            throw Crash();
-                        return false;
-                    }
-                    return true;
-                });
+                SeatingSetupFiles files(dir.path(), failAt(failing, crash, armed));
                 ASSERT_TRUE(files.writeCopy(kSavedCopy));
                 addBlock(files.table(), "Grand", "Mezzanine");
                 armed = true;
