@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the table-engine fuzz target with clang in its own folder and runs it
+# Builds a fuzz target ($PVPRO_FUZZ_TARGET: fuzz_dbf, the table engine, the
+# default; fuzz_rtf, the rich-text reader) with clang in its own folder and runs it
 # for a minute (or $PVPRO_FUZZ_SECONDS) in libFuzzer's fork mode with
 # $PVPRO_FUZZ_FORKS workers (2). The corpus starts from seeds of the
 # program's own tables. Not part of CI.
@@ -9,6 +10,7 @@ build="${PVPRO_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 jobs="${PVPRO_JOBS:-3}"
 seconds="${PVPRO_FUZZ_SECONDS:-60}"
 forks="${PVPRO_FUZZ_FORKS:-2}"
+target="${PVPRO_FUZZ_TARGET:-fuzz_dbf}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   # The whole library is instrumented so the fuzzer sees its coverage.
   cmake -S "$here" -B "$build" -G Ninja \
@@ -23,10 +25,10 @@ if [ ! -f "$tables/layout.dbf" ]; then
   cmake --build "$build" --target delivered --parallel "$jobs"
   tables="$build/delivered"
 fi
-cmake --build "$build" --target fuzz_dbf --parallel "$jobs"
-corpus="$build/corpus_dbf"
+cmake --build "$build" --target "$target" --parallel "$jobs"
+corpus="$build/corpus_${target#fuzz_}"
 mkdir -p "$corpus"
 cd "$build"
 PVPRO_FUZZ_SEED_DIR="$corpus" PVPRO_FUZZ_TABLES_DIR="$tables" \
-  ./fuzz/fuzz_dbf -fork="$forks" -ignore_crashes=0 -max_total_time="$seconds" -max_len=16384 -timeout=10 \
+  ./fuzz/"$target" -fork="$forks" -ignore_crashes=0 -max_total_time="$seconds" -max_len=16384 -timeout=10 \
   -rss_limit_mb=2048 "$corpus" "$@"

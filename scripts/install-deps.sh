@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation fontconfig
   poppler-utils
   cups-daemon
+  unrtf
   locales
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   xvfb xauth
