@@ -1,0 +1,199 @@
+// The quick-help viewer: the delivered backup page shown read-only, links
+// handed to the desktop only when they are web or mail addresses.
+#include "tools/quickhelp.h"
+
+#include "platform/gui/msgbox.h"
+#include "platform/rtf/links.h"
+#include "platform/rtf/richedit.h"
+#include "tests/support/tempdata.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+namespace {
+
+using namespace pv;
+
+// Records what would have gone to the desktop.
+struct RecordedLinks
+{
+    RecordedLinks()
+    {
+        previous = rtf::setLinkOpener([this](const QUrl &u) {
+            opened << u.toString();
+            return true;
+        });
+    }
+    ~RecordedLinks() { rtf::setLinkOpener(previous); }
+    QStringList opened;
+    rtf::LinkOpener previous;
+};
+
+// Runs one modal showing and hands the dialog to check.
+template <typename Check>
+void showAndCheck(QWidget *owner, const QString &path, const QString &caption, Check check)
+{
+    bool ran = false;
+    gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+        ran = true;
+        auto *qh = qobject_cast<tools::QUICKHELP *>(&d);
+        ASSERT_NE(qh, nullptr);
+        check(*qh);
+    });
+    tools::showQuickHelp(owner, path, caption);
+    EXPECT_TRUE(ran);
+}
+
+// The viewport point in the middle of the character at position.
+QPoint pointOf(rtf::RICHEDIT20 *edit, int position)
+{
+    QTextCursor c(edit->document());
+    c.setPosition(position);
+    const QRect r = edit->cursorRect(c);
+    return QPoint(r.x() + 3, r.center().y());
+}
+
+TEST(QuickHelp, ShowsTheDeliveredBackupPageReadOnly)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    bool ran = false;
+    gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+        ran = true;
+        auto &qh = static_cast<tools::QUICKHELP &>(d);
+        EXPECT_EQ(qh.CAPTION(), "Quick help for backup/restore");
+        ASSERT_TRUE(qh.pageLoaded());
+        const QString text = qh.RICHEDIT1->toPlainText();
+        EXPECT_TRUE(text.startsWith("Backup and restore")) << text.toStdString();
+        EXPECT_TRUE(text.contains("layout.dbt"));
+        // The heading keeps its format: bold, 12 points.
+        const QTextCharFormat head = qh.RICHEDIT1->document()->begin().begin().fragment().charFormat();
+        EXPECT_EQ(head.fontWeight(), QFont::Bold);
+        EXPECT_EQ(head.fontPointSize(), 12);
+        EXPECT_TRUE(qh.RICHEDIT1->isReadOnly());
+        EXPECT_EQ(qh.RICHEDIT1->BACKGROUNDCOLOR(), QColor(233, 244, 254));
+        EXPECT_TRUE(qh.RICHEDIT1->ISAUTOURL());
+        // Typing changes nothing.
+        qh.show();
+        qh.RICHEDIT1->setFocus();
+        QTest::keyClicks(qh.RICHEDIT1, "xyz");
+        QTest::keyClick(qh.RICHEDIT1, Qt::Key_Delete);
+        EXPECT_EQ(qh.RICHEDIT1->toPlainText(), text);
+    });
+    tools::showBackupQuickHelp(nullptr);
+    EXPECT_TRUE(ran);
+}
+
+TEST(QuickHelp, PressingALinkOpensOnlyWebAndMailAddresses)
+{
+    pvtest::TempDataFolder data;
+    const QString page = data.file("links.rtf");
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help. Or file:///usr/bin/xterm\\par "
+            "Mail mailto:help@example.org now\\par}");
+    f.close();
+    RecordedLinks links;
+    QStringList warned;
+    gui::ScopedAnswerer answerer([&](const gui::BoxRequest &r) {
+        warned << r.text;
+        return gui::Reply::Ok;
+    });
+    showAndCheck(nullptr, page, "Links", [&](tools::QUICKHELP &qh) {
+        qh.show();
+        auto *edit = qh.RICHEDIT1;
+        const QString text = edit->toPlainText();
+        const int web = int(text.indexOf("example.org/help"));
+        const int file = int(text.indexOf("usr/bin"));
+        const int mail = int(text.indexOf("help@"));
+        const int plain = int(text.indexOf("See"));
+        // Moving over a link, a right press or a press on plain text opens nothing.
+        QTest::mouseMove(edit->viewport(), pointOf(edit, web));
+        QTest::mousePress(edit->viewport(), Qt::RightButton, {}, pointOf(edit, web));
+        QTest::mouseRelease(edit->viewport(), Qt::RightButton, {}, pointOf(edit, web));
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, plain));
+        EXPECT_TRUE(links.opened.isEmpty());
+        // The left press on a web address opens exactly that address.
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, web));
+        EXPECT_EQ(links.opened, QStringList{"https://example.org/help"});
+        // A file link is not run; the user is told why.
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, file));
+        EXPECT_EQ(links.opened.size(), 1);
+        EXPECT_EQ(warned.size(), 1);
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, mail));
+        EXPECT_EQ(links.opened.value(1), "mailto:help@example.org");
+        EXPECT_TRUE(qh.isVisible()); // the viewer stays open
+    });
+}
+
+TEST(QuickHelp, MissingOrDamagedPageOpensWithANote)
+{
+    pvtest::TempDataFolder data;
+    const QString damaged = data.file("damaged.rtf");
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1 " + QByteArray(5000, '{'));
+    f.close();
+    struct Case
+    {
+        QString path;
+        QString note;
+    };
+    const Case cases[] = {
+        {QString(), "not installed"},
+        {data.file("qhfiles/QHBackup.rtf"), "not installed"},
+        {damaged, "cannot be shown"},
+    };
+    for (const Case &c : cases) {
+        showAndCheck(nullptr, c.path, "Quick help for backup/restore", [&](tools::QUICKHELP &qh) {
+            EXPECT_FALSE(qh.pageLoaded());
+            EXPECT_TRUE(qh.RICHEDIT1->toPlainText().contains(c.note)) << qh.RICHEDIT1->toPlainText().toStdString();
+            EXPECT_EQ(qh.CAPTION(), "Quick help for backup/restore");
+        });
+    }
+}
+
+TEST(Links, OnlyWebAndMailAddressesAreSafe)
+{
+    struct Case
+    {
+        const char *text;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"http://example.org", true},
+        {"https://example.org/a?b=c", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"mailto:someone@example.org", true},
+        {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},
+        {"ftp://example.org/x", false},
+        {"www.example.org", false},
+        {"javascript:alert(1)", false},
+        {"http://", false},
+        {"smb://server/share", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rtf::safeLinkUrl(QString::fromLatin1(c.text)).isValid(), c.safe) << c.text;
+}
+
+TEST(Links, LinkUnderAPositionIsThatLinkOnly)
+{
+    QTextDocument doc;
+    doc.setPlainText("Go to http://a.example/x, then mailto:b@c.example.\nwww.d.example");
+    const QString text = doc.toPlainText();
+    EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf("a.example"))), "http://a.example/x");
+    EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf("b@c"))), "mailto:b@c.example");
+    EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf("then"))), "");
+    EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf("d.example"))), "www.d.example");
+    EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf(", then"))), ""); // the comma ends it
+}
+
+} // namespace
