@@ -80,6 +80,41 @@ void STANDARDSHELLWINDOW::CHECKFONT(int what)
                                   Q_ARG(QWidget *, qobject_cast<QWidget *>(block)), Q_ARG(int, what));
 }
 
+designer::FontState STANDARDSHELLWINDOW::fontState() const
+{
+    return {SFACE, NPTS, LBOLD, LITALIC, LUNDERLINE, fontColor()};
+}
+
+void STANDARDSHELLWINDOW::showFontState(const designer::FontState &st)
+{
+    SFACE = st.face;
+    NPTS = st.points;
+    LBOLD = st.bold;
+    LITALIC = st.italic;
+    LUNDERLINE = st.underline;
+    NRED = st.colour.red();
+    NGREEN = st.colour.green();
+    NBLUE = st.colour.blue();
+    SETFONTINFO();
+}
+
+void STANDARDSHELLWINDOW::showAlignment(int alignment)
+{
+    NALIGN = alignment;
+    SETALIGNMENT();
+}
+
+bool STANDARDSHELLWINDOW::isToolbarItemPressed(int id) const
+{
+    return m_toolbar && m_toolbar->ISCLICKED(id, MYTOOLBAR::kSubStrip);
+}
+
+void STANDARDSHELLWINDOW::setToolbarItemPressed(int id, bool pressed)
+{
+    if (m_toolbar)
+        pressed ? m_toolbar->CLICKITEM(id, MYTOOLBAR::kSubStrip) : m_toolbar->UNCLICKITEM(id, MYTOOLBAR::kSubStrip);
+}
+
 void STANDARDSHELLWINDOW::FONTSHOW(const QPoint &point, const QString &face, int points)
 {
     if (!OFONTSHOW)

@@ -153,6 +153,12 @@ public:
     std::vector<designer::RecentLayout> recentLayouts() const override;
     void openSelection(const QString &method, const std::optional<QString> &openId) override;
     void showHelp(const QString &topic) override;
+    designer::FontState fontState() const override;
+    void showFontState(const designer::FontState &state) override;
+    void showAlignment(int alignment) override;
+    void checkFont(int what) override { CHECKFONT(what); }
+    bool isToolbarItemPressed(int id) const override;
+    void setToolbarItemPressed(int id, bool pressed) override;
     QLabel *statusTextLabel() const { return m_statusText; }
 
     QString fontFace() const override { return SFACE; }

@@ -4,6 +4,7 @@
 // The main window implements it; tests give a small stand-in.
 #include "designer/openid.h"
 
+#include <QColor>
 #include <QSize>
 #include <QString>
 
@@ -13,6 +14,16 @@
 class QWidget;
 
 namespace pv::designer {
+
+// The main window's current font (SFACE, NPTS, LBOLD, LITALIC, LUNDERLINE,
+// NRED/NGREEN/NBLUE), shown by the toolbar and shared by every designer.
+struct FontState
+{
+    QString face;
+    int points = 0;
+    bool bold = false, italic = false, underline = false;
+    QColor colour = Qt::black;
+};
 
 class DesignerHost
 {
@@ -43,6 +54,18 @@ public:
     virtual void openSelection(const QString &method, const std::optional<QString> &openId) = 0;
     // Shows a help topic of the help file.
     virtual void showHelp(const QString &topic) = 0;
+
+    // The font state: showing a new one updates the toolbar (SETFONTINFO);
+    // showing an alignment (1-4, 0 none) presses its button (SETALIGNMENT).
+    virtual FontState fontState() const { return {}; }
+    virtual void showFontState(const FontState &) {}
+    virtual void showAlignment(int) {}
+    // CHECKFONT: the active designer's selected block takes that attribute
+    // of the font state.
+    virtual void checkFont(int) {}
+    // The pressed state of the toolbar's toggle buttons.
+    virtual bool isToolbarItemPressed(int) const { return false; }
+    virtual void setToolbarItemPressed(int, bool) {}
 };
 
 } // namespace pv::designer

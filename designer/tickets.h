@@ -179,7 +179,7 @@ public:
     virtual void paintPictures(gui::DrawContext &dc);
     virtual void DESCSHOW(gui::DrawContext &dc, QWidget *control, int slot);
     virtual void SEATSHOW(gui::DrawContext &dc, QWidget *control, int slot);
-    virtual void RICHSHOW(gui::DrawContext &, QWidget *, int) {}
+    virtual void RICHSHOW(gui::DrawContext &dc, QWidget *block, int slot);
     // Picture controls take the mouse only while a file is dragged over.
     void __DISABLEIMAGES();
     void __ENABLEIMAGES();
@@ -212,7 +212,6 @@ public:
     // here they do nothing.
     Q_INVOKABLE virtual void ADDIMAGE();
     Q_INVOKABLE virtual void ADDBACKGROUND();
-    Q_INVOKABLE virtual void ADDRTEXTFIELD() {}
     Q_INVOKABLE virtual void ADDSTUBTEXTFIELD() {}
     Q_INVOKABLE virtual void ADDDESC270();
     Q_INVOKABLE virtual void ADDDESC90();
@@ -225,23 +224,33 @@ public:
     // Scans a new picture into the picture folder for the selected picture object.
     Q_INVOKABLE virtual void SCANNEW();
     Q_INVOKABLE virtual void DESCEDIT();
-    Q_INVOKABLE virtual void SELECTFONT() {}
-    Q_INVOKABLE virtual void TEXTLEFT() {}
-    Q_INVOKABLE virtual void TEXTCENTER() {}
-    Q_INVOKABLE virtual void TEXTRIGHT() {}
-    Q_INVOKABLE virtual void TEXTJUSTIFY() {}
-    Q_INVOKABLE virtual void FONTBOLD() {}
-    Q_INVOKABLE virtual void FONTITALIC() {}
-    Q_INVOKABLE virtual void FONTUNDERLINE() {}
-    Q_INVOKABLE virtual void FONTCOLOR() {}
-    Q_INVOKABLE virtual void BGCOLOR() {}
-    Q_INVOKABLE virtual void BGCOLORCLEAR() {}
-    Q_INVOKABLE virtual void UNDO() {}
-    Q_INVOKABLE virtual void CUT() {}
-    Q_INVOKABLE virtual void COPY() {}
-    Q_INVOKABLE virtual void PASTE() {}
-    Q_INVOKABLE virtual void CLEAR() {}
-    Q_INVOKABLE virtual void ALLSELECT() {}
+
+    // Rich-text blocks (tickets_rich.cpp).
+    Q_INVOKABLE void ADDRTEXTFIELD();
+    Q_INVOKABLE void SELECTFONT();
+    void RTFSELECTFONT(QWidget *block);
+    Q_INVOKABLE void RTFSETFONT(QObject *block, int what);
+    Q_INVOKABLE void TEXTLEFT();
+    Q_INVOKABLE void TEXTCENTER();
+    Q_INVOKABLE void TEXTRIGHT();
+    Q_INVOKABLE void TEXTJUSTIFY();
+    Q_INVOKABLE void FONTBOLD();
+    Q_INVOKABLE void FONTITALIC();
+    Q_INVOKABLE void FONTUNDERLINE();
+    Q_INVOKABLE void FONTCOLOR();
+    Q_INVOKABLE void BGCOLOR();
+    Q_INVOKABLE void BGCOLORCLEAR();
+    // Edit commands of the block's context menu, for the block being edited.
+    Q_INVOKABLE void UNDO();
+    Q_INVOKABLE void CUT();
+    Q_INVOKABLE void COPY();
+    Q_INVOKABLE void PASTE();
+    Q_INVOKABLE void CLEAR();
+    Q_INVOKABLE void ALLSELECT();
+    QWidget *__GETFIRSTTEXTOBJECT() const;
+    // Copies the text each block holds into its slot, as a rebuild does,
+    // so that what is printed is what the blocks show.
+    void storeLiveTexts();
 
     // The control class of a slot's control. Controls of the kinds other
     // parts provide say theirs in the property "pvControlKind".
@@ -251,7 +260,7 @@ public:
     virtual QWidget *NUMBERLOAD(const layout::ObjectDescriptor &d, int slot);
     virtual QWidget *DESCLOAD(const layout::ObjectDescriptor &d, int slot);
     virtual QWidget *SEATLOAD(const layout::ObjectDescriptor &d, int slot);
-    virtual QWidget *BLOCKRICH(const layout::ObjectDescriptor &, int) { return nullptr; }
+    virtual QWidget *BLOCKRICH(const layout::ObjectDescriptor &d, int slot);
     virtual QWidget *IMAGELOAD(const layout::ObjectDescriptor &d, int slot, const QString &file);
     // The live text a slot's control holds (CTEXT, VALUE, FILENAME); none
     // for kinds that keep no text.

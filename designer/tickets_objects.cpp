@@ -3,6 +3,8 @@
 // picture file dropped on a picture object.
 #include "designer/tickets.h"
 
+#include "drawing/richblock.h"
+
 #include "designer/paintplan.h"
 
 #include "drawing/fieldcontrols.h"
@@ -21,6 +23,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QFileInfo>
 
 namespace pv::designer {
@@ -314,6 +317,8 @@ std::optional<QString> DesignerWindow::liveText(const QWidget *control) const
 {
     if (const auto *t = qobject_cast<const drawing::DECONTROL *>(control))
         return t->CTEXT;
+    if (const auto *b = qobject_cast<const drawing::MULTIRICH *>(control))
+        return b->VALUE();
     if (const auto *p = qobject_cast<const drawing::PictureControl *>(control)) {
         // A picture whose file is missing keeps the name it was loaded with.
         if (p->FILENAME().isEmpty())
@@ -331,6 +336,9 @@ void DesignerWindow::setLiveText(QWidget *control, const QString &text)
     } else if (auto *p = qobject_cast<drawing::PictureControl *>(control)) {
         p->setProperty("pvWantedFile", text);
         p->setFILENAME(text);
+    } else if (auto *b = qobject_cast<drawing::MULTIRICH *>(control)) {
+        const QSignalBlocker quiet(b); // loading is not an edit
+        b->setVALUE(text);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "drawing/fontdialog.h"
 
+#include "platform/gui/msgbox.h"
+
 #include "platform/gui/dialog.h"
 #include "drawing/fonts.h"
 #include "platform/gui/dialogs.h"
@@ -257,6 +259,13 @@ void NEWGETFONT::BUTTONCLICK(gui::ControlEvent &event)
             SETSAMPLE();
         }
     } else if (name == QLatin1String("PUSHBUTTON2")) {
+        // A size the text cannot hold is refused rather than stored as zero.
+        if (NSIZE < 1 || NSIZE > 1638) {
+            gui::WARNINGBOX(this, QStringLiteral("Font Selection"),
+                            QStringLiteral("Choose a size from 1 to 1638 points."));
+            SINGLELINEEDIT2->setFocus();
+            return;
+        }
         ENDDIALOG(1);
     } else if (name == QLatin1String("PUSHBUTTON3")) {
         ENDDIALOG(0);

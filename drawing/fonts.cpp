@@ -141,8 +141,13 @@ QString FONTSELECT(const QString &desc, QWidget *owner)
     const std::optional<FontChoice> choice = runFontDialog(lf, colour, owner);
     if (!choice)
         return desc;
+    // The dialog answers with the face that draws the stored one ("Liberation
+    // Sans" for "Arial"); the layout keeps the name it was written with.
+    QString face = choice->face;
+    if (d.hasFace() && face.compare(pv::gui::resolveFace(d.face), Qt::CaseInsensitive) == 0)
+        face = d.face.trimmed();
     return fontStringFromChoice(choice->pointSizeTenths, choice->weight, choice->italic, choice->underline,
-                                choice->face, choice->colour.red(), choice->colour.green(), choice->colour.blue());
+                                face, choice->colour.red(), choice->colour.green(), choice->colour.blue());
 }
 
 ScopedFontAnswerer::ScopedFontAnswerer(FontAnswerer a) : m_previous(std::move(fontAnswerer()))

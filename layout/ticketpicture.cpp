@@ -6,8 +6,10 @@
 #include "drawing/pictures.h"
 #include "layout/numberfield.h"
 #include "layout/numbering.h"
+#include "layout/richblock.h"
 #include "platform/gui/canvas.h"
 #include "platform/image/picture.h"
+#include "platform/rtf/richpaint.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,7 +60,21 @@ TicketPicture::TicketPicture(std::vector<TicketObject> objects, QSize canvas, Ti
         f.colour = it->descriptor.colourValue().value_or(QColor(Qt::black));
         (kind == ObjectKind::Seat ? m_seatFields : m_numbers).push_back(f);
     }
+    for (const TicketObject &o : m_objects)
+        if (o.descriptor.kind() == ObjectKind::RichText && !o.text.isEmpty())
+            m_rich.push_back(richField(o));
 }
+
+TicketPicture::RichField TicketPicture::richField(const TicketObject &object) const
+{
+    const Box box = object.descriptor.geometry();
+    RichField f;
+    f.block = gui::Canvas{m_canvas.height()}.toQt(box.origin(), QSize(box.width, box.height));
+    f.background = object.descriptor.colourValue();
+    f.text = std::make_shared<const rtf::PreparedText>(object.text, richTextWidth(box.width));
+    return f;
+}
+
 
 QString TicketPicture::findPictureFile(const QString &name) const
 {
@@ -268,7 +284,10 @@ void TicketPicture::drawTicket(gui::DrawContext &dc, qint64 number, QStringView 
         for (const NumberField &f : m_seatFields)
             drawSeat(dc, f, number);
     }
-    // Rich-text blocks come here once they are drawn.
+    if (m_job.drawPictures) {
+        for (const RichField &f : m_rich)
+            layout::METARICH(*dc.painter(), *f.text, f.block, f.background);
+    }
 }
 
 QPicture TicketPicture::METAGET(qint64 number) const

@@ -20,12 +20,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPainter;
 
-
+namespace pv::rtf { class PreparedText; }
 
 namespace pv::layout {
 
@@ -160,6 +161,14 @@ private:
         QStringList lines;
     };
     std::vector<TextField> m_texts;     // slots 42 down to 1
+    struct RichField
+    {
+        QRect block; // canvas pixels, y down
+        std::optional<QColor> background;
+        std::shared_ptr<const rtf::PreparedText> text; // laid out once for every ticket
+    };
+    std::vector<RichField> m_rich;      // slots 1 to 42
+    RichField richField(const TicketObject &object) const;
     mutable std::optional<QImage> m_pictures;
     QImage composePictures() const;
     void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number, QStringView typedStart) const;

@@ -117,6 +117,7 @@ DesignerPrintData printDataOf(Designer &d)
     data.owner = &d;
     data.CFORMAT = d.CFORMAT.trimmed();
     data.APRINTS = d.APRINTS;
+    d.storeLiveTexts(); // the blocks' texts as they show now
     data.objects = layout::ticketObjects(d.ALAYOUT, /*onlyWithControl=*/true);
     // A control's live text (an edited text, a dropped picture) is what prints.
     if constexpr (requires { d.liveText(d.ALAYOUT.slot(1).control); }) {

@@ -175,6 +175,7 @@ TEST(FontDialog, OkAndCancelResults)
             QTest::mouseClick(d.findChild<QPushButton *>(QString::fromLatin1(c.button)), Qt::LeftButton);
         });
         NEWGETFONT dlg;
+        dlg.NSIZE = 10; // a size the dialog accepts
         EXPECT_EQ(dlg.SHOW(), c.result) << c.button;
     }
 }

@@ -8,6 +8,8 @@
 
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QSet>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -85,6 +87,29 @@ public:
         reopened.push_back({method, openId});
     }
     void showHelp(const QString &topic) override { helpTopic = topic; }
+    pv::designer::FontState fontState() const override { return font; }
+    void showFontState(const pv::designer::FontState &state) override
+    {
+        font = state;
+        ++fontShown;
+    }
+    void showAlignment(int a) override { alignment = a; }
+    // As the main window does: the designer's selected block takes it.
+    void checkFont(int what) override
+    {
+        checked.push_back(what);
+        auto *d = qobject_cast<pv::designer::DesignerWindow *>(active ? active : lastOpened.data());
+        if (d && d->OSELEDIT)
+            d->RTFSETFONT(d->OSELEDIT, what);
+    }
+    bool isToolbarItemPressed(int id) const override { return pressed.contains(id); }
+    void setToolbarItemPressed(int id, bool on) override
+    {
+        if (on)
+            pressed.insert(id);
+        else
+            pressed.remove(id);
+    }
 
     // Opens a designer as the main window's opening commands do.
     pv::designer::TICKETS *openTickets(const QString &openId)
@@ -93,6 +118,7 @@ public:
         if (t->endedAtCreation())
             return nullptr;
         ++open;
+        lastOpened = t;
         t->setParent(this, Qt::Window);
         t->fitIntoHost();
         t->show();
@@ -114,6 +140,12 @@ public:
     struct Reopen { QString method; std::optional<QString> openId; };
     std::vector<Reopen> reopened;
     QString helpTopic;
+    pv::designer::FontState font;
+    int fontShown = 0;
+    int alignment = -1;
+    std::vector<int> checked;
+    QSet<int> pressed;
+    QPointer<QWidget> lastOpened;
 };
 
 } // namespace pvtest

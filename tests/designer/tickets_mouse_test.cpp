@@ -54,6 +54,7 @@ struct Mouse : ::testing::Test
         canvas = t->canvasWidget();
     }
 
+
     // Canvas point (y up) to the canvas widget's pixels.
     QPoint at(int x, int y) const { return t->view().widgetFromCanvas(QPoint(x, y)); }
 

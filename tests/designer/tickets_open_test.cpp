@@ -91,10 +91,10 @@ TEST_F(Designer, RecentItemLoadsTheSampleWithAControlPerTextNumberAndPicture)
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), layout::Box{160, 215, 130, 40}), boxes.end());
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), layout::Box{680, 20, 150, 40}), boxes.end());
 
-    // The rotatable texts and the picture get their controls, with the stored
-    // text and the picture found in the picture folder; kinds provided
-    // elsewhere keep their slot as read.
-    int texts = 0, pictures = 0;
+    // The rotatable texts, the picture and the headline block get their
+    // controls, with the stored text and the picture found in the picture
+    // folder.
+    int texts = 0, pictures = 0, blocks = 0;
     for (const auto &s : t->ALAYOUT) {
         switch (s.descriptor.kind()) {
         case layout::ObjectKind::Text: {
@@ -116,6 +116,8 @@ TEST_F(Designer, RecentItemLoadsTheSampleWithAControlPerTextNumberAndPicture)
         }
         case layout::ObjectKind::RichText:
             EXPECT_FALSE(s.text.isEmpty());
+            EXPECT_EQ(t->kindOf(s.control), layout::ControlKind::RichText);
+            ++blocks;
             break;
         default:
             break;
@@ -123,6 +125,7 @@ TEST_F(Designer, RecentItemLoadsTheSampleWithAControlPerTextNumberAndPicture)
     }
     EXPECT_EQ(texts, 2);
     EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(blocks, 1);
     EXPECT_EQ(designer::CLASTLAYOUT, kRaffle);
     EXPECT_TRUE(host.toolbarShown);
     EXPECT_FALSE(gui::ISENABLED(host.menuBar(), 30278)) << "Selection commands are disabled while open";

@@ -156,10 +156,17 @@ TEST_F(Saving, RoundTripWritesKindsBackFromTheirControlsAndKeepsTheOthersAsStore
     EXPECT_EQ(r.ob[1].mid(51, 20), u"  200   60   50   50");
     EXPECT_EQ(r.ob[1].left(51), stored[1].left(51));
     EXPECT_EQ(r.ob[1].mid(71), stored[1].mid(71));
-    for (int i : {3, 5}) {
+    for (int i : {5}) {
         EXPECT_EQ(r.ob[i], stored[i]) << i;
         EXPECT_EQ(r.ot[i], texts[i]) << i;
     }
+    // The block is written back from its control: its box blank-padded, its
+    // text the control's rich text.
+    EXPECT_EQ(r.ob[3].left(51), stored[3].left(51));
+    EXPECT_EQ(r.ob[3].mid(51, 20), u"  400   60   50   50");
+    EXPECT_EQ(r.ob[3].mid(71), stored[3].mid(71));
+    EXPECT_TRUE(r.ot[3].startsWith(u"{\\rtf1"));
+    EXPECT_TRUE(r.ot[3].contains(u"Hello"));
     EXPECT_EQ(r.ob[6].trimmed(), QString());
     EXPECT_EQ(r.xtra, u"L");
     EXPECT_EQ(r.dstamp.size(), 8);

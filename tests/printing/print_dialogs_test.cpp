@@ -343,6 +343,7 @@ struct FakeDesigner : QWidget
     void UPFORMAT() { ++upformats; savedScale = int(APRINTS.number(pv::layout::kScaleAdjust)); }
     bool __ISRAFFLE() const { return true; }
     bool __ISTHEATER() const { return false; }
+    void storeLiveTexts() {} // no live controls
 };
 } // namespace
 

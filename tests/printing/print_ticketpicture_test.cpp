@@ -253,9 +253,11 @@ TEST(TicketPicture, FrameInHundredthsOfAMillimetreOfTheDisplay)
 
 TEST(TicketPicture, KindsNotDrawnYetAndEmptyLayoutsDrawNothing)
 {
+    // A rich-text block with a background but no text leaves no trace.
     ObjectDescriptor rich = ObjectDescriptor::newRichText(QPoint(10, 10));
+    rich.setBackgroundColour(QColor(255, 0, 0));
     ObjectDescriptor seat = ObjectDescriptor::newSeat(QPoint(100, 10), SeatCode::Seat, Rotation::None);
-    const TicketPicture t({{1, rich, "{\\rtf1 x}"}, {2, seat, {}}}, kCanvas, job());
+    const TicketPicture t({{1, rich, {}}, {2, seat, {}}}, kCanvas, job());
     EXPECT_TRUE(t.pictureLayer().isNull());
     EXPECT_TRUE(inkBounds(t.toImage(1)).isEmpty());
     EXPECT_TRUE(inkBounds(TicketPicture({}, kCanvas, job()).toImage(1)).isEmpty());
