@@ -10,11 +10,15 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/drawcontext.h"
 #include "platform/gui/msgbox.h"
+#include "platform/print/printingdevice.h"
+#include "printing/printcommand.h"
+#include "printing/raffleprintdlg.h"
 #include "platform/rtf/links.h"
 #include "platform/rtf/rtf.h"
 #include "tables/layouts.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
@@ -429,6 +433,33 @@ TEST_F(Blocks, PreviewPaintsTheTextInsideTheBlockOnly)
                 ++(r.contains(x, y) ? inside : outside);
     EXPECT_GT(inside, 30);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Blocks, TheHeadlineAsEditedPrintsFromTheDesignerAsText)
+{
+    // The block's text as it shows now is printed, not the text it was loaded with.
+    MULTIRICH *b = edit(raffleBlockSlot());
+    QTextCursor c(b->document());
+    c.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    ASSERT_EQ(c.selectedText(), "ANNUAL");
+    c.insertText("SPRING");
+    const QString pdf = data.file("raffle.pdf");
+    pv::print::PrintingDevice device(pdf);
+    gui::ScopedDialogRunner runner([](gui::Dialog &d) {
+        if (auto *dlg = qobject_cast<printing::TKPRINTDLG *>(&d)) {
+            dlg->SINGLELINEEDIT1->setText("4");
+            dlg->PUSHBUTTON1->click();
+        }
+    });
+    const printing::PrintReport report = printing::printFromDesigner(*t, device);
+    ASSERT_EQ(report.files, QStringList{pdf});
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(text.count("SPRING RAFFLE"), 4) << text.toStdString();
+    EXPECT_EQ(text.count("ANNUAL"), 0);
+    EXPECT_EQ(text.count("Drawing on the last Saturday of the month"), 4);
 }
 
 } // namespace

@@ -446,3 +446,38 @@ TEST_F(PrintEndToEnd, ThroughARealPrintQueueEachJobHoldsItsSheetsNumbersInPlace)
         }
     }
 }
+
+TEST_F(PrintEndToEnd, HeadlineBlockPrintsAsTextInsideItsBoxOnEveryTicket)
+{
+    PrinterSettings settings;
+    const auto p = params(4, "001", true);
+    const RaffleJob job = plan(p, settings);
+    const QString pdf = data.file("headline.pdf");
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+    const PrintReport report = printRaffleJob(job, p, designer, settings, device, values);
+    ASSERT_EQ(pvtest::pdfPages(pdf), 1);
+
+    // The block's box on the canvas, as a share of the ticket.
+    pv::layout::Box block;
+    for (const auto &o : designer.objects)
+        if (o.descriptor.kind() == pv::layout::ObjectKind::RichText)
+            block = o.descriptor.geometry();
+    ASSERT_GT(block.width, 0);
+    const QSize canvas = designer.canvas;
+    const auto words = pvtest::pdfWords(pdf);
+    const SheetComposition comp = composition(job, report);
+    const auto caps = report.caps;
+    for (const PlacedTicket &t : comp.sheet(1)) {
+        const QRectF ticket = pvtest::rectInPoints(t.rect, caps.LOGPIXELSX, caps.LOGPIXELSY);
+        const double sx = ticket.width() / canvas.width(), sy = ticket.height() / canvas.height();
+        const QRectF box(ticket.x() + block.x * sx, ticket.y() + (canvas.height() - block.top()) * sy,
+                         block.width * sx, block.height * sy);
+        for (const QString word : {"ANNUAL", "RAFFLE", "Donation"}) {
+            const int inside = int(std::count_if(words.begin(), words.end(), [&](const pvtest::PdfWord &w) {
+                return w.text == word && box.adjusted(-1, -1, 1, 1).contains(w.box);
+            }));
+            EXPECT_EQ(inside, 1) << word.toStdString() << " in ticket " << t.ticket.number;
+        }
+    }
+}

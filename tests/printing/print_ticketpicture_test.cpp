@@ -418,3 +418,70 @@ TEST(TicketPicture, TextLinesSitOnAnOpaqueWhiteCellInBothRotations)
         EXPECT_NEAR(white.width(), 2 * oneCell.width(), 3);
     }
 }
+
+namespace {
+TicketObject richBlock(int slot, Box box, const QString &rtf, std::optional<QColor> background = std::nullopt)
+{
+    ObjectDescriptor d = ObjectDescriptor::newRichText(QPoint(box.x, box.y));
+    d.setGeometry(box, Padding::Blanks);
+    d.setBackgroundColour(background);
+    return {slot, d, rtf};
+}
+
+QImage rows(const QImage &image, int top, int bottom)
+{
+    return image.copy(0, top, image.width(), bottom - top);
+}
+} // namespace
+
+TEST(TicketPicture, RichTextBlockDrawsCentredLinesOfTheirSizesInsideItsBox)
+{
+    // Canvas 400 x 200; the block's box (100, 40) 200 x 150 is rows 10 to 160.
+    const TicketPicture t({richBlock(1, Box{100, 40, 200, 150},
+                                     R"({\rtf1{\fonttbl{\f0 Arial;}}\qc\f0\fs48\b WIDE\b0\par\fs20 wide\par})")},
+                          kCanvas, job());
+    const QImage img = t.toImage(1);
+    const QRect all = inkBounds(img);
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_TRUE(QRect(103, 11, 193, 150).contains(all)) << all.x() << "," << all.y() << " " << all.width() << "x" << all.height();
+    // The first line is the big one: find the gap between the two lines.
+    int gap = all.top();
+    while (gap < all.bottom() && !inkBounds(rows(img, gap, gap + 1)).isEmpty())
+        ++gap;
+    const QRect first = inkBounds(rows(img, all.top(), gap));
+    QRect second = inkBounds(rows(img, gap, all.bottom() + 1));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_GT(first.height(), second.height() * 3 / 2);
+    EXPECT_GT(first.width(), second.width());
+    // Both centred in the text's width (103 to 296).
+    for (const QRect &line : {first, second})
+        EXPECT_NEAR(line.center().x(), (103 + 296) / 2.0, 3);
+}
+
+TEST(TicketPicture, RichTextBlockShowsOnlyTheLinesThatFitAndItsBackground)
+{
+    const QString lines = R"({\rtf1{\fonttbl{\f0 Arial;}}\f0\fs40 A\par B\par C\par D\par E\par F})";
+    const TicketPicture t({richBlock(1, Box{100, 100, 150, 60}, lines, QColor(0, 0, 255))}, kCanvas, job());
+    const QImage img = t.toImage(1);
+    // Block rows 40 to 100; the fill reaches 2 pixels above it, stops 2 short
+    // of its bottom, 2 in from either side.
+    auto isBlue = [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60; };
+    EXPECT_TRUE(isBlue(img.pixel(102, 38)));
+    EXPECT_TRUE(isBlue(img.pixel(247, 97)));
+    EXPECT_FALSE(isBlue(img.pixel(101, 60)));
+    EXPECT_FALSE(isBlue(img.pixel(150, 99)));
+    EXPECT_FALSE(isBlue(img.pixel(150, 36)));
+    // Dark text only inside the block: lines beyond its bottom are not drawn.
+    const QRect text = inkBounds(img, [](QRgb p) { return qGray(p) < 60 && qBlue(p) < 100; });
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(QRect(100, 40, 150, 61).contains(text)) << text.y() << "+" << text.height();
+}
+
+TEST(TicketPicture, RichTextIsLeftOutWhenOnlyNumbersPrint)
+{
+    TicketJobValues numbersOnly = job();
+    numbersOnly.drawPictures = false;
+    const TicketPicture t({richBlock(1, Box{10, 10, 200, 100}, R"({\rtf1 Hello})")}, kCanvas, numbersOnly);
+    EXPECT_TRUE(inkBounds(t.toImage(1)).isEmpty());
+}

@@ -243,6 +243,11 @@ TEST_F(TheaterPrint, SampleTheaterPrintsEverySeatOnStubAndTicket)
         }
     }
     EXPECT_EQ(checked, expected);
+    // The headline block prints as text on every ticket.
+    for (const QString word : {"Evening", "Music"}) {
+        const auto seen = std::count_if(words.begin(), words.end(), [&](const pvtest::PdfWord &w) { return w.text == word; });
+        EXPECT_EQ(seen, expected) << word.toStdString();
+    }
 }
 
 namespace {
