@@ -133,14 +133,20 @@ int AUCTION::__GETFIRSTNOLAYOUT() const
     return 0;
 }
 
-QWidget *AUCTION::__GETFIRSTSTUBTEXTOBJECT() const
+int AUCTION::firstStubTextSlot() const
 {
     for (int n = 1; n <= layout::kSlotCount; ++n) {
         const auto &s = ALAYOUT.slot(n);
         if (kindOf(s.control) == layout::ControlKind::RichText && s.descriptor.column(79) == u'S')
-            return s.control;
+            return n;
     }
-    return nullptr;
+    return 0;
+}
+
+QWidget *AUCTION::__GETFIRSTSTUBTEXTOBJECT() const
+{
+    const int n = firstStubTextSlot();
+    return n ? ALAYOUT.slot(n).control.data() : nullptr;
 }
 
 bool AUCTION::__ISSTUBTEXTFIELD(const QWidget *control) const

@@ -39,10 +39,10 @@ void AUCTION::paintCanvas(gui::DrawContext &dc)
         paintPictures(dc);
 
     if (grid) {
-        if (QWidget *stub = __GETFIRSTSTUBTEXTOBJECT()) {
+        if (const int n = firstStubTextSlot()) {
             // An auction card with a stub text shows neither boxes nor copies.
             if (isBucketRaffle(CFORMAT.trimmed())) {
-                const int n = __GETLAYOUTBYOBJECT(stub);
+                QWidget *stub = ALAYOUT.slot(n).control;
                 const std::optional<QString> text = liveText(stub);
                 const layout::Box box = boxOf(stub);
                 for (const QPoint &at : canvasStubCopies(NENDX, NTOPY, *q, *grid)) {

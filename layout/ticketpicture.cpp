@@ -69,6 +69,7 @@ TicketPicture::RichField TicketPicture::richField(const TicketObject &object) co
 {
     const Box box = object.descriptor.geometry();
     RichField f;
+    f.slot = object.slot;
     f.block = gui::Canvas{m_canvas.height()}.toQt(box.origin(), QSize(box.width, box.height));
     f.background = object.descriptor.colourValue();
     f.text = std::make_shared<const rtf::PreparedText>(object.text, richTextWidth(box.width));
@@ -252,9 +253,20 @@ void TicketPicture::METASEAT(gui::DrawContext &dc, const TicketObject &object, q
     }
 }
 
-void TicketPicture::METARICH(gui::DrawContext &, const TicketObject &) const
+void TicketPicture::METARICH(gui::DrawContext &dc, const TicketObject &object) const
 {
-    // Rich-text blocks are drawn here once the program renders them.
+    if (object.descriptor.kind() != ObjectKind::RichText || object.text.isEmpty())
+        return;
+    const Box box = object.descriptor.geometry();
+    const QRect at = gui::Canvas{m_canvas.height()}.toQt(box.origin(), QSize(box.width, box.height));
+    for (const RichField &f : m_rich) {
+        if (f.slot == object.slot && f.block.size() == at.size()) {
+            layout::METARICH(*dc.painter(), *f.text, at, f.background);
+            return;
+        }
+    }
+    const RichField f = richField(object);
+    layout::METARICH(*dc.painter(), *f.text, f.block, f.background);
 }
 
 void TicketPicture::drawPictureLayer(gui::DrawContext &dc) const

@@ -117,7 +117,8 @@ public:
     void METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number, QStringView typedStart) const;
     // METASEAT: one seat field, with the seat of ticket number.
     void METASEAT(gui::DrawContext &dc, const TicketObject &object, qint64 number) const;
-    // METARICH: one rich-text block at the box its descriptor gives.
+    // METARICH: one rich-text block at the box its descriptor gives (a block
+    // of the layout keeps the layout it was given once, wherever it goes).
     void METARICH(gui::DrawContext &dc, const TicketObject &object) const;
     // The ticket stretched into target (device units of the painter); the
     // printers' path, which needs no picture in between.
@@ -163,6 +164,7 @@ private:
     std::vector<TextField> m_texts;     // slots 42 down to 1
     struct RichField
     {
+        int slot = 0;
         QRect block; // canvas pixels, y down
         std::optional<QColor> background;
         std::shared_ptr<const rtf::PreparedText> text; // laid out once for every ticket

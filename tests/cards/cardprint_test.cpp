@@ -8,6 +8,8 @@
 #include "tests/printing/print_fixture.h"
 #include "tests/support/tempdata.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace pv::printing;
@@ -185,7 +187,7 @@ TEST_F(CardPrinting, ListedNumbersKeepTheDigitsTheyWereTypedWith)
     EXPECT_EQ(count(p, "No."), 0);
 }
 
-TEST_F(CardPrinting, BucketCardsWithAStubTextPrintTheirNumberOnceAndNoBoxes)
+TEST_F(CardPrinting, BucketCardsPrintTheirStubTextElevenTimesAndTheirNumberOnce)
 {
     const DesignerPrintData d = load("AU44");
     ASSERT_EQ(d.APRINTS.number(pv::layout::kTicketsPerSheet), 4);
@@ -213,9 +215,22 @@ TEST_F(CardPrinting, BucketCardsWithAStubTextPrintTheirNumberOnceAndNoBoxes)
                 ++seen;
             }
             EXPECT_EQ(seen, 1) << number.toStdString();
+            // The stub text at its own place and on the ten stubs, rows
+            // apart, all on this card.
+            std::vector<double> rows;
+            for (const auto &w : p.words)
+                if (w.page == k && w.text == QLatin1String("Name") && card.adjusted(-1, -1, 1, 1).contains(w.box))
+                    rows.push_back(w.box.top());
+            ASSERT_EQ(rows.size(), 11u) << number.toStdString();
+            std::sort(rows.begin(), rows.end());
+            const double stub = (card.height() * 87.0 / 1100.0);
+            for (size_t i = 2; i < rows.size(); ++i)
+                EXPECT_NEAR(rows[i] - rows[i - 1], stub, 1.0);
         }
     }
     EXPECT_EQ(count(p, "No."), 8);
+    EXPECT_EQ(count(p, "Name"), 8 * 11);
+    EXPECT_EQ(count(p, "Phone"), 8 * 11);
 }
 
 TEST_F(CardPrinting, NoUsablePrinterIsToldAsForTicketsAndPrintsNothing)
