@@ -161,3 +161,23 @@ TEST_F(Seats, PreviewPaintsTheSampleInsideTheFieldBox)
             ink += qGray(shot.pixel(x, y)) < 100;
     EXPECT_GT(ink, 30) << "the SECT sample is painted";
 }
+
+TEST_F(Seats, AlignmentCommandsOfTheNumberMenuChangeASeatField)
+{
+    open("T301", "Sample theater ticket");
+    int slot = 0;
+    for (int n = 1; n <= layout::kSlotCount && !slot; ++n)
+        if (t->ALAYOUT.slot(n).descriptor.kind() == layout::ObjectKind::Seat)
+            slot = n;
+    ASSERT_GT(slot, 0);
+    t->OSELEDIT = t->ALAYOUT.slot(slot).control;
+    t->LCHANGE = false;
+    for (const auto &[command, code] : {std::pair{&TICKETS::NUMBERRIGHT, u'R'}, {&TICKETS::NUMBERLEFT, u'L'},
+                                        {&TICKETS::NUMBERCENTER, u'C'}}) {
+        (t->*command)();
+        EXPECT_EQ(t->ALAYOUT.slot(slot).descriptor.column(72), QChar(code));
+        EXPECT_EQ(qobject_cast<drawing::TSCONTROL *>(t->OSELEDIT.data())->CALIGN, QString(QChar(code)));
+    }
+    EXPECT_TRUE(t->LCHANGE);
+    t->LCHANGE = false;
+}

@@ -358,3 +358,20 @@ TEST_F(TheaterSetup, StatusBarTellsHowToMoveWhileOpen)
     dlg.SHOW();
     EXPECT_EQ(shown, (QStringList{"Use arrows, Tab, PgDn, and PgUp to navigate this screen", "Ready"}));
 }
+
+TEST_F(TheaterSetup, EditBlockOpensTheTheaterNameOfTheCurrentBlock)
+{
+    run([&](DLGTHEATER &dlg) {
+        SeatingGridModel *m = dlg.grid()->gridModel();
+        dlg.grid()->setCurrentIndex(m->index(1, ColLastSeat));
+        dlg.PUSHBUTTON3->click();
+        auto *editor = qobject_cast<QLineEdit *>(dlg.grid()->cellDelegate()->openEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(dlg.grid()->currentIndex(), m->index(1, ColTheater));
+        EXPECT_EQ(editor->text(), "Grand");
+        QTest::keyClicks(editor, " Hall");
+        dlg.PUSHBUTTON6->click(); // the typed name is written before Return acts
+    });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, "Save changes before Returning?");
+}
