@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QTime>
 
 #include <utility>
@@ -69,8 +70,8 @@ void SUBNUM::paintEvent(QPaintEvent *)
     // Six digits fill the display whatever its size and the screen's resolution.
     font.setPixelSize(qMax(8, height() * 9 / 10));
     const int wide = QFontMetrics(font).horizontalAdvance(QStringLiteral("000000"));
-    if (wide > width() - 20)
-        font.setPixelSize(qMax(8, font.pixelSize() * (width() - 20) / wide));
+    if (wide > width() - 40)
+        font.setPixelSize(qMax(8, font.pixelSize() * (width() - 40) / wide));
     p.setFont(font);
     p.setPen(QColor(0, 0, 250));
     p.drawText(rect(), Qt::AlignCenter, text);
@@ -99,18 +100,21 @@ RANDSELECT::RANDSELECT(QWidget *owner, std::unique_ptr<WinnerDraw> draw)
     label("FIXEDTEXT2", "to", dialogUnits(119, 26, 15, 12));
     SINGLELINEEDIT2 = edit(this, "SINGLELINEEDIT2", dialogUnits(137, 25, 35, 12));
     label("FIXEDTEXT6", "Date:", dialogUnits(276, 26, 30, 13));
-    SINGLELINEEDIT5 = edit(this, "SINGLELINEEDIT5", dialogUnits(308, 25, 48, 12), true);
-    label("FIXEDTEXT7", "Time:", dialogUnits(359, 26, 30, 13));
-    SINGLELINEEDIT6 = edit(this, "SINGLELINEEDIT6", dialogUnits(391, 25, 48, 12), true);
-    for (QLineEdit *e : {SINGLELINEEDIT1, SINGLELINEEDIT2})
-        e->setMaxLength(12);
+    SINGLELINEEDIT5 = edit(this, "SINGLELINEEDIT5", dialogUnits(308, 25, 44, 12), true);
+    label("FIXEDTEXT7", "Time:", dialogUnits(355, 26, 34, 13));
+    SINGLELINEEDIT6 = edit(this, "SINGLELINEEDIT6", dialogUnits(391, 25, 44, 12), true);
+    // Whole numbers of up to six digits: the display shows no more.
+    for (QLineEdit *e : {SINGLELINEEDIT1, SINGLELINEEDIT2}) {
+        e->setMaxLength(6);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    }
 
-    DISPLAY = new SUBNUM(this, dialogUnits(5, 46, 442, 127));
-    auto *listLabel = makeControl<QLabel>(this, "FIXEDTEXT3", QStringLiteral("Numbers drawn"), dialogUnits(452, 30, 65, 13));
+    DISPLAY = new SUBNUM(this, dialogUnits(5, 46, 427, 127));
+    auto *listLabel = makeControl<QLabel>(this, "FIXEDTEXT3", QStringLiteral("Numbers drawn"), dialogUnits(437, 30, 80, 13));
     listLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LISTBOX1 = new QListWidget(this);
     LISTBOX1->setObjectName(QStringLiteral("LISTBOX1"));
-    LISTBOX1->setGeometry(dialogUnits(452, 44, 65, 129));
+    LISTBOX1->setGeometry(dialogUnits(437, 44, 80, 129));
     LISTBOX1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LISTBOX1->setFont(QFont(QStringLiteral("Liberation Mono"), 8));
 

@@ -247,6 +247,10 @@ TEST_F(DialogFixture, StartDrawAndTheDisplay)
     QTest::mouseClick(dlg.PUSHBUTTON2, Qt::LeftButton);
     EXPECT_EQ(dlg.LISTBOX1->count(), 0) << "Draw before Start does nothing";
 
+    // The range takes whole numbers of up to six digits.
+    QTest::keyClicks(dlg.SINGLELINEEDIT1, "1a2.5-1234567");
+    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), QStringLiteral("125123"));
+
     dlg.SINGLELINEEDIT1->setText("5");
     dlg.SINGLELINEEDIT2->setText("5");
     QTest::mouseClick(dlg.PUSHBUTTON1, Qt::LeftButton);
@@ -262,6 +266,8 @@ TEST_F(DialogFixture, StartDrawAndTheDisplay)
     ASSERT_EQ(dlg.LISTBOX1->count(), 1);
     const QString entry = dlg.LISTBOX1->item(0)->text();
     EXPECT_TRUE(entry.endsWith(dlg.displayText())) << entry.toStdString();
+    EXPECT_LE(dlg.LISTBOX1->fontMetrics().horizontalAdvance(entry), dlg.LISTBOX1->viewport()->width())
+        << "an entry is seen whole";
     EXPECT_TRUE(dlg.PUSHBUTTON3->isEnabled());
     EXPECT_TRUE(dlg.PUSHBUTTON1->isEnabled());
 
