@@ -1,25 +1,8 @@
 #include "printing/listprintdlg.h"
 
-#include "platform/print/printjob.h"
-
-#include <utility>
+#include "printing/raffleprintdlg.h"
 
 namespace pv::printing {
-
-namespace {
-RPRINTDLG::SetupRunner &setupRunner()
-{
-    static RPRINTDLG::SetupRunner runner = [](print::PrintingDevice &device, QWidget *owner) {
-        return print::runPrinterSetup(device, owner);
-    };
-    return runner;
-}
-} // namespace
-
-RPRINTDLG::SetupRunner RPRINTDLG::setSetupRunner(SetupRunner runner)
-{
-    return std::exchange(setupRunner(), std::move(runner));
-}
 
 RPRINTDLG::RPRINTDLG(QWidget *owner, print::PrintingDevice &device) : gui::Dialog(owner, /*modal=*/true), m_device(device)
 {
@@ -42,7 +25,7 @@ void RPRINTDLG::BUTTONCLICK(gui::ControlEvent &event)
     if (name == QLatin1String("PUSHBUTTON1"))
         ENDDIALOG(1);
     else if (name == QLatin1String("PUSHBUTTON2"))
-        setupRunner()(m_device, this);
+        runJobSetup(m_device, this);
     else if (name == QLatin1String("PUSHBUTTON3"))
         ENDDIALOG(0);
 }

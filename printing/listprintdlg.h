@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <functional>
-
 namespace pv::print { class PrintingDevice; }
 
 namespace pv::printing {
@@ -21,14 +19,10 @@ public:
 
     QLabel *FIXEDTEXT1;       // "Print a list of the numbers drawn:"
     QPushButton *PUSHBUTTON1; // "&Print": RESULT 1
-    QPushButton *PUSHBUTTON2; // "&Setup"
+    QPushButton *PUSHBUTTON2; // "&Setup": the job setup every print dialog runs
     QPushButton *PUSHBUTTON3; // "&Cancel": RESULT 0
 
     void BUTTONCLICK(gui::ControlEvent &event) override;
-
-    // The printer setup of the device; tests replace it.
-    using SetupRunner = std::function<bool(print::PrintingDevice &, QWidget *owner)>;
-    static SetupRunner setSetupRunner(SetupRunner runner);
 
 private:
     print::PrintingDevice &m_device;

@@ -7,6 +7,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "printing/listprintdlg.h"
+#include "printing/raffleprintdlg.h"
 #include "tools/drawnlist.h"
 #include "tools/randselect.h"
 
@@ -137,7 +138,7 @@ TEST_F(PrintFromDialog, PrintPrintsTheDrawnListInPortraitWhateverSetupChose)
     ASSERT_EQ(dlg.LISTBOX1->count(), 5);
     dlg.SINGLELINEEDIT3->setText("Club night");
 
-    auto previousSetup = pv::printing::RPRINTDLG::setSetupRunner([](pv::print::PrintingDevice &d, QWidget *) {
+    auto previousSetup = pv::printing::TKPRINTDLG::setSetupRunner([](pv::print::PrintingDevice &d, QWidget *) {
         d.printer().setPageOrientation(QPageLayout::Landscape);
         pv::print::refreshDevMode(d);
         return true;
@@ -151,7 +152,7 @@ TEST_F(PrintFromDialog, PrintPrintsTheDrawnListInPortraitWhateverSetupChose)
         question->PUSHBUTTON1->click();
     });
     dlg.PRINTIT(device);
-    pv::printing::RPRINTDLG::setSetupRunner(previousSetup);
+    pv::printing::TKPRINTDLG::setSetupRunner(previousSetup);
 
     EXPECT_EQ(captions, QStringList{QStringLiteral("Print list")});
     ASSERT_EQ(pvtest::pdfPages(data.file("drawn.pdf")), 1);
