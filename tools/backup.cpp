@@ -5,6 +5,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/system.h"
+#include "tools/quickhelp.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -162,11 +163,7 @@ void DLGBACKUP::BUTTONCLICK(gui::ControlEvent &event)
         QUICKHELP();
 }
 
-void DLGBACKUP::QUICKHELP()
-{
-    gui::INFOBOX(this, QStringLiteral("Quick help for backup/restore"),
-                 QStringLiteral("The help page for backup and restore is not available in this version."));
-}
+void DLGBACKUP::QUICKHELP() { showBackupQuickHelp(this); }
 
 DLGNEWER::DLGNEWER(QWidget *owner) : gui::Dialog(owner, /*modal=*/true)
 {

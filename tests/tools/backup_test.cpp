@@ -247,10 +247,15 @@ TEST_F(Backup, ConfirmationTextsPerModeAndHelpKeepsItOpen)
     EXPECT_EQ(backup.FIXEDTEXT1->text(), QStringLiteral("Backup databases and stationery layouts?"));
     EXPECT_EQ(restore.windowTitle(), QStringLiteral("Restore data files."));
     EXPECT_EQ(restore.FIXEDTEXT1->text(), QStringLiteral("Restore data files from a previous backup?"));
+    // Help shows the backup page in the quick-help viewer; the question stays open.
     restore.show();
     restore.PUSHBUTTON3->click();
+    EXPECT_EQ(dialogs, QStringList{"Quick help for backup/restore"});
     EXPECT_TRUE(restore.isVisible());
-    EXPECT_EQ(texts.size(), 1) << "the help tells what it can";
+    EXPECT_EQ(restore.RESULT(), 0);
+    backup.show();
+    backup.PUSHBUTTON3->click();
+    EXPECT_EQ(dialogs.size(), 2);
     restore.PUSHBUTTON2->click();
     EXPECT_EQ(restore.RESULT(), 1);
 }
