@@ -222,33 +222,30 @@ void DLGTHEATER::cancel()
     finish();
 }
 
-void DLGTHEATER::return_()
-{
-    if (LCHANGE) {
-        if (gui::TEXTBOX(this, QStringLiteral("Changes have been made and not saved"),
-                         QStringLiteral("Save changes before Returning?"), gui::Buttons::YesNo, gui::Icon::Question)
-            == gui::Reply::Yes) {
-            SAVE();
-        } else {
-            rollBack(kSavedCopy, QStringLiteral("Changes could not be backed out."));
-            LCHANGE = false;
-        }
-    }
-    finish();
-}
-
-bool DLGTHEATER::QUERYCLOSE()
+void DLGTHEATER::saveOrBackOut(const QString &question)
 {
     if (!LCHANGE)
-        return true;
-    if (gui::TEXTBOX(this, QStringLiteral("Changes have been made and not saved"),
-                     QStringLiteral("Save changes before Closing?"), gui::Buttons::YesNo, gui::Icon::Question)
+        return;
+    if (gui::TEXTBOX(this, QStringLiteral("Changes have been made and not saved"), question, gui::Buttons::YesNo,
+                     gui::Icon::Question)
         == gui::Reply::Yes) {
         SAVE();
     } else {
         rollBack(kSavedCopy, QStringLiteral("Changes could not be backed out."));
         LCHANGE = false;
     }
+}
+
+void DLGTHEATER::return_()
+{
+    saveOrBackOut(QStringLiteral("Save changes before Returning?"));
+    finish();
+}
+
+bool DLGTHEATER::QUERYCLOSE()
+{
+    // The question's answer only decides what is kept: the dialog closes.
+    saveOrBackOut(QStringLiteral("Save changes before Closing?"));
     return true;
 }
 

@@ -64,6 +64,8 @@ private:
     void editBlock();
     void cancel();
     void return_();
+    // Return and the close box: with unsaved changes, save them or back them out.
+    void saveOrBackOut(const QString &question);
     void rollBack(const QString &copy, const QString &missingText);
     void finish();
     void writeCopy(const QString &copy, const QString &failureText);
