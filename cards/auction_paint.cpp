@@ -43,18 +43,11 @@ void AUCTION::paintCanvas(gui::DrawContext &dc)
             // An auction card with a stub text shows neither boxes nor copies.
             if (isBucketRaffle(CFORMAT.trimmed())) {
                 QWidget *stub = ALAYOUT.slot(n).control;
-                const std::optional<QString> text = liveText(stub);
                 const layout::Box box = boxOf(stub);
-                for (const QPoint &at : canvasStubCopies(NENDX, NTOPY, *q, *grid)) {
-                    layout::ObjectDescriptor d = ALAYOUT.slot(n).descriptor;
-                    d.setGeometry({at.x(), at.y(), box.width, box.height}, layout::Padding::Blanks);
-                    QWidget *copy = BLOCKRICH(d, 0);
-                    if (!copy)
-                        break;
-                    setLiveText(copy, text.value_or(QString()));
-                    RICHSHOW(dc, copy, 0);
-                    delete copy;
-                }
+                std::vector<layout::Box> copies;
+                for (const QPoint &at : canvasStubCopies(NENDX, NTOPY, *q, *grid))
+                    copies.push_back({at.x(), at.y(), box.width, box.height});
+                RICHSHOW(dc, stub, copies);
             }
         } else {
             paintNumberBoxes(dc);

@@ -180,6 +180,9 @@ public:
     virtual void DESCSHOW(gui::DrawContext &dc, QWidget *control, int slot);
     virtual void SEATSHOW(gui::DrawContext &dc, QWidget *control, int slot);
     virtual void RICHSHOW(gui::DrawContext &dc, QWidget *block, int slot);
+    // The block's text, laid out once, at each of these boxes of its size
+    // (a bucket card's stub text on its stubs).
+    void RICHSHOW(gui::DrawContext &dc, QWidget *block, const std::vector<layout::Box> &boxes);
     // Picture controls take the mouse only while a file is dragged over.
     void __DISABLEIMAGES();
     void __ENABLEIMAGES();

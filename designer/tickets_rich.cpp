@@ -372,12 +372,18 @@ void DesignerWindow::ALLSELECT()
 
 void DesignerWindow::RICHSHOW(gui::DrawContext &dc, QWidget *control, int)
 {
+    if (control)
+        RICHSHOW(dc, control, std::vector<layout::Box>{boxOf(control)});
+}
+
+void DesignerWindow::RICHSHOW(gui::DrawContext &dc, QWidget *control, const std::vector<layout::Box> &boxes)
+{
     MULTIRICH *block = asBlock(control);
-    if (!block || block->document()->isEmpty())
+    if (!block || block->document()->isEmpty() || boxes.empty())
         return;
-    const QRect r = view().widgetRectFromCanvas(boxOf(block));
-    const rtf::PreparedText text(*block->document(), layout::richTextWidth(r.width()));
-    layout::METARICH(*dc.painter(), text, r, block->BACKGROUNDCOLOR());
+    const rtf::PreparedText text(*block->document(), layout::richTextWidth(boxes.front().width));
+    for (const layout::Box &box : boxes)
+        layout::METARICH(*dc.painter(), text, view().widgetRectFromCanvas(box), block->BACKGROUNDCOLOR());
 }
 
 } // namespace pv::designer
