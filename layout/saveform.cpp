@@ -29,9 +29,13 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
 {
     const QString code = formatCode.trimmed();
     const QString name = layoutName.trimmed();
+    // Checked first, so that nothing of the record is written.
+    for (const auto &text : values.texts)
+        if (text && text->size() > tables::LAYOUTS::kMemoLimit)
+            return {false, QStringLiteral("A text of the layout is longer than a layout can hold (1 MB).")};
     tables::LAYOUTS layouts;
     if (!layouts.STATUS().isEmpty())
-        return {false, QStringLiteral("The layout file can not be opened.")};
+        return {false, QStringLiteral("The layout file can not be opened.\n") + layouts.STATUS()};
     layouts.GOTOP();
     layouts.LOCATE([&] {
         return layouts.FOID().toString().trimmed() == code && layouts.LODE().toString().trimmed() == name;

@@ -534,6 +534,11 @@ QVariant DbTable::put(int i, const QVariant &value)
     }
     case 'M': {
         const QString t = value.toString();
+        // What could not be read back is not written.
+        if (t.size() > memoLimit) {
+            fail(QStringLiteral("%1 is too long for its memo").arg(f.def.name));
+            return {};
+        }
         m_pendingMemo[i] = t;
         m_memoCache.erase(i);
         result = t;

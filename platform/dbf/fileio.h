@@ -16,7 +16,9 @@ constexpr off_t kAppendByte = kLockBase + 1; // held while the record count chan
 constexpr off_t kRecordBase = kLockBase + 2; // + record number
 constexpr off_t kMemoAllocByte = kLockBase;  // in the .dbt
 constexpr int kBlock = 512;
-constexpr qint64 kMaxMemo = qint64(64) << 20;
+// The longest memo read or written; past it a memo is damage. It also bounds
+// how far past the end of a memo file a writer's claim can reach.
+constexpr qint64 kMaxMemo = qint64(4) << 20;
 constexpr quint32 kMemoRun = 128; // blocks claimed ahead by a writer
 
 bool setLock(int fd, short type, off_t start, off_t len);

@@ -355,13 +355,13 @@ TEST_F(Saving, ALayoutFileThatWillNotOpenIsExplainedOnceAndNothingOpens)
 
 TEST_F(Saving, MemosPastTheLimitAreDamageLeftEmptyWithAMessage)
 {
-    // An unterminated memo runs on to the end of the memo file.
+    // Written by another program, which knows no such limit.
     {
-        tables::LAYOUTS f;
+        dbf::DBSERVER f(dbf::FILESPEC(QStringLiteral("layout.dbf")));
         f.GOTOP();
-        f.LOCATE([&] { return f.LODE().toString().trimmed() == kName; });
+        f.LOCATE([&] { return f.FIELDGET(QStringLiteral("LODE")).toString().trimmed() == kName; });
         ASSERT_FALSE(f.EOF_());
-        f.OT(3, QString(int(tables::LAYOUTS::kMemoLimit) + 10, u'x'));
+        ASSERT_TRUE(f.FIELDPUT(QStringLiteral("OT3"), QString(int(tables::LAYOUTS::kMemoLimit) + 10, u'x')).isValid());
         ASSERT_TRUE(f.COMMIT());
         f.CLOSE();
     }

@@ -273,4 +273,17 @@ TEST_F(DbfCorrupt, MemosLongerThanTheLimitReadAsDamage)
     }
 }
 
+
+TEST_F(DbfCorrupt, AMemoLongerThanTheLimitIsNotWritten)
+{
+    DBSERVER db(FILESPEC("t.dbf"));
+    db.setMemoLimit(1000);
+    db.GOTO(1);
+    EXPECT_FALSE(db.FIELDPUT("NOTE", QString(1001, u'w')).isValid()) << "it could not be read back";
+    EXPECT_TRUE(db.FIELDPUT("NOTE", QString(1000, u'w')).isValid());
+    ASSERT_TRUE(db.COMMIT());
+    db.GOTO(1);
+    EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString(1000, u'w'));
+}
+
 } // namespace
