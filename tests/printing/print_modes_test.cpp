@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTest>
 
 #include <map>
@@ -367,9 +366,8 @@ TEST_F(PrintModes, ListPrintsEachEntryWithItsTypedDigits)
 
 TEST_F(PrintModes, WithoutAPrinterThePagesAreNotAskedFor)
 {
-    if (!QPrinterInfo::availablePrinters().isEmpty())
-        GTEST_SKIP() << "a printer is installed here";
-    pv::print::PrintingDevice systemPrinter;
+    // A PDF target without a file name is no printer, whatever this machine has installed.
+    pv::print::PrintingDevice systemPrinter{QString()};
     const auto previous = TKPRINTDLG::setSetupRunner([&](pv::print::PrintingDevice &d, QWidget *) {
         d.printer().setOutputFormat(QPrinter::PdfFormat);
         d.printer().setOutputFileName(data.file("chosen.pdf"));
