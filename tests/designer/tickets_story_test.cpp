@@ -73,14 +73,14 @@ TEST(UserStory, TextAndPictureAddedToTheSampleShowOnPaperWhereTheCanvasShowedThe
 
     // A text field rotated right, added where the user right-clicked.
     t->EDITLAYOUT();
-    choose(QPoint(600, 140), Qt::RightButton, "ADDDESC270");
+    choose(QPoint(560, 30), Qt::RightButton, "ADDDESC270");
     int text = 0;
     for (int n = 1; n <= layout::kSlotCount; ++n)
         if (t->ALAYOUT.slot(n).text == u"TEXT")
             text = n;
     ASSERT_GT(text, 0);
     const layout::Box textBox = t->ALAYOUT.slot(text).descriptor.geometry();
-    EXPECT_EQ(textBox, (layout::Box{600, 140, 50, 50}));
+    EXPECT_EQ(textBox, (layout::Box{560, 30, 50, 50}));
 
     // In TEXT mode a click on it opens its editor.
     t->EDITFORM();
@@ -90,7 +90,7 @@ TEST(UserStory, TextAndPictureAddedToTheSampleShowOnPaperWhereTheCanvasShowedThe
             dlg.MULTILINEEDIT1->setPlainText(QStringLiteral("Grand prize\nDrawn at nine"));
             dlg.PUSHBUTTON1->click();
         });
-        QTest::mouseClick(canvas, Qt::LeftButton, {}, at(QPoint(620, 160)));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, at(QPoint(580, 50)));
     }
     EXPECT_EQ(t->ALAYOUT.slot(text).text, QStringLiteral("Grand prize\r\nDrawn at nine"));
 
