@@ -215,4 +215,23 @@ TEST_F(Dialogs, CancelledDeleteKeepsTheLayout)
     EXPECT_EQ(sel.RESULT(), 0);
 }
 
+
+TEST_F(Dialogs, SelectionSaysOnceWhyTheLayoutFileWillNotOpen)
+{
+    QFile f(data.file(QStringLiteral("layout.dbf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+    f.close();
+    layout::SELECTLAYOUT sel(nullptr, QStringLiteral("T401"), QString(), QStringLiteral("T40"), QString());
+    EXPECT_EQ(sel.LISTBOX1->count(), 0);
+    gui::ScopedDialogRunner runner([](gui::Dialog &d) {
+        auto &s = static_cast<layout::SELECTLAYOUT &>(d);
+        s.LISTBOX2->setCurrentRow(1); // another format: the file is tried again
+        s.PUSHBUTTON4->click();
+    });
+    sel.SHOW();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(u"shorter than its record count")) << boxes[0].text.toStdString();
+}
+
 } // namespace
