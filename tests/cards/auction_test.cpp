@@ -303,3 +303,58 @@ TEST_F(CardDesigner, PrintCommandRunsTheCardDialogAndLeavesPreviewMode)
     EXPECT_TRUE(a->OPRNTR.isNull());
     EXPECT_TRUE(boxes.empty());
 }
+
+TEST_F(CardDesigner, BucketCanvasRepeatsTheStubTextOnEveryStub)
+{
+    AUCTION *a = openRecent("AU44", kBucket);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->__GETFIRSTSTUBTEXTOBJECT(), nullptr);
+    ASSERT_GT(a->__GETFIRSTNOLAYOUT(), 0) << "the sample has a number field too";
+    const QImage img = paint(a);
+    const auto grid = cards::canvasGrid("AU44", a->NENDX, a->NTOPY, a->quarterInch());
+    ASSERT_TRUE(grid);
+    const std::vector<QPoint> copies = cards::canvasStubCopies(a->NENDX, a->NTOPY, *a->quarterInch(), *grid);
+    ASSERT_EQ(copies.size(), 10u);
+    const layout::Box stub = a->boxOf(a->__GETFIRSTSTUBTEXTOBJECT());
+    for (const QPoint &c : copies) {
+        const QRect box = a->view().widgetRectFromCanvas({c.x(), c.y(), stub.width, stub.height});
+        EXPECT_GT(darkIn(img, box.intersected(img.rect())), 20) << c.y();
+    }
+}
+
+TEST_F(CardDesigner, StubTextFieldIsFramedWithoutHandles)
+{
+    AUCTION *a = openRecent("AU44", kBucket);
+    ASSERT_NE(a, nullptr);
+    a->EDITLAYOUT();
+    QWidget *stub = a->__GETFIRSTSTUBTEXTOBJECT();
+    ASSERT_NE(stub, nullptr);
+    EXPECT_TRUE(a->__ISSTUBTEXTFIELD(stub));
+    a->SETRECT(stub);
+    ASSERT_TRUE(a->ORECT);
+    EXPECT_FALSE(a->ORECT->hasHandles());
+    EXPECT_EQ(a->OSELEDIT.data(), stub);
+
+    QWidget *number = a->ALAYOUT.slot(a->__GETFIRSTNOLAYOUT()).control;
+    EXPECT_FALSE(a->__ISSTUBTEXTFIELD(number));
+    a->SETRECT(number);
+    ASSERT_TRUE(a->ORECT);
+    EXPECT_TRUE(a->ORECT->hasHandles());
+}
+
+TEST_F(CardDesigner, AddedStubTextFieldTakesOneStubsSize)
+{
+    AUCTION *a = openRecent("AU44", kBucket);
+    ASSERT_NE(a, nullptr);
+    a->EDITLAYOUT();
+    a->OADPOINT.reset();
+    const int before = a->ALAYOUT.usedCount();
+    a->ADDSTUBTEXTFIELD();
+    ASSERT_EQ(a->ALAYOUT.usedCount(), before + 1);
+    const auto &s = a->ALAYOUT.slot(before + 1);
+    EXPECT_EQ(s.descriptor.text().mid(51), "00000009870016300087C000000SR");
+    EXPECT_TRUE(a->__ISSTUBTEXTFIELD(s.control));
+    EXPECT_TRUE(a->LCHANGE);
+    // The first stub text in slot order is the one repeated.
+    EXPECT_NE(a->__GETFIRSTSTUBTEXTOBJECT(), s.control.data());
+}
