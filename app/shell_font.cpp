@@ -2,6 +2,8 @@
 // the active designer's rich-text block, previewed in the font sample.
 #include "app/shellwindow.h"
 
+#include "designer/tickets.h"
+
 #include "platform/gui/commands.h"
 #include "platform/gui/system.h"
 
@@ -70,7 +72,11 @@ void STANDARDSHELLWINDOW::CHECKFONT(int what)
     QWidget *designer = OACTIVE;
     if (!designer)
         return;
-    QObject *block = designer->property("OSELEDIT").value<QObject *>();
+    QObject *block = nullptr;
+    if (auto *d = qobject_cast<designer::DesignerWindow *>(designer))
+        block = d->OSELEDIT;
+    else
+        block = designer->property("OSELEDIT").value<QObject *>();
     if (!isRichTextBlock(block))
         return;
     // RTFSETFONT(block, what): the designer applies that one attribute.

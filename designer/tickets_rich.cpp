@@ -50,7 +50,12 @@ QWidget *DesignerWindow::BLOCKRICH(const layout::ObjectDescriptor &d, int slot)
     block->document()->clearUndoRedoStacks();
 
     connect(block, &MULTIRICH::edited, this, [this] { LCHANGE = true; });
-    connect(block, &MULTIRICH::pressed, this, [this] { __REDRAW(); });
+    connect(block, &MULTIRICH::pressed, this, [this, block] {
+        // A press in TEXT mode gives the block the focus: it is the one edited.
+        if (!LEDLAY && LTEDIT)
+            OSELEDIT = block;
+        __REDRAW();
+    });
     connect(block, &MULTIRICH::formatReported, this, [this](const drawing::SelectionFormat &f) {
         if (!m_host)
             return;
