@@ -18,6 +18,7 @@
 #include "tests/printing/print_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTextEdit>
@@ -140,4 +141,6 @@ TEST_F(CardStory, NewBucketCardWithAStubTextSavedReopenedAndPrinted)
     EXPECT_EQ(holders, 8 * 11);
     EXPECT_EQ(numbers, 0) << "the new card has no number field";
     shot("4-printed");
+    if (const QString shots = qEnvironmentVariable("PVPRO_STORY_SHOTS"); !shots.isEmpty())
+        QFile::copy(pdf, QDir(shots).filePath("buckets.pdf"));
 }
