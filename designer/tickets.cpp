@@ -409,13 +409,7 @@ void DesignerWindow::buildControls()
 
 void DesignerWindow::__RELOAD()
 {
-    for (int n = 1; n <= layout::kSlotCount; ++n) {
-        auto &s = ALAYOUT.slot(n);
-        if (s.control) {
-            if (const std::optional<QString> text = liveText(s.control))
-                s.text = *text;
-        }
-    }
+    storeLiveTexts();
     destroyControls();
     eraseCanvas();
     buildControls();

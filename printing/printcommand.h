@@ -117,15 +117,8 @@ DesignerPrintData printDataOf(Designer &d)
     data.owner = &d;
     data.CFORMAT = d.CFORMAT.trimmed();
     data.APRINTS = d.APRINTS;
-    d.storeLiveTexts(); // the blocks' texts as they show now
+    d.storeLiveTexts(); // what the controls show now: edited texts, dropped pictures
     data.objects = layout::ticketObjects(d.ALAYOUT, /*onlyWithControl=*/true);
-    // A control's live text (an edited text, a dropped picture) is what prints.
-    if constexpr (requires { d.liveText(d.ALAYOUT.slot(1).control); }) {
-        for (auto &o : data.objects) {
-            if (const auto text = d.liveText(d.ALAYOUT.slot(o.slot).control))
-                o.text = *text;
-        }
-    }
     data.canvas = QSize(d.NENDX, d.NTOPY);
     data.hasNumberField = d.__ISRAFFLE();
     data.isTheater = d.__ISTHEATER();

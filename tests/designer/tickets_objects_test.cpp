@@ -31,18 +31,6 @@ using pv::designer::TICKETS;
 
 namespace {
 
-QAction *findAction(QMenu &menu, const QByteArray &method)
-{
-    for (QAction *a : menu.actions()) {
-        if (a->menu()) {
-            if (QAction *inner = findAction(*a->menu(), method))
-                return inner;
-        } else if (gui::commandMethod(a) == method) {
-            return a;
-        }
-    }
-    return nullptr;
-}
 
 struct Objects : ::testing::Test
 {
@@ -229,7 +217,7 @@ TEST_F(Objects, TextModeMenuChangesTheSelectedTextField)
         std::vector<MenuKind> shown;
         designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind kind) -> QAction * {
             shown.push_back(kind);
-            return findAction(menu, c.method);
+            return pvtest::findAction(menu, c.method);
         });
         QTest::mouseClick(t->canvasWidget(), Qt::RightButton, {}, at(inField));
         EXPECT_EQ(shown, std::vector<MenuKind>{MenuKind::TextField});

@@ -29,18 +29,6 @@ using pv::designer::TICKETS;
 
 namespace {
 
-QAction *findAction(QMenu &menu, const QByteArray &method)
-{
-    for (QAction *a : menu.actions()) {
-        if (a->menu()) {
-            if (QAction *inner = findAction(*a->menu(), method))
-                return inner;
-        } else if (gui::commandMethod(a) == method) {
-            return a;
-        }
-    }
-    return nullptr;
-}
 
 // Saves the canvas as the user sees it when PVPRO_SHOTS names a folder.
 void shot(TICKETS *t, const char *name)
@@ -66,7 +54,7 @@ TEST(UserStory, TextAndPictureAddedToTheSampleShowOnPaperWhereTheCanvasShowedThe
     QWidget *canvas = t->canvasWidget();
     const auto at = [&](QPoint p) { return t->view().widgetFromCanvas(p); };
     const auto choose = [&](QPoint where, Qt::MouseButton button, const QByteArray &method) {
-        designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind) { return findAction(menu, method); });
+        designer::ScopedPopupRunner popups([&](QMenu &menu, MenuKind) { return pvtest::findAction(menu, method); });
         QTest::mouseClick(canvas, button, {}, at(where));
     };
     shot(t, "1-opened");

@@ -344,23 +344,28 @@ struct FakeDesigner : QWidget
     bool __ISRAFFLE() const { return true; }
     bool __ISTHEATER() const { return false; }
     void storeLiveTexts() {} // no live controls
+    // The layout of a format, every object with its control.
+    void take(const DesignerPrintData &from)
+    {
+        CFORMAT = from.CFORMAT;
+        APRINTS = from.APRINTS;
+        NENDX = from.canvas.width();
+        NTOPY = from.canvas.height();
+        int n = 1;
+        for (const auto &o : from.objects) {
+            ALAYOUT.slot(n).descriptor = o.descriptor;
+            ALAYOUT.slot(n).text = o.text;
+            ALAYOUT.slot(n).control = n;
+            ++n;
+        }
+    }
 };
 } // namespace
 
 TEST_F(PrintDialogs, PrintFromADesignerWindowKeepsItsJobValues)
 {
     FakeDesigner d;
-    d.CFORMAT = "T401";
-    d.APRINTS = designer.APRINTS;
-    d.NENDX = designer.canvas.width();
-    d.NTOPY = designer.canvas.height();
-    int n = 1;
-    for (const auto &o : designer.objects) {
-        d.ALAYOUT.slot(n).descriptor = o.descriptor;
-        d.ALAYOUT.slot(n).text = o.text;
-        d.ALAYOUT.slot(n).control = n; // every object has its control
-        ++n;
-    }
+    d.take(designer);
     pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &dlg) {
         if (auto *adj = dynamic_cast<PRINTADJUST *>(&dlg)) {
             adj->VERTICALSPINNER2->setValue(4);
@@ -390,17 +395,7 @@ TEST_F(PrintDialogs, PrintFromADesignerWindowKeepsItsJobValues)
 TEST_F(PrintDialogs, APdfFileChosenInSetupStaysChosenForTheNextPrint)
 {
     FakeDesigner d;
-    d.CFORMAT = "T401";
-    d.APRINTS = designer.APRINTS;
-    d.NENDX = designer.canvas.width();
-    d.NTOPY = designer.canvas.height();
-    int n = 1;
-    for (const auto &o : designer.objects) {
-        d.ALAYOUT.slot(n).descriptor = o.descriptor;
-        d.ALAYOUT.slot(n).text = o.text;
-        d.ALAYOUT.slot(n).control = n;
-        ++n;
-    }
+    d.take(designer);
     const QString chosen = data.file("chosen.pdf");
     // Setup of the first Print picks a PDF file; the second Print opens no Setup.
     const auto previous = TKPRINTDLG::setSetupRunner([&](pv::print::PrintingDevice &dev, QWidget *) {
