@@ -407,3 +407,50 @@ TEST_F(Objects, BackgroundAndFramePicturesShowOnTheCanvas)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Objects, PreviewDrawsATextFieldAlongItsBoxInsetFromTheReadingEdge)
+{
+    struct Case
+    {
+        void (TICKETS::*command)();
+        QChar align;
+    };
+    for (const Case &c : {Case{&TICKETS::ADDDESC270, u'L'}, Case{&TICKETS::ADDDESC90, u'L'}}) {
+        const int n = add(c.command, QPoint(460, 20));
+        ASSERT_GT(n, 0);
+        auto &s = t->ALAYOUT.slot(n);
+        s.descriptor.setColumn(72, c.align);
+        t->FORMVIEW();
+        QApplication::processEvents();
+        const QImage img = t->canvasWidget()->grab().toImage();
+        const QRect box = t->view().widgetRectFromCanvas(s.descriptor.geometry());
+        QRect ink;
+        for (int y = box.top() - 10; y <= box.bottom() + 10; ++y)
+            for (int x = box.left() - 10; x <= box.right() + 10; ++x)
+                if (qGray(img.pixel(x, y)) < 100)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.height(), ink.width()) << "reads along the box";
+        if (c.command == &TICKETS::ADDDESC270) {
+            // Reading downward from 3 pixels below the top, glyph tops to the right edge.
+            EXPECT_GE(ink.top(), box.top() + 3);
+            EXPECT_LE(ink.top(), box.top() + 6);
+            EXPECT_LE(ink.right(), box.right() - 2);
+            EXPECT_GE(ink.right(), box.right() - 8);
+        } else {
+            // Reading upward from 3 pixels above the bottom, glyph tops to the left edge.
+            EXPECT_LE(ink.bottom(), box.bottom() - 3);
+            EXPECT_GE(ink.bottom(), box.bottom() - 6);
+            EXPECT_GE(ink.left(), box.left() + 2);
+            EXPECT_LE(ink.left(), box.left() + 8);
+        }
+        // Put the field away so the next case has the spot to itself.
+        t->EDITLAYOUT();
+        t->OSELEDIT = s.control;
+        t->DELETEOBJECT();
+    }
+}
+
+} // namespace
