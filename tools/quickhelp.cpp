@@ -24,6 +24,7 @@ QUICKHELP::QUICKHELP(QWidget *owner, const QString &path) : gui::Dialog(owner, t
     // Read-only, but the reader may still select and copy.
     RICHEDIT1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RICHEDIT1->setBACKGROUNDCOLOR(QColor(233, 244, 254));
+    RICHEDIT1->document()->setDocumentMargin(8);
     connect(RICHEDIT1, &rtf::RICHEDIT20::linkPressed, this, [this](const QString &link) { rtf::openLink(this, link); });
 
     // Holds the focus, so no caret blinks in the page; too small to be seen.

@@ -20,7 +20,9 @@
 #include "printing/listprintdlg.h"
 #include "tools/backup.h"
 #include "tools/imagemanager.h"
+#include "tools/quickhelp.h"
 #include "tools/randselect.h"
+#include "tables/datafolder.h"
 
 #include <QDir>
 
@@ -92,6 +94,8 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         {"backup", [] { return std::make_unique<tools::DLGBACKUP>(nullptr, 1); }},
         {"restore", [] { return std::make_unique<tools::DLGBACKUP>(nullptr, 2); }},
         {"newer files", [] { return std::make_unique<tools::DLGNEWER>(nullptr); }},
+        {"quick help",
+         [] { return std::make_unique<tools::QUICKHELP>(nullptr, tables::quickHelpPath(QStringLiteral("QHBackup.rtf"))); }},
         {"graphics manager", [&] { return std::make_unique<tools::DLGIMAGES>(nullptr, QString(), data.path()); }},
         {"rename picture", [&] { return std::make_unique<tools::DLGRENAME>(nullptr, data.file("assets/logo.bmp")); }},
     };

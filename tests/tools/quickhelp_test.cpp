@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTextBlock>
@@ -85,6 +86,9 @@ TEST(QuickHelp, ShowsTheDeliveredBackupPageReadOnly)
         QTest::keyClicks(qh.RICHEDIT1, "xyz");
         QTest::keyClick(qh.RICHEDIT1, Qt::Key_Delete);
         EXPECT_EQ(qh.RICHEDIT1->toPlainText(), text);
+        // PVPRO_STORY_SHOTS=<folder> keeps a picture of the viewer for a look by eye.
+        if (const QString folder = qEnvironmentVariable("PVPRO_STORY_SHOTS"); !folder.isEmpty())
+            qh.grab().save(QDir(folder).filePath("quickhelp.png"));
     });
     tools::showBackupQuickHelp(nullptr);
     EXPECT_TRUE(ran);
