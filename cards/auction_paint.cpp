@@ -7,6 +7,7 @@
 #include "designer/modes.h"
 #include "drawing/fontdesc.h"
 #include "drawing/fonts.h"
+#include "drawing/picturecontrols.h"
 #include "drawing/pictures.h"
 #include "platform/gui/drawcontext.h"
 
@@ -112,7 +113,7 @@ void AUCTION::paintBackgroundPictures(gui::DrawContext &dc)
             continue;
         QString file = liveText(s.control).value_or(QString()).trimmed();
         if (!file.isEmpty() && !QFileInfo(file).isFile())
-            file = QDir::current().filePath("assets/" + QFileInfo(QString(file).replace(u'\\', u'/')).fileName());
+            file = QDir(drawing::pictureFolder()).filePath(QFileInfo(QString(file).replace(u'\\', u'/')).fileName());
         if (file.isEmpty() || !QFileInfo(file).isFile())
             continue;
         s.control->hide();

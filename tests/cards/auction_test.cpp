@@ -358,3 +358,36 @@ TEST_F(CardDesigner, AddedStubTextFieldTakesOneStubsSize)
     // The first stub text in slot order is the one repeated.
     EXPECT_NE(a->__GETFIRSTSTUBTEXTOBJECT(), s.control.data());
 }
+
+TEST_F(CardDesigner, SelectModePaintsBackgroundPicturesBackgroundModeDoesNot)
+{
+    AUCTION *a = openRecent("AU01", kAuction);
+    ASSERT_NE(a, nullptr);
+    const int before = a->ALAYOUT.usedCount();
+    a->ADDBACKGROUND();
+    ASSERT_EQ(a->ALAYOUT.usedCount(), before + 1);
+    QWidget *picture = a->ALAYOUT.slot(before + 1).control;
+    ASSERT_NE(picture, nullptr);
+    a->setLiveText(picture, QStringLiteral("sample.bmp")); // found in the picture folder
+    const layout::Box box = a->boxOf(picture);
+    const QRect area = a->view().widgetRectFromCanvas(box).adjusted(30, 30, -30, -30);
+
+    a->EDITLAYOUT();
+    ASSERT_TRUE(host.isToolbarItemEnabled(designer::cmd::BackgroundMode));
+    const QImage select = paint(a);
+    int inked = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 7)
+        for (int x = area.left(); x <= area.right(); x += 7)
+            inked += select.pixel(x, y) != qRgb(255, 255, 255) && select.pixel(x, y) != qRgb(242, 242, 242);
+    EXPECT_GT(inked, 50) << "the canvas paints the background picture";
+    EXPECT_TRUE(picture->isHidden()) << "and hides its control";
+
+    // With the background button off (BACKGROUND mode) the canvas paints none.
+    host.enableToolbarItem(designer::cmd::BackgroundMode, false);
+    const QImage background = paint(a);
+    int plain = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 7)
+        for (int x = area.left(); x <= area.right(); x += 7)
+            plain += background.pixel(x, y) != qRgb(255, 255, 255) && background.pixel(x, y) != qRgb(242, 242, 242);
+    EXPECT_LT(plain, inked / 4);
+}
