@@ -261,3 +261,19 @@ TEST_F(CardPrinting, AStockWithCardsPerSheetOutOfRangePrintsOnePerSheet)
     EXPECT_EQ(numbersBySheet(d, p), (std::vector<std::vector<qint64>>{{1}, {2}, {3}}));
     EXPECT_EQ(pvtest::pdfPages(p.pdf), 3);
 }
+
+TEST_F(CardPrinting, RomanNumberFieldPrintsRomanFiguresInEveryBox)
+{
+    DesignerPrintData d = load("AU01");
+    for (auto &o : d.objects)
+        if (o.descriptor.kind() == pv::layout::ObjectKind::Number)
+            o.descriptor.setColumn(74, u'R');
+    CardJobRequest r;
+    r.NCARDS = 1;
+    r.NSTART = "12";
+    r.CPFX = "No. ";
+    const Printed p = print(d, r, "roman.pdf");
+    EXPECT_EQ(count(p, "XII"), 26);
+    EXPECT_EQ(count(p, "12"), 0);
+    EXPECT_EQ(count(p, "No."), 26);
+}
