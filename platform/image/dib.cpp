@@ -52,15 +52,18 @@ QByteArray dibFromImage(const QImage &source)
     if (image.isNull())
         return {};
     const int w = image.width(), h = image.height();
+    // 24 bits per pixel: every reader takes them as opaque colour, where a
+    // fourth byte is read as transparency by some.
+    const int stride = (w * 3 + 3) & ~3;
     QByteArray dib;
-    dib.reserve(40 + qsizetype(w) * h * 4);
+    dib.reserve(40 + qsizetype(stride) * h);
     put32(dib, 40);
     put32(dib, std::uint32_t(w));
     put32(dib, std::uint32_t(h)); // positive: rows bottom-up
     put16(dib, 1);                // planes
-    put16(dib, 32);               // bits per pixel
+    put16(dib, 24);               // bits per pixel
     put32(dib, 0);                // BI_RGB
-    put32(dib, std::uint32_t(w) * std::uint32_t(h) * 4);
+    put32(dib, std::uint32_t(stride) * std::uint32_t(h));
     put32(dib, 3780);             // 96 dots per inch, in pixels per metre
     put32(dib, 3780);
     put32(dib, 0);                // colours used
@@ -72,8 +75,8 @@ QByteArray dibFromImage(const QImage &source)
             dib.append(char(qBlue(p)));
             dib.append(char(qGreen(p)));
             dib.append(char(qRed(p)));
-            dib.append(char(0));
         }
+        dib.append(stride - w * 3, '\0');
     }
     return dib;
 }

@@ -10,8 +10,8 @@
 
 namespace pv::image {
 
-// A packed DIB of the image: 40-byte header, 32 bits per pixel, no colour
-// table, rows bottom-up.
+// A packed DIB of the image: 40-byte header, 24 bits per pixel, no colour
+// table, rows bottom-up and padded to four bytes.
 QByteArray dibFromImage(const QImage &image);
 
 // The header rules; header points at the DIB's first byte and holds at

@@ -83,6 +83,7 @@ TEST(Dib, AScannedPictureWrittenAsBmpReadsBackWithGraphicsMagick)
     EXPECT_EQ(back.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(back.pixel(36, 19) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(back.pixel(5, 5) & 0xFFFFFF, qRgb(10, 200, 30) & 0xFFFFFFu);
+    EXPECT_EQ(qAlpha(back.pixel(5, 5)), 255) << "a scanned picture is opaque";
     // Qt's own reader agrees.
     EXPECT_EQ(QImage(path).size(), picture.size());
 

@@ -260,6 +260,7 @@ TEST_F(ScanInto, AScanIsSavedAsBmpListedAndSelected)
     const QImage back = pv::image::load(saved);
     ASSERT_FALSE(back.isNull());
     EXPECT_NEAR(back.width(), 39, 2);
+    EXPECT_EQ(qAlpha(back.pixel(back.width() / 2, back.height() / 2)), 255) << "shown opaque";
     EXPECT_EQ(dlg->CFILE, QStringLiteral("scan.jpg"));
     EXPECT_EQ(dlg->items(), (QStringList{"a.bmp", "scan.jpg"}));
     EXPECT_EQ(dlg->selectedItem(), 2);
