@@ -253,7 +253,8 @@ TEST_F(ScanInto, AScanIsSavedAsBmpListedAndSelected)
     ASSERT_TRUE(QFile::exists(saved));
     QFile f(saved);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray head = f.read(18);
+    const QByteArray head = f.read(30);
+    EXPECT_EQ(uchar(head[28]), 24) << "bits per pixel";
     EXPECT_EQ(head.left(2), QByteArray("BM"));
     EXPECT_EQ(uchar(head[14]), 40) << "40-byte info header";
     f.close();
