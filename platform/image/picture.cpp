@@ -51,6 +51,15 @@ QImage fromMagick(Magick::Image &img)
         for (std::size_t y = 0; y < h; ++y)
             img.write(0, ssize_t(y), w, 1, "BGRA", Magick::CharPixel, out.scanLine(int(y)));
     }
+    // Without a matte channel the library's opacity is whatever its pixel
+    // cache held; such a picture is opaque.
+    if (!img.matte()) {
+        for (int y = 0; y < out.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x)
+                line[x] |= 0xFF000000u;
+        }
+    }
     return out;
 }
 
