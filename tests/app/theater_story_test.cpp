@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,11 +103,13 @@ TEST(TheaterStory, MezzanineBlockPrintsThirtyTicketsInSeatOrder)
         });
         designer::ScopedPopupRunner noMenu([](QMenu &, designer::MenuKind) { return nullptr; });
         ASSERT_TRUE(shell->runCommand("OPENTICKETS3"));
+        QCoreApplication::processEvents(); // the new layout's menu comes once the window is up
     }
     ASSERT_EQ(shell->ACHILDWINDOWS.size(), 1);
     auto *t = qobject_cast<designer::TICKETS *>(shell->ACHILDWINDOWS.first().data());
     ASSERT_NE(t, nullptr);
-    for (const auto &[method, x] : {std::pair<QByteArray, int>{"ADDSECTION", 300}, {"ADDALPHAROW", 400}, {"ADDNUMERICSEAT", 500}}) {
+    for (const auto &[name, x] : {std::pair<QByteArray, int>{"ADDSECTION", 300}, {"ADDALPHAROW", 400}, {"ADDNUMERICSEAT", 500}}) {
+        const QByteArray method = name; // clang before 16 cannot capture a structured binding
         designer::ScopedPopupRunner popups([&](QMenu &menu, designer::MenuKind) { return pvtest::findAction(menu, method); });
         QTest::mouseClick(t->canvasWidget(), Qt::RightButton, {}, t->view().widgetFromCanvas(QPoint(x, 150)));
     }
