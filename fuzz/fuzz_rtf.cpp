@@ -8,13 +8,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-
-namespace {
-
-std::unique_ptr<QGuiApplication> g_app;
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -22,7 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static int argc = 1;
     static char name[] = "fuzz_rtf";
     static char *argv[] = {name, nullptr};
-    g_app = std::make_unique<QGuiApplication>(argc, argv);
+    // Never destroyed: at exit Qt's own statics are already gone.
+    new QGuiApplication(argc, argv);
     return 0;
 }
 

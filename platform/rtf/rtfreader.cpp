@@ -498,6 +498,9 @@ void Reader::text(QChar c)
 {
     if (m_stack.empty() || top().dest != Dest::Text)
         return;
+    // Control characters and object marks are no text of a block.
+    if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::ObjectReplacementCharacter)
+        return;
     if (!m_pending.isEmpty() && !(m_pendingState == top().ch))
         flush();
     if (m_pending.isEmpty())

@@ -261,6 +261,7 @@ TEST(Rtf, MalformedInputGivesADocumentOrAClearFailure)
         {"{\\rtf1 " + QByteArray(100000, '{') + "x", false, "nested"},
         {"{\\rtf1 " + QByteArray(rtf::kMaxInputBytes, 'a') + "}", false, "large"},
         {"{\\rtf1 \\uc99999 \\u65 abc}", true, "A"},
+        {"{\\rtf1 a\x18\x01" "b\\'07\\u65532?c}", true, "abc"},
     };
     for (const Case &c : cases) {
         QTextDocument doc;
