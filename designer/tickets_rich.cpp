@@ -7,6 +7,7 @@
 #include "drawing/richblock.h"
 #include "fields/numberfields.h"
 #include "layout/richblock.h"
+#include "platform/gui/commands.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/drawcontext.h"
 #include "platform/rtf/links.h"
@@ -82,7 +83,7 @@ QWidget *DesignerWindow::BLOCKRICH(const layout::ObjectDescriptor &d, int slot)
         const QPoint at = view().canvasFromWidget(local);
         const QByteArray method = runPopup(MenuKind::Block, prep, at, block);
         if (!method.isEmpty())
-            QMetaObject::invokeMethod(this, method.constData());
+            gui::dispatchCommand(this, method);
     });
     return block;
 }

@@ -1,10 +1,9 @@
 #include "drawing/fontdialog.h"
 
-#include "platform/gui/msgbox.h"
-
 #include "platform/gui/dialog.h"
 #include "drawing/fonts.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/msgbox.h"
 
 #include <QRegularExpression>
 #include <QSignalBlocker>

@@ -324,6 +324,22 @@ TEST_F(Blocks, SelectAllThenDeleteEmptiesTheBlock)
     EXPECT_EQ(b->toPlainText(), "gone soon");
 }
 
+TEST_F(Blocks, BlockMenuItemsReachTheBlock)
+{
+    const int n = addBlock(QPoint(100, 100));
+    MULTIRICH *b = edit(n);
+    QTest::keyClicks(b, "from the menu");
+    for (const char *method : {"ALLSELECT", "CLEAR"}) {
+        designer::ScopedPopupRunner runner([&](QMenu &menu, designer::MenuKind kind) -> QAction * {
+            EXPECT_EQ(kind, designer::MenuKind::Block);
+            return pvtest::findAction(menu, method);
+        });
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), b->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(b->viewport(), &e);
+    }
+    EXPECT_TRUE(b->document()->isEmpty());
+}
+
 TEST_F(Blocks, ContextMenuGreysCutCopyDeleteForABlankSelection)
 {
     const int n = addBlock(QPoint(100, 100));
