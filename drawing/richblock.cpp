@@ -47,6 +47,13 @@ MULTIRICH::MULTIRICH(QWidget *owner, int id) : rtf::RICHEDIT20(owner), m_id(id)
     connect(this, &QTextEdit::textChanged, this, &MULTIRICH::edited);
 }
 
+// QTextEdit's destructor changes the text after this object's own part is
+// gone: the notification must not reach it then.
+MULTIRICH::~MULTIRICH()
+{
+    disconnect(this, &QTextEdit::textChanged, this, &MULTIRICH::edited);
+}
+
 void MULTIRICH::SETFONT()
 {
     CTEXT = VALUE();

@@ -26,6 +26,7 @@ class MULTIRICH : public rtf::RICHEDIT20
 public:
     // id: 4000 + the slot number.
     MULTIRICH(QWidget *owner, int id);
+    ~MULTIRICH() override;
 
     int controlId() const { return m_id; }
     // The format of the selection (of the character before the caret when
