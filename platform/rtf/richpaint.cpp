@@ -27,6 +27,28 @@ QPaintDevice *canvasDevice()
     return &device;
 }
 
+// Measuring and drawing must stop at the same line, so both walk the lines here;
+// a null painter only measures. What does not fit is not drawn.
+qreal walkFittingLines(const QTextDocument &doc, qreal height, QPainter *painter, QPointF topLeft)
+{
+    qreal bottom = 0;
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QRectF box = layout->blockBoundingRect(b);
+        const QTextLayout *tl = b.layout();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const qreal lineBottom = box.top() + line.y() + line.height();
+            if (lineBottom > height + 0.01)
+                return bottom;
+            if (painter)
+                line.draw(painter, topLeft + box.topLeft());
+            bottom = lineBottom;
+        }
+    }
+    return bottom;
+}
+
 } // namespace
 
 PreparedText::PreparedText(const QString &rtf, qreal width) : m_doc(std::make_unique<QTextDocument>())
@@ -60,39 +82,12 @@ bool PreparedText::isEmpty() const
 
 qreal PreparedText::fittingHeight(qreal height) const
 {
-    qreal bottom = 0;
-    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
-    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
-        const QRectF box = layout->blockBoundingRect(b);
-        const QTextLayout *tl = b.layout();
-        for (int i = 0; i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
-            const qreal lineBottom = box.top() + line.y() + line.height();
-            if (lineBottom > height + 0.01)
-                return bottom;
-            bottom = lineBottom;
-        }
-    }
-    return bottom;
+    return walkFittingLines(*m_doc, height, nullptr, {});
 }
 
 qreal PreparedText::paint(QPainter &painter, QPointF topLeft, qreal height) const
 {
-    qreal bottom = 0;
-    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
-    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
-        const QRectF box = layout->blockBoundingRect(b);
-        const QTextLayout *tl = b.layout();
-        for (int i = 0; i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
-            const qreal lineBottom = box.top() + line.y() + line.height();
-            if (lineBottom > height + 0.01)
-                return bottom; // what does not fit is not drawn
-            line.draw(&painter, topLeft + box.topLeft());
-            bottom = lineBottom;
-        }
-    }
-    return bottom;
+    return walkFittingLines(*m_doc, height, &painter, topLeft);
 }
 
 } // namespace pv::rtf
