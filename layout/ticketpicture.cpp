@@ -135,6 +135,20 @@ const QImage &TicketPicture::pictureLayer() const
     return *m_pictures;
 }
 
+// Number and seat fields place their text by the same alignment codes.
+void TicketPicture::drawFieldText(gui::DrawContext &dc, const NumberField &field, const NumberFieldCodes &codes,
+                                  const QString &text) const
+{
+    dc.selectFont(field.font);
+    const int len = drawing::GETTXLEN(&dc, text);
+    const Box box = m_objects[field.index].descriptor.geometry();
+    const QPoint at = layout::numberTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len,
+                                               m_canvas.height());
+    dc.setTextColor(field.colour);
+    dc.textOut(at.x(), at.y(), text);
+    dc.setTextColor(Qt::black);
+}
+
 void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number,
                                QStringView typedStart) const
 {
@@ -142,14 +156,7 @@ void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, q
     const auto codes = layout::NumberFieldCodes::fromDescriptor(d.text());
     const QString value = layout::numberFieldText(codes, number, typedStart, true, m_job.pool);
     const QString text = m_job.LNONO ? value : m_job.prefix + value;
-    dc.selectFont(field.font);
-    const int len = drawing::GETTXLEN(&dc, text);
-    const Box box = d.geometry();
-    const QPoint at = layout::numberTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len,
-                                               m_canvas.height());
-    dc.setTextColor(field.colour);
-    dc.textOut(at.x(), at.y(), text);
-    dc.setTextColor(Qt::black);
+    drawFieldText(dc, field, codes, text);
 }
 
 QString seatFieldValue(QChar seatCode, const SeatValues &seat)
@@ -172,14 +179,7 @@ void TicketPicture::drawSeat(gui::DrawContext &dc, const NumberField &field, qin
     if (text.isEmpty())
         return;
     const auto codes = layout::NumberFieldCodes::fromDescriptor(d.text());
-    dc.selectFont(field.font);
-    const int len = drawing::GETTXLEN(&dc, text);
-    const Box box = d.geometry();
-    const QPoint at = layout::numberTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len,
-                                               m_canvas.height());
-    dc.setTextColor(field.colour);
-    dc.textOut(at.x(), at.y(), text);
-    dc.setTextColor(Qt::black);
+    drawFieldText(dc, field, codes, text);
 }
 
 void TicketPicture::drawText(gui::DrawContext &dc, const TextField &field) const

@@ -30,6 +30,7 @@ namespace pv::rtf { class PreparedText; }
 
 namespace pv::layout {
 
+struct NumberFieldCodes;
 class RandomPool;
 
 // One object of the layout table: its slot (1 on top), descriptor and slot text.
@@ -176,6 +177,8 @@ private:
     void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number, QStringView typedStart) const;
     void drawText(gui::DrawContext &dc, const TextField &field) const;
     void drawSeat(gui::DrawContext &dc, const NumberField &field, qint64 number) const;
+    void drawFieldText(gui::DrawContext &dc, const NumberField &field, const NumberFieldCodes &codes,
+                       const QString &text) const;
     TextField textField(std::size_t index) const;
 };
 
