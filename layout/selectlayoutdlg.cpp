@@ -153,7 +153,7 @@ SELECTLAYOUT::SELECTLAYOUT(QWidget *owner, const QString &formatCode, const QStr
     fillLayouts(preselectName, true);
     if (!caption.isEmpty())
         setWindowTitle(caption);
-    connect(LISTBOX1, &QListWidget::itemDoubleClicked, this, [this] { open(); });
+    connect(LISTBOX1, &QListWidget::itemDoubleClicked, this, [this] { openLayout(); });
     connect(LISTBOX2, &QListWidget::itemDoubleClicked, this, [this] { FID = selectedFormat(); });
 }
 
@@ -215,7 +215,7 @@ void SELECTLAYOUT::LISTBOXSELECT(gui::ControlEvent &event)
 void SELECTLAYOUT::BUTTONCLICK(gui::ControlEvent &event)
 {
     if (event.name == u"PUSHBUTTON1") {
-        open();
+        openLayout();
     } else if (event.name == u"PUSHBUTTON5") {
         if (LISTBOX2->currentItem()) {
             FID = selectedFormat();
@@ -231,7 +231,7 @@ void SELECTLAYOUT::BUTTONCLICK(gui::ControlEvent &event)
     }
 }
 
-void SELECTLAYOUT::open()
+void SELECTLAYOUT::openLayout()
 {
     if (!LISTBOX2->currentItem() || selectedLayout().isNull())
         return;

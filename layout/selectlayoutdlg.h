@@ -50,7 +50,7 @@ private:
     void setLayoutButtons(bool on);
     QString selectedFormat() const;
     QString selectedLayout() const;
-    void open();
+    void openLayout();
     void rename();
     void remove();
 };

@@ -9,9 +9,13 @@ build="${PVPRO_ASAN_BUILD_DIR:-$here/build-asan}"
 jobs="${PVPRO_JOBS:-$(nproc)}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  # Line tables are enough for the reports' stack traces, and -O1 keeps this
+  # second build of everything within CI's time on a two-core machine.
+  opt="-O1 -gline-tables-only -DNDEBUG"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DPVPRO_BENCH=OFF
 fi
