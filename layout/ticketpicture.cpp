@@ -228,29 +228,31 @@ void TicketPicture::METADESC(gui::DrawContext &dc, const TicketObject &object) c
     }
 }
 
+const TicketPicture::NumberField *TicketPicture::fieldInSlot(const std::vector<NumberField> &fields,
+                                                             int slot) const
+{
+    for (const NumberField &f : fields) {
+        if (m_objects[f.index].slot == slot)
+            return &f;
+    }
+    return nullptr;
+}
+
 void TicketPicture::METANUMBER(gui::DrawContext &dc, const TicketObject &object, qint64 number,
                                QStringView typedStart) const
 {
     if (object.descriptor.kind() != ObjectKind::Number)
         return;
-    for (const NumberField &f : m_numbers) {
-        if (m_objects[f.index].slot == object.slot) {
-            drawNumber(dc, f, number, typedStart);
-            return;
-        }
-    }
+    if (const NumberField *f = fieldInSlot(m_numbers, object.slot))
+        drawNumber(dc, *f, number, typedStart);
 }
 
 void TicketPicture::METASEAT(gui::DrawContext &dc, const TicketObject &object, qint64 number) const
 {
     if (object.descriptor.kind() != ObjectKind::Seat)
         return;
-    for (const NumberField &f : m_seatFields) {
-        if (m_objects[f.index].slot == object.slot) {
-            drawSeat(dc, f, number);
-            return;
-        }
-    }
+    if (const NumberField *f = fieldInSlot(m_seatFields, object.slot))
+        drawSeat(dc, *f, number);
 }
 
 void TicketPicture::METARICH(gui::DrawContext &dc, const TicketObject &object) const

@@ -177,6 +177,7 @@ private:
     void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number, QStringView typedStart) const;
     void drawText(gui::DrawContext &dc, const TextField &field) const;
     void drawSeat(gui::DrawContext &dc, const NumberField &field, qint64 number) const;
+    const NumberField *fieldInSlot(const std::vector<NumberField> &fields, int slot) const;
     void drawFieldText(gui::DrawContext &dc, const NumberField &field, const NumberFieldCodes &codes,
                        const QString &text) const;
     TextField textField(std::size_t index) const;
