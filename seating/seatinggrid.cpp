@@ -34,14 +34,19 @@ SeatingGridModel::SeatingGridModel(SeatingSetupFiles &files, QObject *parent)
     reload();
 }
 
+SeatingGridModel::Row SeatingGridModel::readCurrent(const SEATING &t)
+{
+    return Row{t.RECNO(), t.THEATER().trimmed(), t.block()};
+}
+
 void SeatingGridModel::reload()
 {
     beginResetModel();
-    m_records.clear();
+    m_rows.clear();
     if (m_files.isOpen()) {
         SEATING &t = m_files.table();
         for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-            m_records.push_back(t.RECNO());
+            m_rows.push_back(readCurrent(t));
         t.GOTOP();
     }
     endResetModel();
@@ -49,13 +54,13 @@ void SeatingGridModel::reload()
 
 int SeatingGridModel::recordOf(int row) const
 {
-    return row >= 0 && row < int(m_records.size()) ? m_records[size_t(row)] : 0;
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].record : 0;
 }
 
 int SeatingGridModel::rowOf(int record) const
 {
-    for (size_t i = 0; i < m_records.size(); ++i)
-        if (m_records[i] == record)
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].record == record)
             return int(i);
     return -1;
 }
@@ -68,7 +73,7 @@ bool SeatingGridModel::goToRow(int row) const
 
 int SeatingGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_records.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int SeatingGridModel::columnCount(const QModelIndex &parent) const
@@ -78,25 +83,26 @@ int SeatingGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant SeatingGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !goToRow(index.row()))
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    const SEATING &t = m_files.table();
+    const Row &r = m_rows[size_t(index.row())];
+    const SeatingBlock &b = r.block;
     const int c = index.column();
     if (c == ColUseRowI) {
         if (role == Qt::CheckStateRole)
-            return t.USEROWI() ? Qt::Checked : Qt::Unchecked;
+            return b.useRowI ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (c) {
-    case ColTheater: return t.THEATER().trimmed();
-    case ColSection: return t.SECTION().trimmed();
-    case ColFirstRow: return t.FIRSTROW().trimmed();
-    case ColLastRow: return t.LASTROW().trimmed();
-    case ColFirstSeat: return t.FIRSTSEAT();
-    case ColLastSeat: return t.LASTSEAT();
-    case ColOddEvenAll: return t.ODDEVENALL().trimmed();
+    case ColTheater: return r.theater;
+    case ColSection: return b.section.trimmed();
+    case ColFirstRow: return b.firstRow.trimmed();
+    case ColLastRow: return b.lastRow.trimmed();
+    case ColFirstSeat: return b.firstSeat;
+    case ColLastSeat: return b.lastSeat;
+    case ColOddEvenAll: return b.oddEvenAll.trimmed();
     default: return {};
     }
 }
@@ -140,6 +146,7 @@ bool SeatingGridModel::setData(const QModelIndex &index, const QVariant &value, 
     default: return false;
     }
     ok = ok && t.COMMIT();
+    m_rows[size_t(index.row())] = readCurrent(t);
     if (ok) {
         emit dataChanged(index, index);
         emit fieldChanged();

@@ -45,8 +45,19 @@ signals:
     void fieldChanged();
 
 private:
+    // What a row shows, read when the rows are read or the row written.
+    // Painting reads these alone: a view that moved the table to each row
+    // it paints would leave a command acting on the last row painted.
+    struct Row
+    {
+        int record = 0;
+        QString theater;
+        SeatingBlock block;
+    };
+    static Row readCurrent(const SEATING &t);
+
     SeatingSetupFiles &m_files;
-    std::vector<int> m_records;
+    std::vector<Row> m_rows;
 };
 
 class SeatingCellDelegate : public QStyledItemDelegate

@@ -143,21 +143,24 @@ void DLGTHEATER::addBlock()
 void DLGTHEATER::deleteBlock()
 {
     const int row = m_grid->currentIndex().row();
-    if (!m_files->isOpen() || !m_model->goToRow(row))
+    // The block is the one selected now, whatever happens while the question is up.
+    const int record = m_model->recordOf(row);
+    if (!m_files->isOpen() || record <= 0)
         return;
     if (gui::TEXTBOX(this, QStringLiteral("Delete selected item?"), QStringLiteral("Are you sure you want to delete this line item?"),
                      gui::Buttons::OkCancel, gui::Icon::Question)
         != gui::Reply::Ok)
         return;
     SEATING &t = m_files->table();
-    if (!t.DELETE() || !t.PACK()) {
-        gui::WARNINGBOX(this, QStringLiteral("Delete Block"),
-                        QStringLiteral("The block could not be removed from the seating table: %1").arg(t.STATUS()));
-    }
+    const bool deleted = t.GOTO(record) && t.RECNO() == record && t.DELETE() && t.PACK();
+    const QString why = t.STATUS();
     LCHANGE = true;
     m_model->reload();
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), ColTheater));
+    if (!deleted)
+        gui::WARNINGBOX(this, QStringLiteral("Delete Block"),
+                        QStringLiteral("The block could not be removed from the seating table: %1").arg(why));
 }
 
 void DLGTHEATER::editBlock()
@@ -195,7 +198,10 @@ void DLGTHEATER::SAVE()
 
 void DLGTHEATER::rollBack(const QString &copy, const QString &missingText)
 {
-    switch (m_files->rollBackTo(copy)) {
+    const SeatingSetupFiles::Rollback outcome = m_files->rollBackTo(copy);
+    // The grid shows the table as it now is before any box is up.
+    m_model->reload();
+    switch (outcome) {
     case SeatingSetupFiles::Rollback::Done:
         break;
     case SeatingSetupFiles::Rollback::CopyMissing:
@@ -206,7 +212,6 @@ void DLGTHEATER::rollBack(const QString &copy, const QString &missingText)
                         missingText + QStringLiteral(" The seating table was left as it was."));
         break;
     }
-    m_model->reload();
 }
 
 void DLGTHEATER::cancel()

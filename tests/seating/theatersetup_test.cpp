@@ -9,8 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +285,55 @@ TEST_F(TheaterSetup, DeleteBlockAsksAndPacksTheTable)
     });
     EXPECT_EQ(asked.first().caption, "Delete selected item?");
     EXPECT_EQ(sectionsIn(data.path()).size(), 1);
+}
+
+// The question is a real box; while it is up the grid is painted again (as
+// a window manager or another window would make it), and only then is the
+// box answered. The block deleted is the one selected when Delete was
+// pressed, whichever row was painted last.
+TEST_F(TheaterSetup, DeleteBlockDeletesTheSelectedBlockWhateverIsPaintedWhileItAsks)
+{
+    for (const int selected : {0, 1}) {
+        SCOPED_TRACE(selected);
+        SetUp();
+        asked.clear();
+        QString chosen;
+        QString boxText;
+        run([&](DLGTHEATER &dlg) {
+            SeatingGridModel *m = dlg.grid()->gridModel();
+            ASSERT_EQ(m->rowCount(), 2);
+            dlg.grid()->setCurrentIndex(m->index(selected, ColSection));
+            chosen = m->index(selected, ColSection).data().toString();
+            {
+                const pv::gui::ScopedAnswerer realBoxes{pv::gui::Answerer()};
+                QTimer answer;
+                QObject::connect(&answer, &QTimer::timeout, [&] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    if (!box || !box->isVisible())
+                        return;
+                    answer.stop();
+                    boxText = box->windowTitle() + ": " + box->text();
+                    // Every row is painted, the last one last.
+                    dlg.grid()->viewport()->repaint();
+                    dlg.grid()->scrollToBottom();
+                    dlg.grid()->viewport()->repaint();
+                    box->button(QMessageBox::Ok)->click();
+                });
+                answer.start(10);
+                dlg.PUSHBUTTON2->click();
+            }
+            EXPECT_TRUE(dlg.LCHANGE);
+            ASSERT_EQ(m->rowCount(), 1);
+            EXPECT_NE(m->index(0, ColSection).data().toString(), chosen);
+            replies = {Reply::Yes};
+            dlg.PUSHBUTTON6->click(); // saved
+        });
+        EXPECT_EQ(boxText, "Delete selected item?: Are you sure you want to delete this line item?");
+        QStringList left = kOpening;
+        left.removeOne(chosen);
+        EXPECT_EQ(sectionsIn(data.path()), left);
+        EXPECT_EQ(sectionsIn(data.path(), "seathold.dbf"), left);
+    }
 }
 
 TEST_F(TheaterSetup, TypedCellsAreCheckedWhenTheEditEnds)
