@@ -1,5 +1,6 @@
 #include "seating/cellchecks.h"
 
+#include "platform/dbf/cp1252.h"
 #include "seating/expansion.h"
 
 namespace pv::seating {
@@ -25,6 +26,38 @@ CellCheck mixedKinds()
             QStringLiteral("Row values must be both alpha or both numeric or the section will be ignored.")};
 }
 
+// The characters of text that the table's code page cannot hold, each once.
+QString unstorable(const QString &text)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        bool lossless = true;
+        char byte[2];
+        dbf::toCp1252(one, byte, 2, &lossless);
+        if ((!lossless || c == 0) && !out.contains(one)) {
+            if (!out.isEmpty())
+                out += QLatin1Char(' ');
+            out += c == 0 ? QStringLiteral("NUL") : one;
+        }
+    }
+    return out;
+}
+
+// A seat number field holds four digits.
+bool isSeatNumber(const QString &typed)
+{
+    const QString v = typed.trimmed();
+    if (v.isEmpty())
+        return false;
+    for (const QChar c : v)
+        if (c < u'0' || c > u'9')
+            return false;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok && n <= 9999;
+}
+
 } // namespace
 
 CellCheck checkSeatingCell(const QString &column, const QString &typed, bool useRowI, const QString &otherEnd)
@@ -45,6 +78,16 @@ CellCheck checkSeatingCell(const QString &column, const QString &typed, bool use
         const QString v = typed.trimmed();
         if (v != u"B" && v != u"O" && v != u"E")
             return restored("Invalid value");
+    }
+    if ((col == u"FIRSTSEAT" || col == u"LASTSEAT") && !isSeatNumber(typed))
+        return restored("Invalid value");
+    if (col == u"THEATER" || col == u"SECTION") {
+        const QString bad = unstorable(typed);
+        if (!bad.isEmpty()) {
+            CellCheck refused = restored("Invalid value");
+            refused.text = QStringLiteral("The seating table cannot hold these characters: %1\n%2").arg(bad, refused.text);
+            return refused;
+        }
     }
     return {};
 }

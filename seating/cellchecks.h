@@ -1,6 +1,7 @@
 #pragma once
 // The checks of the theater setup grid when a cell edit ends: the two row
-// ends and the odd/even/all letter. A refused value never reaches the table;
+// ends, the odd/even/all letter, and whether the seat numbers and names are
+// values their fields can hold. A refused value never reaches the table;
 // row ends of different kinds are kept with a warning, since such a block
 // yields no tickets.
 #include <QString>

@@ -5,7 +5,6 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QSpinBox>
 
 namespace pv::seating {
 
@@ -135,8 +134,16 @@ bool SeatingGridModel::setData(const QModelIndex &index, const QVariant &value, 
     case ColSection: ok = t.setSECTION(value.toString()); break;
     case ColFirstRow: ok = t.setFIRSTROW(value.toString().trimmed()); break;
     case ColLastRow: ok = t.setLASTROW(value.toString().trimmed()); break;
-    case ColFirstSeat: ok = t.setFIRSTSEAT(qBound(0, value.toInt(), 9999)); break;
-    case ColLastSeat: ok = t.setLASTSEAT(qBound(0, value.toInt(), 9999)); break;
+    case ColFirstSeat:
+    case ColLastSeat: {
+        // A number the field cannot hold is refused, never bent to fit.
+        const QString typed = value.toString();
+        if (checkSeatingCell(seatingColumnField(index.column()), typed, false, {}).verdict == CellVerdict::Refuse)
+            return false;
+        const int n = typed.trimmed().toInt();
+        ok = index.column() == ColFirstSeat ? t.setFIRSTSEAT(n) : t.setLASTSEAT(n);
+        break;
+    }
     case ColOddEvenAll: ok = t.setODDEVENALL(value.toString().trimmed()); break;
     case ColUseRowI:
         if (role != Qt::CheckStateRole)
@@ -159,15 +166,15 @@ QWidget *SeatingCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
 {
     const int c = index.column();
     QWidget *editor = nullptr;
-    if (c == ColFirstSeat || c == ColLastSeat) {
-        auto *spin = new QSpinBox(parent);
-        spin->setRange(0, 9999);
-        spin->setFrame(false);
-        editor = spin;
-    } else if (c >= 0 && c < ColUseRowI) {
+    if (c >= 0 && c < ColUseRowI) {
         auto *line = new QLineEdit(parent);
         line->setFrame(false);
-        line->setMaxLength(kWidths[c]);
+        // Seat numbers take any text, so that one the field cannot hold is
+        // refused with a message rather than cut short as it is typed.
+        if (c == ColFirstSeat || c == ColLastSeat)
+            line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        else
+            line->setMaxLength(kWidths[c]);
         if (upperCased(c)) {
             // Letters turn to capitals as they are typed.
             QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString &text) {
@@ -200,9 +207,9 @@ void SeatingCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
     auto *line = qobject_cast<QLineEdit *>(editor);
     auto *grid = qobject_cast<SeatingGridModel *>(model);
     const int c = index.column();
-    if (line && grid && (c == ColFirstRow || c == ColLastRow || c == ColOddEvenAll)) {
-        if (!line->isModified())
-            return; // a cell left as it was is neither checked nor written
+    if (line && grid && !line->isModified() && (c == ColFirstRow || c == ColLastRow || c == ColOddEvenAll))
+        return; // a row end or odd/even cell left as it was is neither checked nor written
+    if (line && grid && line->isModified()) {
         const int otherColumn = c == ColFirstRow ? ColLastRow : ColFirstRow;
         const bool useRowI = model->index(index.row(), ColUseRowI).data(Qt::CheckStateRole).toInt() == Qt::Checked;
         const QString other = c == ColOddEvenAll ? QString() : model->index(index.row(), otherColumn).data(Qt::EditRole).toString();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -117,6 +118,20 @@ struct TheaterSetup : ::testing::Test
         return out;
     }
 };
+
+// Letters beyond ASCII come as an input method commits them.
+void typeInto(QWidget *editor, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(editor, QString(c));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(editor, &commit);
+        }
+    }
+}
 
 const QStringList kOpening{"Balcony", "Stalls"};
 const QStringList kWithBox{"Balcony", "Box", "Stalls"};
@@ -356,6 +371,13 @@ TEST_F(TheaterSetup, TypedCellsAreCheckedWhenTheEditEnds)
         {ColOddEvenAll, "o", 13, "", "O"},
         {ColOddEvenAll, "x", 13, "Invalid value", "B"},
         {ColFirstRow, "i", 27, "", "A"},
+        // What a field cannot hold is refused, never bent to fit.
+        {ColFirstSeat, "42", 13, "", "42"},
+        {ColFirstSeat, "abc", 13, "Invalid value", "1"},
+        {ColLastSeat, "9999999", 13, "Invalid value", "10"},
+        {ColLastSeat, "", 13, "Invalid value", "10"},
+        {ColSection, "Театр", 13, "Invalid value", "Stalls"},
+        {ColSection, "Parterre", 13, "", "Parterre"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " in column " + std::to_string(c.column));
@@ -366,11 +388,11 @@ TEST_F(TheaterSetup, TypedCellsAreCheckedWhenTheEditEnds)
             const QModelIndex cell = m->index(0, c.column);
             dlg.grid()->setCurrentIndex(cell);
             dlg.grid()->edit(cell);
-            auto *editor = qobject_cast<QLineEdit *>(dlg.grid()->cellDelegate()->openEditor());
+            QWidget *editor = dlg.grid()->cellDelegate()->openEditor();
             ASSERT_NE(editor, nullptr);
-            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(editor, Qt::Key_Backspace);
-            QTest::keyClicks(editor, c.typed);
+            typeInto(editor, QString::fromUtf8(c.typed));
             dlg.grid()->__ENDEDITFIELD(c.endKey);
             EXPECT_EQ(dlg.grid()->cellDelegate()->openEditor(), nullptr);
             EXPECT_EQ(m->index(0, c.column).data().toString(), c.stored);
