@@ -4,6 +4,8 @@
 
 #include <QTime>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -16,16 +18,28 @@ namespace {
 class MersenneSource : public RandomSource
 {
 public:
+    MersenneSource()
+    {
+        std::random_device device;
+        for (auto &word : m_key)
+            word = device();
+    }
     void seed(double value) override
     {
+        // The clock seed often repeats (it is 0 for a tenth of a second in
+        // every ten), and equal seeds alone would give equal orders; a key
+        // drawn once per source and a count of reseeds keep them apart.
         std::uint64_t bits = 0;
         static_assert(sizeof bits == sizeof value);
         std::memcpy(&bits, &value, sizeof bits);
-        m_engine.seed(bits);
+        std::seed_seq sequence{std::uint32_t(bits), std::uint32_t(bits >> 32), m_key[0], m_key[1], m_key[2], m_key[3], ++m_reseeds};
+        m_engine.seed(sequence);
     }
     double next() override { return std::uniform_real_distribution<double>(0.0, 1.0)(m_engine); }
 
 private:
+    std::array<std::uint32_t, 4> m_key{};
+    std::uint32_t m_reseeds = 0;
     std::mt19937_64 m_engine{std::random_device{}()};
 };
 
@@ -35,13 +49,6 @@ double seedFromClock()
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
     return clockSeed(ticks, QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
-}
-
-// A position 1..n from one draw; 0 counts as 1.
-int position(RandomSource &random, int n)
-{
-    const int p = int(std::ceil(random.next() * n));
-    return std::clamp(p, 1, n);
 }
 
 } // namespace
@@ -68,15 +75,12 @@ int entryNumber(const QString &entry)
 
 void SHAKEARRAY(std::vector<int> &pool, RandomSource &random)
 {
-    const int n = int(pool.size());
-    if (n == 0)
-        return;
-    // The number of exchanges does not grow with the pool.
-    const int count = 10000 + int(std::ceil(random.next() * 50));
-    for (int k = 0; k < count; ++k) {
-        const int i = position(random, n);
-        const int j = position(random, n);
-        std::swap(pool[size_t(i - 1)], pool[size_t(j - 1)]);
+    // Fisher-Yates over the whole pool: the display walks it from the first
+    // position, so every position must be equally likely to hold any number,
+    // however long the user waits before Draw.
+    for (size_t i = pool.size(); i > 1; --i) {
+        const auto j = std::min(size_t(random.next() * double(i)), i - 1);
+        std::swap(pool[i - 1], pool[j]);
     }
 }
 

@@ -39,7 +39,7 @@ QString drawnEntry(int ordinal, int number);
 // The number of an entry (its last six characters).
 int entryNumber(const QString &entry);
 
-// Shuffles the pool in place by a fixed count of random exchanges.
+// Shuffles the pool in place; every order is equally likely.
 void SHAKEARRAY(std::vector<int> &pool, RandomSource &random);
 
 class WinnerDraw

@@ -5,7 +5,10 @@
 
 #include <QTest>
 
+#include <array>
+#include <map>
 #include <numeric>
+#include <random>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -170,8 +173,8 @@ TEST(WinnerDraw, ARangeWhoseNumbersAreAllDrawnIsExhausted)
 
 TEST(WinnerDraw, ExhaustedAfterDrawingBothNumbersOfATwoNumberRange)
 {
-    // The constant generator makes the shuffle predictable: the pool stays in order.
-    WinnerDraw w(std::make_unique<ConstantSource>(0.0), [] { return 0.0; });
+    // A draw just below 1 makes every exchange keep its place: the pool stays in order.
+    WinnerDraw w(std::make_unique<ConstantSource>(0.999999), [] { return 0.0; });
     ASSERT_EQ(w.start("3", "4"), WinnerDraw::StartResult::Running);
     EXPECT_EQ(stepAndDraw(w, 1), 3);
     EXPECT_FALSE(w.startDisabled());
@@ -220,6 +223,83 @@ TEST(WinnerDraw, ClockSeedTakesTheHundredthsOfTheTickCount)
     EXPECT_DOUBLE_EQ(clockSeed(123456, 36000.0), 0.35 * 36000.0 / 10.0);
     EXPECT_DOUBLE_EQ(clockSeed(120000, 36000.0), 0.0);
     EXPECT_LT(clockSeed(9990, 86399.0), 8554.0);
+}
+
+TEST(WinnerDraw, EveryNumberOfALargeRangeIsEquallyLikelyWhateverTheWait)
+{
+    // Many drawings, each started afresh and drawn after a wait of one to
+    // ten seconds of display steps. A fair drawing spreads the winners evenly
+    // over the range; one that leaves the pool nearly in order gives the
+    // numbers near the low end, since the display walks the pool from its start.
+    struct Case
+    {
+        int high;
+        int drawings;
+    };
+    const Case cases[] = {{100000, 400}, {999999, 100}};
+    constexpr int kBins = 10;
+    for (const Case &c : cases) {
+        std::mt19937 waits(7);
+        std::uniform_int_distribution<int> steps(1000 / 6, 10000 / 6);
+        std::array<int, kBins> counts{};
+        int lowest = 0; // winners in the lowest 2% of the range
+        for (int k = 0; k < c.drawings; ++k) {
+            WinnerDraw w = makeDraw(0.25 + 17.31 * k);
+            ASSERT_EQ(w.start("1", QString::number(c.high)), WinnerDraw::StartResult::Running);
+            const int n = stepAndDraw(w, steps(waits));
+            ASSERT_GE(n, 1);
+            ++counts[size_t(std::min(kBins - 1, int(qint64(n - 1) * kBins / c.high)))];
+            if (n <= c.high / 50)
+                ++lowest;
+        }
+        const double expected = double(c.drawings) / kBins;
+        double chiSquare = 0;
+        for (int count : counts)
+            chiSquare += (count - expected) * (count - expected) / expected;
+        // 27.9 is the 0.1% point of chi-square with nine degrees of freedom.
+        EXPECT_LT(chiSquare, 27.9) << "1.." << c.high;
+        // A uniform drawing puts 2% there; allow three times that.
+        EXPECT_LE(lowest, c.drawings * 6 / 100) << "1.." << c.high;
+    }
+}
+
+TEST(WinnerDraw, ShuffleGivesEveryOrderOfASmallPool)
+{
+    // Three numbers have six orders; each should come up about as often.
+    TestSource source;
+    source.seed(4.5);
+    std::map<std::vector<int>, int> seen;
+    for (int k = 0; k < 6000; ++k) {
+        std::vector<int> pool{1, 2, 3};
+        SHAKEARRAY(pool, source);
+        ++seen[pool];
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    for (const auto &[order, count] : seen)
+        EXPECT_NEAR(count, 1000, 150) << order[0] << order[1] << order[2];
+}
+
+TEST(WinnerDraw, TheProgramsGeneratorGivesNewOrdersForARepeatedSeed)
+{
+    // The clock seed is often the same (0 for a tenth of a second in every
+    // ten seconds): equal seeds must still not repeat a drawing, within one
+    // run or between runs.
+    auto draws = [](RandomSource &r) {
+        r.seed(0.0);
+        std::vector<double> v(8);
+        for (double &d : v)
+            d = r.next();
+        return v;
+    };
+    const auto first = makeDefaultRandomSource();
+    const auto second = makeDefaultRandomSource();
+    const std::vector<double> a = draws(*first);
+    EXPECT_NE(a, draws(*first)) << "the same run";
+    EXPECT_NE(a, draws(*second)) << "another run";
+    for (double d : a) {
+        EXPECT_GE(d, 0.0);
+        EXPECT_LT(d, 1.0);
+    }
 }
 
 // ---- The dialog
