@@ -125,16 +125,23 @@ void DLGTHEATER::addBlock()
     QString theater;
     if (t.GOBOTTOM() && !t.EOF_())
         theater = t.THEATER().trimmed();
-    if (!t.APPEND())
+    if (!t.APPEND()) {
+        gui::WARNINGBOX(this, QStringLiteral("Add Block"),
+                        QStringLiteral("No block could be added to the seating table: %1").arg(t.STATUS()));
         return;
+    }
     LCHANGE = true;
     t.setTHEATER(theater.isEmpty() ? QStringLiteral("New Theater") : theater);
     t.setODDEVENALL(QStringLiteral("B"));
     t.setFIRSTROW(QStringLiteral("A"));
     t.setLASTROW(QStringLiteral("A"));
-    t.COMMIT();
+    const bool written = t.COMMIT();
+    const QString why = t.STATUS();
     const int added = t.RECNO();
     m_model->reload();
+    if (!written)
+        gui::WARNINGBOX(this, QStringLiteral("Add Block"),
+                        QStringLiteral("The new block could not be written whole to the seating table: %1").arg(why));
     const int row = m_model->rowOf(added);
     m_grid->setCurrentIndex(m_model->index(row, ColTheater));
     m_grid->setFocus();

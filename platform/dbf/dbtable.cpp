@@ -596,10 +596,11 @@ bool DbTable::append()
     rec.append('\x1a');
     const bool ok = writeAt(m_fd, rec.constData(), rec.size(), qint64(m_headerLen) + qint64(count) * m_recLen)
                     && writeHeaderCount(quint32(count + 1));
+    const int why = ok ? 0 : errno; // a full disk, most often
     if (shared)
         setLock(m_fd, F_UNLCK, kAppendByte, 1);
     if (!ok)
-        return fail(QStringLiteral("Cannot append to %1").arg(path));
+        return fail(QStringLiteral("Cannot append to %1: %2").arg(path, QString::fromLocal8Bit(strerror(why))));
     m_rec = blankRecord();
     m_orig = m_rec;
     m_memoCache.clear();

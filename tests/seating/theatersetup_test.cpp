@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
+#include "tests/support/filelimit.h"
 #include "tests/support/tempdata.h"
 
 using namespace pv::seating;
@@ -277,6 +280,23 @@ TEST_F(TheaterSetup, AddBlockJoinsTheLastTheaterOrStartsANewOne)
         replies = {Reply::Yes};
         dlg.PUSHBUTTON6->click();
     });
+}
+
+TEST_F(TheaterSetup, AddBlockOnAFullDiskSaysWhyAndAddsNothing)
+{
+    run([&](DLGTHEATER &dlg) {
+        {
+            const pvtest::FileSizeLimit full(QFileInfo(data.file("seating.dbf")).size());
+            dlg.PUSHBUTTON1->click();
+        }
+        EXPECT_EQ(dlg.grid()->gridModel()->rowCount(), 2);
+        EXPECT_FALSE(dlg.LCHANGE);
+        dlg.PUSHBUTTON6->click();
+    });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, "Add Block");
+    EXPECT_TRUE(asked[0].text.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << asked[0].text.toStdString();
+    EXPECT_EQ(sectionsIn(data.path()), kOpening);
 }
 
 TEST_F(TheaterSetup, DeleteBlockAsksAndPacksTheTable)
