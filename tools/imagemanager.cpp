@@ -34,6 +34,18 @@ DLGIMAGES::ScannerCheck &scannerCheck()
 
 void questionBeep() { gui::BEEP(); }
 
+// Pictures are found whatever their letter case, so they are listed so too.
+class PictureItem : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        const int c = text().compare(other.text(), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : text() < other.text();
+    }
+};
+
 } // namespace
 
 bool acceptableNewName(const QString &oldPath, const QString &newName)
@@ -271,7 +283,7 @@ void DLGIMAGES::GETFILES(const QString &name)
             continue;
         // Letter case does not count, as it does not on the other system.
         for (const QString &f : dir.entryList({QString::fromLatin1(pattern)}, QDir::Files | QDir::Hidden))
-            LISTBOX1->addItem(f);
+            LISTBOX1->addItem(new PictureItem(f));
     }
     int select = 1;
     const QString wanted = name.trimmed();

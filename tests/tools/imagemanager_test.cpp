@@ -76,22 +76,25 @@ TEST_F(Manager, AnEmptyOrMissingFolderShowsNothingAndRenameOnlyBeeps)
 TEST_F(Manager, ListsTheCheckedTypesSortedAndPreviewsTheFirst)
 {
     picture("b.jpg");
-    picture("a.bmp");
+    picture("Banana.jpg");
+    picture("apple.bmp");
     picture("c.tif");
     picture("d.pcx");
     picture("notes.txt");
     picture("UPPER.BMP");
+    picture("Zebra.TIF");
     auto dlg = open();
-    EXPECT_EQ(dlg->items(), (QStringList{"UPPER.BMP", "a.bmp", "b.jpg", "c.tif", "d.pcx"}));
+    // Letter case does not count in the order, as it does not in finding them.
+    EXPECT_EQ(dlg->items(), (QStringList{"apple.bmp", "b.jpg", "Banana.jpg", "c.tif", "d.pcx", "UPPER.BMP", "Zebra.TIF"}));
     EXPECT_EQ(dlg->selectedItem(), 1);
-    EXPECT_EQ(dlg->CFILE, QStringLiteral("UPPER.BMP"));
+    EXPECT_EQ(dlg->CFILE, QStringLiteral("apple.bmp"));
     EXPECT_TRUE(dlg->TWAINIMG->hasPicture());
 
     // Unchecking a type rebuilds the list and selects item 1; the preview stays.
-    dlg->LISTBOX1->setCurrentRow(2); // the user picks b.jpg
+    dlg->LISTBOX1->setCurrentRow(1); // the user picks b.jpg
     EXPECT_EQ(dlg->CFILE, QStringLiteral("b.jpg"));
     dlg->CHECKBOX2->click();
-    EXPECT_EQ(dlg->items(), (QStringList{"UPPER.BMP", "a.bmp", "c.tif", "d.pcx"}));
+    EXPECT_EQ(dlg->items(), (QStringList{"apple.bmp", "c.tif", "d.pcx", "UPPER.BMP", "Zebra.TIF"}));
     EXPECT_EQ(dlg->selectedItem(), 1);
     EXPECT_TRUE(dlg->TWAINIMG->FILENAME().endsWith("b.jpg"));
     EXPECT_EQ(dlg->CFILE, QStringLiteral("b.jpg"));
