@@ -125,7 +125,6 @@ bool DbTable::zap()
         qToLittleEndian<quint32>(1, memo.data());
         memo[16] = 0x03;
         ok = replaceFile(memoPath(), memo, modeOf(memoPath()));
-        m_memoResStart = m_memoResEnd = 0;
     }
     ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace();
     releaseExclusive();

@@ -4,10 +4,14 @@
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
+
+#include <algorithm>
 
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 // dBASE III memo file: 512-byte blocks, each text ended by 0x1A 0x1A.
 namespace pv::dbf {
@@ -77,9 +81,7 @@ QString DbTable::memoTooLong() const
     return QString();
 }
 
-// A rewritten memo fills the rest of its old blocks with 0x1A, so the
-// blocks it owns can still be counted: the block of the terminator and every
-// following block made only of 0x1A.
+// The blocks a memo's text takes: up to the block of its terminator.
 quint32 DbTable::memoBlocksUsed(quint32 block) const
 {
     if (block == 0 || m_memoFd < 0)
@@ -87,7 +89,6 @@ quint32 DbTable::memoBlocksUsed(quint32 block) const
     const qint64 start = qint64(block) * kBlock;
     QByteArray chunk;
     qint64 want = kBlock;
-    quint32 blocks = 0;
     for (qint64 off = start; off - start < kMaxMemo;) {
         // One byte more than the run, to see a terminator split across it.
         chunk.resize(want + 1);
@@ -100,85 +101,234 @@ quint32 DbTable::memoBlocksUsed(quint32 block) const
             const qint64 idx = end - chunk.constData();
             const qint64 at = off - start + idx;
             const int term = (idx + 1 < got && chunk[idx + 1] == 0x1A) ? 2 : 1;
-            blocks = quint32((at + term + kBlock - 1) / kBlock);
-            break;
+            return quint32((at + term + kBlock - 1) / kBlock);
         }
         if (got <= want)
-            return 0; // no terminator: do not reuse what we cannot measure
+            return 0; // no terminator: do not free what we cannot measure
         off += want;
         want = qMin<qint64>(want * 4, 256 * kBlock);
     }
-    if (blocks == 0)
-        return 0;
-    const QByteArray filler(kBlock, '\x1a');
-    QByteArray b(kBlock, '\0');
-    while (blocks < 65536 && readAt(m_memoFd, b.data(), kBlock, start + qint64(blocks) * kBlock) == kBlock
-           && b == filler)
-        ++blocks;
-    return blocks;
+    return 0;
 }
 
-// Memo blocks are claimed from the file in runs, under a short lock, so that
-// writing many records does not lock the memo file for every one.
-quint32 DbTable::reserveMemoBlocks(quint32 n)
+namespace {
+
+// Runs of blocks that no record points to any more are listed in the memo
+// file's first block, past the bytes dBASE readers look at: a tag, the
+// next-free block the list was written with, the runs and a checksum. A
+// list whose next-free differs was written before another program changed
+// the file and is not trusted.
+constexpr int kListAt = 32;
+constexpr char kListTag[4] = {'P', 'V', 'F', 'L'};
+constexpr int kListHead = 4 + 4 + 2;
+constexpr int kListMax = (kBlock - kListAt - kListHead - 4) / 8;
+
+quint32 listChecksum(const char *p, int n)
 {
-    if (m_memoResEnd - m_memoResStart >= n) {
-        const quint32 at = m_memoResStart;
-        m_memoResStart += n;
-        return at;
-    }
-    if (shared && !lockBriefly(m_memoFd, kMemoAllocByte)) {
-        fail(QStringLiteral("Memo file is locked"));
-        return 0;
-    }
-    char mh[4];
+    quint32 h = 2166136261u; // FNV-1a
+    for (int i = 0; i < n; ++i)
+        h = (h ^ quint8(p[i])) * 16777619u;
+    return h;
+}
+
+struct MemoHeader
+{
+    QByteArray block;
     quint32 next = 0;
-    if (readAt(m_memoFd, mh, 4, 0) == 4)
-        next = qFromLittleEndian<quint32>(mh);
-    const qint64 sizeBlocks = (fileSize(m_memoFd) + kBlock - 1) / kBlock;
-    // Writers claim runs just past the end of the file. A pointer further out
-    // than any claim reaches is damage: trusted, it would grow the file by
-    // up to two terabytes, so the file's own end is used instead.
-    if (qint64(next) > sizeBlocks + kMaxMemo / kBlock + kMemoRun)
-        next = 0;
-    next = quint32(qMax<qint64>(qMax<qint64>(next, 1), sizeBlocks));
-    const quint32 start = next == m_memoResEnd ? m_memoResStart : next;
-    const quint32 end = qMax(next, start + n) + kMemoRun;
-    qToLittleEndian<quint32>(end, mh);
-    const bool ok = end > start && writeAt(m_memoFd, mh, 4, 0);
-    if (shared)
-        setLock(m_memoFd, F_UNLCK, kMemoAllocByte, 1);
-    if (!ok) {
-        fail(QStringLiteral("Cannot write memo file"));
-        return 0;
+    std::vector<MemoRun> free;
+};
+
+MemoHeader readMemoHeader(int fd)
+{
+    MemoHeader h;
+    h.block = QByteArray(kBlock, '\0');
+    readAt(fd, h.block.data(), kBlock, 0);
+    const char *b = h.block.constData();
+    h.next = qFromLittleEndian<quint32>(b);
+    const char *l = b + kListAt;
+    if (memcmp(l, kListTag, 4) != 0 || qFromLittleEndian<quint32>(l + 4) != h.next)
+        return h;
+    const int count = qFromLittleEndian<quint16>(l + 8);
+    if (count > kListMax)
+        return h;
+    const int len = kListHead + 8 * count;
+    if (qFromLittleEndian<quint32>(l + len) != listChecksum(l, len))
+        return h;
+    for (int k = 0; k < count; ++k) {
+        const MemoRun r{qFromLittleEndian<quint32>(l + kListHead + 8 * k),
+                        qFromLittleEndian<quint32>(l + kListHead + 8 * k + 4)};
+        if (r.start < 1 || r.blocks < 1 || qint64(r.start) + r.blocks > h.next) {
+            h.free.clear();
+            return h;
+        }
+        h.free.push_back(r);
     }
-    m_memoResStart = start + n;
-    m_memoResEnd = end;
-    return start;
+    return h;
 }
 
-// Gives back the claimed blocks nobody has used, when no one claimed after us.
-void DbTable::releaseMemoBlocks()
+// Sorted, joined where runs touch, and the largest kept when too many.
+void tidy(std::vector<MemoRun> &runs)
 {
-    if (m_memoFd < 0 || m_memoResEnd == m_memoResStart || readOnly)
+    std::sort(runs.begin(), runs.end(), [](const MemoRun &a, const MemoRun &b) { return a.start < b.start; });
+    std::vector<MemoRun> out;
+    for (const MemoRun &r : runs) {
+        if (!out.empty() && qint64(out.back().start) + out.back().blocks >= r.start) {
+            const qint64 end = qMax<qint64>(qint64(out.back().start) + out.back().blocks, qint64(r.start) + r.blocks);
+            out.back().blocks = quint32(end - out.back().start);
+        } else {
+            out.push_back(r);
+        }
+    }
+    if (int(out.size()) > kListMax) {
+        std::sort(out.begin(), out.end(), [](const MemoRun &a, const MemoRun &b) { return a.blocks > b.blocks; });
+        out.resize(kListMax);
+        std::sort(out.begin(), out.end(), [](const MemoRun &a, const MemoRun &b) { return a.start < b.start; });
+    }
+    runs = std::move(out);
+}
+
+bool writeMemoHeader(int fd, MemoHeader &h)
+{
+    char *b = h.block.data();
+    qToLittleEndian<quint32>(h.next, b);
+    char *l = b + kListAt;
+    memcpy(l, kListTag, 4);
+    qToLittleEndian<quint32>(h.next, l + 4);
+    qToLittleEndian<quint16>(quint16(h.free.size()), l + 8);
+    for (size_t k = 0; k < h.free.size(); ++k) {
+        qToLittleEndian<quint32>(h.free[k].start, l + kListHead + 8 * k);
+        qToLittleEndian<quint32>(h.free[k].blocks, l + kListHead + 8 * k + 4);
+    }
+    const int len = kListHead + 8 * int(h.free.size());
+    qToLittleEndian<quint32>(listChecksum(l, len), l + len);
+    return writeAt(fd, b, kBlock, 0);
+}
+
+} // namespace
+
+// Whether no record, deleted ones included, points into the n blocks at
+// start, nor holds a text that runs into them.
+bool DbTable::memoRunUnused(quint32 start, quint32 n) const
+{
+    std::vector<int> memoAt;
+    for (const Field &f : fields)
+        if (f.def.type == 'M')
+            memoAt.push_back(1 + f.offset);
+    const qint64 count = recCount();
+    const qint64 per = qMax<qint64>(1, (256 * 1024) / m_recLen);
+    QByteArray buf;
+    quint32 below = 0;
+    for (qint64 r = 0; r < count; r += per) {
+        const qint64 k = qMin(per, count - r);
+        buf.resize(k * m_recLen);
+        if (readAt(m_fd, buf.data(), buf.size(), qint64(m_headerLen) + r * m_recLen) != buf.size())
+            return false;
+        for (qint64 i = 0; i < k; ++i)
+            for (int at : memoAt) {
+                const quint32 p = memoPointer(buf.constData() + i * m_recLen + at);
+                if (p == 0)
+                    continue;
+                if (p >= start && qint64(p) < qint64(start) + n)
+                    return false;
+                if (p < start)
+                    below = qMax(below, p);
+            }
+    }
+    if (below == 0)
+        return true;
+    const quint32 used = memoBlocksUsed(below);
+    return used > 0 && qint64(below) + used <= start;
+}
+
+// Writes whole blocks where no record points: in a listed free run checked
+// to be unused, else past the end. Only then does the header count them as
+// taken, so a failure or a crash never leaves it claiming what was not
+// written. Returns the first block, 0 on failure.
+quint32 DbTable::storeMemoBlocks(const QByteArray &data)
+{
+    const quint32 blocks = quint32(data.size() / kBlock);
+    if (shared && !lockBriefly(m_memoFd, kMemoAllocByte)) {
+        fail(QStringLiteral("Memo file %1 is locked by another user").arg(memoPath()));
+        return 0;
+    }
+    const auto unlock = qScopeGuard([&] {
+        if (shared)
+            setLock(m_memoFd, F_UNLCK, kMemoAllocByte, 1);
+    });
+    MemoHeader h = readMemoHeader(m_memoFd);
+    const qint64 size = fileSize(m_memoFd);
+    const qint64 sizeBlocks = (size + kBlock - 1) / kBlock;
+    // A next-free block far past the file's end is damage: trusted, it
+    // would grow the file by up to two terabytes.
+    const qint64 next = qint64(h.next) > sizeBlocks + kMaxMemo / kBlock ? 0 : h.next;
+    const quint32 end = quint32(qMax<qint64>(qMax<qint64>(next, sizeBlocks), 1));
+    quint32 at = 0;
+    for (size_t k = 0; k < h.free.size();) {
+        MemoRun &r = h.free[k];
+        // A run at the end of the file may grow past it.
+        const bool tail = qint64(r.start) + r.blocks >= end;
+        if (r.blocks < blocks && !tail) {
+            ++k;
+            continue;
+        }
+        if (!memoRunUnused(r.start, blocks)) {
+            h.free.erase(h.free.begin() + qsizetype(k)); // not ours to hand out
+            continue;
+        }
+        at = r.start;
+        const quint32 taken = qMin(blocks, r.blocks);
+        r.start += taken;
+        r.blocks -= taken;
+        if (r.blocks == 0)
+            h.free.erase(h.free.begin() + qsizetype(k));
+        break;
+    }
+    const bool atEnd = at == 0;
+    if (atEnd)
+        at = end;
+    h.next = quint32(qMax<qint64>(end, qint64(at) + blocks));
+    if (!writeAt(m_memoFd, data.constData(), data.size(), qint64(at) * kBlock)
+        || !writeMemoHeader(m_memoFd, h)) {
+        const QString why = reason();
+        // What a full disk took of the new blocks is given back.
+        if (qint64(at) + blocks > sizeBlocks && size >= 0)
+            (void)!::ftruncate(m_memoFd, size);
+        fail(QStringLiteral("Cannot write memo file %1%2").arg(memoPath(), why));
+        return 0;
+    }
+    return at;
+}
+
+// Lists blocks that no record points to any more, for later texts.
+void DbTable::releaseMemoRuns(const std::vector<MemoRun> &runs)
+{
+    if (runs.empty() || m_memoFd < 0 || readOnly)
         return;
     if (shared && !lockBriefly(m_memoFd, kMemoAllocByte))
-        return;
-    char mh[4];
-    if (readAt(m_memoFd, mh, 4, 0) == 4 && qFromLittleEndian<quint32>(mh) == m_memoResEnd) {
-        qToLittleEndian<quint32>(m_memoResStart, mh);
-        writeAt(m_memoFd, mh, 4, 0);
-    }
+        return; // the blocks stay unused: nothing is lost but space
+    MemoHeader h = readMemoHeader(m_memoFd);
+    const qint64 limit = qMax<qint64>(h.next, (fileSize(m_memoFd) + kBlock - 1) / kBlock);
+    for (const MemoRun &r : runs)
+        if (r.start >= 1 && r.blocks >= 1 && qint64(r.start) + r.blocks <= limit)
+            h.free.push_back(r);
+    tidy(h.free);
+    writeMemoHeader(m_memoFd, h);
     if (shared)
         setLock(m_memoFd, F_UNLCK, kMemoAllocByte, 1);
-    m_memoResStart = m_memoResEnd = 0;
 }
 
-bool DbTable::writeMemos()
+// Texts are never written over the ones the record points to: each goes
+// to blocks nobody uses, and the old blocks are listed in *replaced, to be
+// given back once the record points elsewhere. *stored is the new run.
+bool DbTable::writeMemos(std::vector<MemoRun> *replaced, MemoRun *stored)
 {
-    std::vector<std::pair<int, QByteArray>> fresh;
+    QByteArray buf;
+    std::vector<std::pair<int, quint32>> placed; // field, block within buf
     for (const auto &[i, text] : m_pendingMemo) {
         char *ptr = m_rec.data() + 1 + fields[size_t(i)].offset;
+        if (const quint32 old = memoPointer(ptr))
+            if (const quint32 n = memoBlocksUsed(old))
+                replaced->push_back({old, n});
         if (text.isEmpty()) {
             memset(ptr, ' ', 10);
             continue;
@@ -188,38 +338,19 @@ bool DbTable::writeMemos()
         bytes[n] = 0x1A;
         bytes[n + 1] = 0x1A;
         bytes.truncate(n + 2);
-        const quint32 need = quint32((bytes.size() + kBlock - 1) / kBlock);
-        const quint32 old = memoPointer(ptr);
-        const quint32 owned = old > 0 ? memoBlocksUsed(old) : 0;
-        if (owned >= need) {
-            // The old text's blocks hold the new one: rewrite in place.
-            bytes.append(QByteArray(qsizetype(owned) * kBlock - bytes.size(), '\x1a'));
-            if (!writeAt(m_memoFd, bytes.constData(), bytes.size(), qint64(old) * kBlock))
-                return fail(QStringLiteral("Cannot write memo file"));
-            continue;
-        }
-        fresh.emplace_back(i, std::move(bytes));
+        placed.emplace_back(i, quint32(buf.size() / kBlock));
+        buf.append(bytes);
+        buf.append(QByteArray((kBlock - bytes.size() % kBlock) % kBlock, '\0'));
     }
-    if (!fresh.empty()) {
-        quint32 total = 0;
-        for (const auto &f : fresh)
-            total += quint32((f.second.size() + kBlock - 1) / kBlock);
-        const quint32 next = reserveMemoBlocks(total);
-        if (next == 0)
+    if (!buf.isEmpty()) {
+        const quint32 at = storeMemoBlocks(buf);
+        if (at == 0)
             return false;
-        QByteArray buf;
-        buf.reserve(qsizetype(total) * kBlock);
-        quint32 at = next;
-        for (auto &[i, bytes] : fresh) {
-            const quint32 blocks = quint32((bytes.size() + kBlock - 1) / kBlock);
-            const QByteArray ptr = QByteArray::number(at).rightJustified(10, ' ');
+        *stored = {at, quint32(buf.size() / kBlock)};
+        for (const auto &[i, rel] : placed) {
+            const QByteArray ptr = QByteArray::number(at + rel).rightJustified(10, ' ');
             memcpy(m_rec.data() + 1 + fields[size_t(i)].offset, ptr.constData(), 10);
-            buf.append(bytes);
-            buf.append(QByteArray(qsizetype(blocks) * kBlock - bytes.size(), '\0'));
-            at += blocks;
         }
-        if (!writeAt(m_memoFd, buf.constData(), buf.size(), qint64(next) * kBlock))
-            return fail(QStringLiteral("Cannot write memo file"));
     }
     for (auto &[i, text] : m_pendingMemo)
         m_memoCache[i] = std::move(text);

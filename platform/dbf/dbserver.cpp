@@ -1,5 +1,6 @@
 #include "platform/dbf/dbserver.h"
 
+#include "platform/dbf/cp1252.h"
 #include "platform/dbf/dbtable.h"
 
 #include <QFileInfo>
@@ -109,6 +110,8 @@ QVariant DBSERVER::FIELDPUT(int pos, const QVariant &value)
 }
 
 bool DBSERVER::APPEND() { return d->append(); }
+bool DBSERVER::LOCKAPPEND() { return d->lockAppend(); }
+bool DBSERVER::UNLOCKAPPEND() { return d->unlockAppend(); }
 bool DBSERVER::DELETE() { return d->setDeleted(true); }
 bool DBSERVER::RECALL() { return d->setDeleted(false); }
 bool DBSERVER::COMMIT() { return d->commit(); }
@@ -142,6 +145,31 @@ bool DBSERVER::COPYDB(const FILESPEC &target, bool overwrite)
 bool DBSERVER::APPENDDB(const FILESPEC &source)
 {
     return d->appendFrom(tablePath(source, QStringLiteral(".dbf")));
+}
+
+QString asStored(const QString &text, int width)
+{
+    QByteArray bytes(qMax(0, width), ' ');
+    toCp1252(text, bytes.data(), bytes.size());
+    QString s = fromCp1252(bytes);
+    s.replace(QChar(0), QChar(u' '));
+    return s;
+}
+
+QStringList unstorable(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        i += n - 1;
+        bool lossless = true;
+        char b[2];
+        toCp1252(c, b, 1, &lossless);
+        if ((!lossless || c.at(0).unicode() == 0) && !out.contains(c))
+            out << c;
+    }
+    return out;
 }
 
 bool SetExclusive() { return g_exclusive; }

@@ -95,6 +95,12 @@ public:
 
     // Editing. APPEND adds a blank record and makes it current.
     bool APPEND();
+    // Holds off every other append until UNLOCKAPPEND, so that a look-up
+    // and the append that depends on it are one step. Meanwhile APPEND's
+    // record reaches the file whole at its COMMIT (or UNLOCKAPPEND) or not
+    // at all; before that only this server sees it.
+    bool LOCKAPPEND();
+    bool UNLOCKAPPEND();
     bool DELETE();
     bool RECALL();
     bool COMMIT();   // writes pending changes and the header
@@ -125,6 +131,16 @@ public:
 private:
     std::unique_ptr<DbTable> d;
 };
+
+// How text reads back from a text field of the given width, untrimmed.
+QString asStored(const QString &text, int width);
+// The characters of text, each once and in order, that a text field cannot
+// hold: those outside the tables' code page, and NUL.
+QStringList unstorable(const QString &text);
+
+// For fault tests: called before each write the engine makes to a file;
+// returning false fails that write as a full disk would. Empty: no hook.
+void setWriteHook(std::function<bool()> hook);
 
 // The run-wide exclusive setting; FALSE unless changed.
 bool SetExclusive();

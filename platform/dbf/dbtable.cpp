@@ -557,22 +557,65 @@ bool DbTable::flush()
         m_dirty = false;
         return true;
     }
-    if (!m_pendingMemo.empty() && !writeMemos())
-        return false;
-    if (!writeAt(m_fd, m_rec.constData(), m_recLen, qint64(m_headerLen) + qint64(m_recno - 1) * m_recLen))
-        return fail(QStringLiteral("Cannot write %1").arg(path));
-    for (auto &idx : m_indexes) {
-        const QByteArray oldKey = idx->expr.eval(m_orig.constData());
-        const QByteArray newKey = idx->expr.eval(m_rec.constData());
-        if (oldKey != newKey) {
-            idx->remove(oldKey, quint32(m_recno));
-            idx->insert(newKey, quint32(m_recno));
+    std::vector<MemoRun> replaced;
+    MemoRun stored;
+    const bool memos = !m_pendingMemo.empty();
+    if (memos && !writeMemos(&replaced, &stored))
+        return flushFailed(stored);
+    // On a table others share, a crash leaves the record as it was or as it
+    // is now: its new texts are on disk before it points at them, and its
+    // old ones are listed as free only once it no longer does.
+    const bool ordered = memos && (shared || m_appendPending);
+    if (ordered && ::fsync(m_memoFd) != 0) {
+        fail(QStringLiteral("Cannot write memo file %1%2").arg(memoPath(), reason()));
+        return flushFailed(stored);
+    }
+    const qint64 at = qint64(m_headerLen) + qint64(m_recno - 1) * m_recLen;
+    if (m_appendPending) {
+        // Past the count the record is nobody's until the count takes it in.
+        QByteArray rec = m_rec;
+        rec.append('\x1a');
+        if (!writeAt(m_fd, rec.constData(), rec.size(), at) || !writeHeaderCount(quint32(m_recno))) {
+            fail(QStringLiteral("Cannot append to %1%2").arg(path, reason()));
+            return flushFailed(stored);
+        }
+        m_appendPending = false;
+        for (auto &idx : m_indexes)
+            idx->insert(idx->expr.eval(m_rec.constData()), quint32(m_recno));
+    } else {
+        if (!writeAt(m_fd, m_rec.constData(), m_recLen, at)) {
+            fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
+            return flushFailed(stored);
+        }
+        for (auto &idx : m_indexes) {
+            const QByteArray oldKey = idx->expr.eval(m_orig.constData());
+            const QByteArray newKey = idx->expr.eval(m_rec.constData());
+            if (oldKey != newKey) {
+                idx->remove(oldKey, quint32(m_recno));
+                idx->insert(newKey, quint32(m_recno));
+            }
         }
     }
+    if (!replaced.empty() && (!ordered || ::fsync(m_fd) == 0))
+        releaseMemoRuns(replaced);
     m_orig = m_rec;
     m_dirty = false;
     refindPos();
     return true;
+}
+
+// An append that failed is dropped whole, its texts given back: once the
+// append lock is let go, trying it again could add it twice. Other changes
+// stay pending, to be tried again.
+bool DbTable::flushFailed(const MemoRun &stored)
+{
+    if (m_appendPending) {
+        m_appendPending = false;
+        if (stored.blocks > 0)
+            releaseMemoRuns({stored});
+        setEof();
+    }
+    return false;
 }
 
 bool DbTable::writeHeaderCount(quint32 count)
@@ -587,6 +630,21 @@ bool DbTable::append()
     status.clear();
     if (!writable() || !flush())
         return false;
+    if (m_appendHeld) {
+        quint32 counted = 0;
+        if (!readCount(&counted) || counted >= quint32(INT_MAX - 2))
+            return fail(QStringLiteral("Cannot append to %1").arg(path));
+        m_rec = blankRecord();
+        m_orig = m_rec;
+        m_memoCache.clear();
+        m_pendingMemo.clear();
+        m_recno = int(counted) + 1;
+        m_eof = m_bof = false;
+        m_appendPending = true;
+        m_dirty = true;
+        m_ipos = positions();
+        return true;
+    }
     if (shared && !lockBriefly(m_fd, kAppendByte))
         return fail(QStringLiteral("Cannot lock %1 to append").arg(path));
     quint32 counted = 0;
@@ -613,6 +671,30 @@ bool DbTable::append()
     return true;
 }
 
+bool DbTable::lockAppend()
+{
+    status.clear();
+    if (!writable() || !flush())
+        return false;
+    if (m_appendHeld)
+        return true;
+    if (shared && !lockBriefly(m_fd, kAppendByte))
+        return fail(QStringLiteral("%1 is busy: another user is adding to it").arg(path));
+    m_appendHeld = true;
+    return true;
+}
+
+bool DbTable::unlockAppend()
+{
+    if (m_fd < 0 || !m_appendHeld)
+        return false;
+    const bool ok = flush();
+    if (shared)
+        setLock(m_fd, F_UNLCK, kAppendByte, 1);
+    m_appendHeld = false;
+    return ok;
+}
+
 bool DbTable::setDeleted(bool del)
 {
     if (!writable())
@@ -637,7 +719,6 @@ bool DbTable::close()
         return false;
     bool ok = flush();
     ok = saveIndexes() && ok;
-    releaseMemoBlocks();
     m_indexes.clear();
     m_order = 0;
     if (m_memoFd >= 0)
@@ -646,6 +727,7 @@ bool DbTable::close()
     m_fd = m_memoFd = -1;
     m_locks.clear();
     m_flocked = false;
+    m_appendHeld = m_appendPending = false;
     m_eof = m_bof = true;
     return ok;
 }

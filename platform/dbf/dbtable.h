@@ -16,6 +16,12 @@
 
 namespace pv::dbf {
 
+struct MemoRun
+{
+    quint32 start = 0;
+    quint32 blocks = 0;
+};
+
 class DbTable
 {
 public:
@@ -55,6 +61,11 @@ public:
     QVariant put(int field, const QVariant &value);
 
     bool append();
+    // While held, no one else appends, and an append reaches the file only
+    // when it is written: memos, then the record, then the count; a failure
+    // leaves the table as it was.
+    bool lockAppend();
+    bool unlockAppend();
     bool setDeleted(bool del);
     bool commit();
     bool pack();
@@ -102,9 +113,11 @@ private:
     QString readMemo(quint32 block) const;
     QString memoTooLong() const;
     quint32 memoBlocksUsed(quint32 block) const;
-    bool writeMemos();
-    quint32 reserveMemoBlocks(quint32 n);
-    void releaseMemoBlocks();
+    bool writeMemos(std::vector<MemoRun> *replaced, MemoRun *stored);
+    bool memoRunUnused(quint32 start, quint32 n) const;
+    quint32 storeMemoBlocks(const QByteArray &data);
+    void releaseMemoRuns(const std::vector<MemoRun> &runs);
+    bool flushFailed(const MemoRun &stored);
     bool writeHeaderCount(quint32 count);
     bool readCount(quint32 *count) const;
     bool reopenAfterReplace();
@@ -136,8 +149,8 @@ private:
     int m_order = 0;
     qsizetype m_ipos = 0;
 
-    quint32 m_memoResStart = 0; // blocks claimed but not yet written
-    quint32 m_memoResEnd = 0;
+    bool m_appendHeld = false;
+    bool m_appendPending = false; // the current record is not in the file yet
 
     std::set<int> m_locks;
     bool m_flocked = false;

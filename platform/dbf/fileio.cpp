@@ -1,5 +1,6 @@
 #include "platform/dbf/fileio.h"
 
+#include "platform/dbf/dbserver.h"
 #include "platform/dbf/filespec.h"
 
 #include <QDate>
@@ -10,11 +11,25 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace pv::dbf {
+
+namespace {
+std::function<bool()> g_writeHook;
+}
+
+void setWriteHook(std::function<bool()> hook)
+{
+    g_writeHook = std::move(hook);
+}
+
+} // namespace pv::dbf
 
 namespace pv::dbf::io {
 
@@ -61,6 +76,11 @@ qint64 readAt(int fd, char *buf, qint64 n, qint64 off)
 
 bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
 {
+    if (g_writeHook && !g_writeHook()) {
+        errno = ENOSPC;
+        return false;
+    }
+    errno = 0;
     qint64 done = 0;
     while (done < n) {
         const ssize_t r = ::pwrite(fd, buf + done, size_t(n - done), off_t(off + done));
@@ -71,6 +91,13 @@ bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
         done += r;
     }
     return true;
+}
+
+QString reason()
+{
+    if (errno == 0)
+        return QString();
+    return QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
 }
 
 qint64 fileSize(int fd)

@@ -19,13 +19,14 @@ constexpr int kBlock = 512;
 // The longest memo read or written; past it a memo is damage. It also bounds
 // how far past the end of a memo file a writer's claim can reach.
 constexpr qint64 kMaxMemo = qint64(4) << 20;
-constexpr quint32 kMemoRun = 128; // blocks claimed ahead by a writer
 
 bool setLock(int fd, short type, off_t start, off_t len);
 // Retries for a short while: others hold these locks only for a moment.
 bool lockBriefly(int fd, off_t start);
 qint64 readAt(int fd, char *buf, qint64 n, qint64 off); // bytes read
 bool writeAt(int fd, const char *buf, qint64 n, qint64 off);
+// ": " and what the system said about the last failed call, or nothing.
+QString reason();
 qint64 fileSize(int fd);
 // Block number in a memo field, 0 for none or nonsense.
 quint32 memoPointer(const char *p);

@@ -290,11 +290,17 @@ TEST_F(DbfCore, LayoutMemosReuseTheirBlocks)
     ASSERT_GT(size, 42 * 2 * 512);
     ASSERT_TRUE(save(300, u'b')); // shorter
     check(300, u'b');
-    ASSERT_TRUE(save(950, u'c')); // longer, still within the old blocks
+    ASSERT_TRUE(save(950, u'c')); // longer: fits the blocks the first save gave back
     check(950, u'c');
+    // The texts never overwrite the ones the record points to, so the file
+    // holds the texts in use and at most one set given back.
+    ASSERT_TRUE(save(900, u'd'));
+    const qint64 settled = QFileInfo("LAYOUT.DBT").size();
+    EXPECT_LE(settled, 2 * size);
     for (int k = 0; k < 5; ++k)
         ASSERT_TRUE(save(900, u'd'));
-    EXPECT_EQ(QFileInfo("LAYOUT.DBT").size(), size) << "repeated saves must not grow the memo file";
+    check(900, u'd');
+    EXPECT_EQ(QFileInfo("LAYOUT.DBT").size(), settled) << "repeated saves must not grow the memo file";
     ASSERT_TRUE(save(2000, u'e')); // needs more blocks
     check(2000, u'e');
     EXPECT_GT(QFileInfo("LAYOUT.DBT").size(), size);

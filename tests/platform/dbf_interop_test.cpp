@@ -61,7 +61,7 @@ TEST_F(DbfInterop, DbfreadReadsOurTablesAndMemos)
         db.FIELDPUT("LODE", "second");
         db.FIELDPUT("OT2", "short");
         db.GOTOP();
-        db.FIELDPUT("OT1", longMemo.left(100)); // rewritten in place
+        db.FIELDPUT("OT1", longMemo.left(100)); // rewritten: the text moves to other blocks
         ASSERT_TRUE(db.CLOSE());
     }
     const QByteArray out = run(kPython, {"-"}, R"(
