@@ -16,11 +16,13 @@ bool DesignerWindow::SAVE()
         return false;
     for (;;) {
         QString name;
+        bool overwrite = false;
         for (;;) {
             layout::SAVELAYOUT dialog(this, saveCaption(), CLAYOUT, CFORMAT, m_olsv.get());
             if (dialog.SHOW() != 1)
                 return false;
             name = dialog.CLAY.trimmed();
+            overwrite = dialog.LOVERWRITE;
             // A layout opened without its lock belongs to someone else for now.
             if (LVIEWONLY && name == CLAYOUT.trimmed()) {
                 gui::WARNINGBOX(this, QStringLiteral("Layout is open for viewing only."),
@@ -44,8 +46,17 @@ bool DesignerWindow::SAVE()
             layout::buildSaveRecord(table, snapshot, view(), CSTUB, QDateTime::currentDateTime());
         // Another copy of the program may have saved the record this one loaded.
         const bool sameRecord = !m_loadedVersion.isEmpty() && name == CLAYOUT.trimmed();
-        const layout::SaveOutcome outcome =
-            layout::writeLayoutRecord(CFORMAT, name, values, sameRecord ? m_loadedVersion : QByteArray());
+        layout::SaveOutcome outcome = layout::writeLayoutRecord(
+            CFORMAT, name, values, sameRecord ? m_loadedVersion : QByteArray(), !overwrite);
+        if (outcome.nameTaken) {
+            // Another copy saved this name after the dialog looked.
+            const gui::Reply reply = gui::TEXTBOX(this, QStringLiteral("Name already exists."),
+                                                  QStringLiteral("Existing layout will be overwritten."),
+                                                  gui::Buttons::OkCancel, gui::Icon::Question);
+            if (reply != gui::Reply::Ok)
+                continue;
+            outcome = layout::writeLayoutRecord(CFORMAT, name, values);
+        }
         if (outcome.changedElsewhere) {
             const gui::Reply reply = gui::TEXTBOX(
                 this, QStringLiteral("Layout changed elsewhere"),

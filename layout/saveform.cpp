@@ -1,5 +1,6 @@
 #include "layout/saveform.h"
 
+#include "platform/dbf/dbserver.h"
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
 
@@ -24,41 +25,78 @@ QByteArray recordVersion(tables::LAYOUTS &layouts)
     return digest.result();
 }
 
+QString storedLayoutName(const QString &layoutName)
+{
+    return dbf::asStored(layoutName.trimmed(), tables::LAYOUTS::kNameWidth).trimmed();
+}
+
+namespace {
+
+QString withReason(const QString &what, const tables::LAYOUTS &layouts)
+{
+    return layouts.STATUS().isEmpty() ? what : what + u'\n' + layouts.STATUS();
+}
+
+} // namespace
+
 SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutName,
-                              const LayoutRecordValues &values, const QByteArray &expectedVersion)
+                              const LayoutRecordValues &values, const QByteArray &expectedVersion, bool newName)
 {
     const QString code = formatCode.trimmed();
-    const QString name = layoutName.trimmed();
+    const QString name = storedLayoutName(layoutName);
     // Checked first, so that nothing of the record is written.
+    if (const QStringList bad = dbf::unstorable(layoutName); !bad.isEmpty())
+        return {false, QStringLiteral("The layout file cannot store the name \"%1\".").arg(layoutName.trimmed())};
     for (const auto &text : values.texts)
         if (text && text->size() > tables::LAYOUTS::kMemoLimit)
             return {false, QStringLiteral("A text of the layout is longer than a layout can hold (1 MB).")};
     tables::LAYOUTS layouts;
     if (!layouts.STATUS().isEmpty())
         return {false, QStringLiteral("The layout file can not be opened.\n") + layouts.STATUS()};
+    // The look-up and the append are one step: another copy saving the same
+    // new name meanwhile waits, and then finds this one's record.
+    if (!layouts.LOCKAPPEND()) {
+        const SaveOutcome busy{false, withReason(QStringLiteral("The layout file is busy; please try again."), layouts)};
+        layouts.CLOSE();
+        return busy;
+    }
     layouts.GOTOP();
     layouts.LOCATE([&] {
         return layouts.FOID().toString().trimmed() == code && layouts.LODE().toString().trimmed() == name;
     });
-    const bool appended = layouts.EOF_();
-    if (appended) {
-        if (!layouts.APPEND()) {
-            layouts.CLOSE();
-            return {false, QStringLiteral("A new layout record can not be added.")};
-        }
+    const QVariantMap fields = values.fields();
+    if (layouts.EOF_()) {
+        // Written at the commit, all of it or nothing.
+        bool ok = layouts.APPEND();
+        ok = ok && layouts.FOID(code).isValid();
+        ok = ok && layouts.LODE(name).isValid();
+        for (auto it = fields.cbegin(); ok && it != fields.cend(); ++it)
+            ok = layouts.FIELDPUT(it.key(), it.value()).isValid();
+        ok = layouts.COMMIT() && ok;
+        SaveOutcome outcome{ok, ok ? QString() : withReason(QStringLiteral("A new layout record can not be added."), layouts)};
+        layouts.UNLOCKAPPEND();
+        if (ok && layouts.GOTO(layouts.RECNO()))
+            outcome.version = recordVersion(layouts);
+        layouts.CLOSE();
+        return outcome;
+    }
+    layouts.UNLOCKAPPEND();
+    if (newName) {
+        layouts.CLOSE();
+        SaveOutcome taken{false, QStringLiteral("Another user saved a layout of this name meanwhile.")};
+        taken.nameTaken = true;
+        return taken;
     }
     while (!layouts.RLOCK()) {
         const gui::Reply reply = gui::TEXTBOX(nullptr, QStringLiteral("Network lock unattainable"),
                                               QStringLiteral("Layout can not be saved at this time."),
                                               gui::Buttons::RetryCancel, gui::Icon::Question);
         if (reply != gui::Reply::Retry) {
-            if (appended)
-                layouts.DELETE(); // the blank record must not stay behind
             layouts.CLOSE();
             return {false, QStringLiteral("The layout is locked by another user.")};
         }
     }
-    if (!appended && !expectedVersion.isEmpty() && recordVersion(layouts) != expectedVersion) {
+    if (!expectedVersion.isEmpty() && recordVersion(layouts) != expectedVersion) {
         layouts.UNLOCK();
         layouts.CLOSE();
         SaveOutcome changed{false, QStringLiteral("The layout was saved by someone else since it was opened.")};
@@ -66,15 +104,10 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
         return changed;
     }
     bool ok = true;
-    if (appended) {
-        ok = layouts.FOID(code).isValid() && ok;
-        ok = layouts.LODE(name).isValid() && ok;
-    }
-    const QVariantMap fields = values.fields();
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         ok = layouts.FIELDPUT(it.key(), it.value()).isValid() && ok;
     ok = layouts.COMMIT() && ok;
-    SaveOutcome outcome{ok, ok ? QString() : QStringLiteral("The layout could not be written completely.")};
+    SaveOutcome outcome{ok, ok ? QString() : withReason(QStringLiteral("The layout could not be written."), layouts)};
     // Read back from the file, as the next load and save will see it.
     if (ok && layouts.GOTO(layouts.RECNO()))
         outcome.version = recordVersion(layouts);
@@ -86,7 +119,7 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
 bool layoutExists(const QString &formatCode, const QString &layoutName, bool ignoreCase)
 {
     const QString code = formatCode.trimmed();
-    const QString name = layoutName.trimmed();
+    const QString name = storedLayoutName(layoutName);
     tables::LAYOUTS layouts(QVariant(), QVariant(true), QVariant(true));
     if (!layouts.STATUS().isEmpty())
         return false;

@@ -1,7 +1,8 @@
 #include "layout/savelayoutdlg.h"
 
-#include "platform/gui/dialog.h"
 #include "layout/saveform.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
 
@@ -54,9 +55,10 @@ bool SAVELAYOUT::nameExists(const QString &name) const
     if (!m_layouts || !m_layouts->STATUS().isEmpty())
         return layoutExists(CFOR, name);
     const QString code = CFOR.trimmed();
+    const QString stored = storedLayoutName(name);
     m_layouts->GOTOP();
     return m_layouts->LOCATE([&] {
-        return m_layouts->FOID().toString().trimmed() == code && m_layouts->LODE().toString().trimmed() == name;
+        return m_layouts->FOID().toString().trimmed() == code && m_layouts->LODE().toString().trimmed() == stored;
     }) && !m_layouts->EOF_();
 }
 
@@ -68,6 +70,27 @@ static void askForName(QWidget *dialog, QLineEdit *name)
     gui::INFOBOX(dialog, QStringLiteral("Name needed"), QStringLiteral("Please type a name for the layout."));
     name->setFocus();
     name->selectAll();
+}
+
+// A name with characters the layout file cannot hold would be stored with
+// "?" in their place, and two such names could not be told apart.
+static bool refuseUnstorable(QWidget *dialog, QLineEdit *edit, const QString &name)
+{
+    const QStringList bad = dbf::unstorable(name);
+    if (bad.isEmpty())
+        return false;
+    QStringList shown;
+    for (const QString &c : bad)
+        if (const char32_t u = c.toUcs4().value(0); QChar::isPrint(u))
+            shown << u'"' + c + u'"';
+        else
+            shown << QStringLiteral("U+%1").arg(quint32(u), 4, 16, QChar(u'0')).toUpper();
+    gui::WARNINGBOX(dialog, QStringLiteral("Name cannot be stored"),
+                    QStringLiteral("The layout file cannot hold these characters of the name: %1.\n"
+                                   "Please type the name without them.")
+                        .arg(shown.join(QStringLiteral(", "))));
+    edit->setFocus();
+    return true;
 }
 
 void SAVELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
@@ -83,13 +106,17 @@ void SAVELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
         askForName(this, SINGLELINEEDIT1);
         return;
     }
+    if (refuseUnstorable(this, SINGLELINEEDIT1, typed))
+        return;
     CLAY = typed;
+    LOVERWRITE = false;
     if (nameExists(CLAY)) {
         const gui::Reply reply = gui::TEXTBOX(this, QStringLiteral("Name already exists."),
                                               QStringLiteral("Existing layout will be overwritten."),
                                               gui::Buttons::OkCancel, gui::Icon::Question);
         if (reply != gui::Reply::Ok)
             return;
+        LOVERWRITE = true;
     }
     ENDDIALOG(1);
 }
@@ -127,6 +154,8 @@ void RENAMELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
         askForName(this, SINGLELINEEDIT1);
         return;
     }
+    if (refuseUnstorable(this, SINGLELINEEDIT1, CNEWNAME))
+        return;
     if (layoutExists(m_format, CNEWNAME, true)) {
         gui::TEXTBOX(this, QStringLiteral("Name already exists."), QStringLiteral("Please enter a different name."),
                      gui::Buttons::Ok, gui::Icon::Stop);

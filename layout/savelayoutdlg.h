@@ -36,6 +36,8 @@ public:
                tables::LAYOUTS *layouts = nullptr);
     QString CLAY;
     QString CFOR;
+    // On result 1: the user agreed to overwrite the layout of that name.
+    bool LOVERWRITE = false;
     void BUTTONCLICK(gui::ControlEvent &event) override;
 
 private:

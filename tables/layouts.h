@@ -120,6 +120,7 @@ public:
     enum class Col { PV_LAYOUTS_FIELDS(PV_TABLE_ENUM) Count };
     static constexpr int kSlots = 42;
     static constexpr int kDescriptorWidth = 80;
+    static constexpr int kNameWidth = 40;
     // A slot's memo holds a short text, a file name or one rich-text block;
     // anything longer is damage, so a record costs at most 42 of these.
     static constexpr qint64 kMemoLimit = qint64(1) << 20;

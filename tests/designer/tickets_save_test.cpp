@@ -319,6 +319,56 @@ TEST_F(Saving, ASaveByAnotherCopyIsNotOverwrittenAndSaveAsIsOffered)
     }
 }
 
+TEST_F(Saving, ANewNameAnotherCopySavedMeanwhileIsAskedAboutNotDuplicated)
+{
+    struct Case
+    {
+        gui::Reply reply; // to "Existing layout will be overwritten."
+        bool saved;
+    };
+    for (const Case c : {Case{gui::Reply::Cancel, false}, Case{gui::Reply::Ok, true}}) {
+        SCOPED_TRACE(c.saved ? "overwrite" : "declined");
+        const QString name = c.saved ? QStringLiteral("Fresh 2") : QStringLiteral("Fresh 1");
+        TICKETS *t = open();
+        ASSERT_NE(t, nullptr);
+        t->LCHANGE = true;
+        boxes.clear();
+        answer = [&](const gui::BoxRequest &r) { return r.caption == u"Name already exists." ? c.reply : gui::Reply::Ok; };
+        int call = 0;
+        gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+            auto &s = static_cast<layout::SAVELAYOUT &>(d);
+            if (call++ > 0) {
+                s.PUSHBUTTON2->click();
+                return;
+            }
+            s.SINGLELINEEDIT1->setText(name);
+            s.PUSHBUTTON1->click(); // the name is new as the dialog looks
+            // Another copy of the program saves the same name before this one writes.
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                layout::LayoutRecordValues v;
+                for (auto &desc : v.descriptors)
+                    desc = QString(80, u' ');
+                v.texts[2] = QStringLiteral("theirs");
+                ::_exit(layout::writeLayoutRecord(QStringLiteral("T401"), name, v).written ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        });
+        EXPECT_EQ(t->SAVE(), c.saved);
+        EXPECT_EQ(countNamed(name), 1) << "one record per name";
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [](const gui::BoxRequest &b) { return b.caption == u"Name already exists."; }),
+                  1);
+        EXPECT_EQ(readRecord(QStringLiteral("T401"), name).ot.value(2), c.saved ? texts[2] : QStringLiteral("theirs"));
+        EXPECT_EQ(call, c.saved ? 1 : 2) << "Cancel goes back to the save dialog";
+        t->LCHANGE = false;
+        t->close();
+    }
+}
+
 TEST_F(Saving, ALayoutFileThatWillNotOpenIsExplainedOnceAndNothingOpens)
 {
     struct Case

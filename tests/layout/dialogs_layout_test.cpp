@@ -234,4 +234,49 @@ TEST_F(Dialogs, SelectionSaysOnceWhyTheLayoutFileWillNotOpen)
     EXPECT_TRUE(boxes[0].text.contains(u"shorter than its record count")) << boxes[0].text.toStdString();
 }
 
+TEST_F(Dialogs, NamesTheLayoutFileCannotHoldAreRefusedNamingTheCharacters)
+{
+    struct Case
+    {
+        QString typed;
+        QString listed; // empty: the name is taken
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("Театр"), QString::fromUtf8("\"Т\", \"е\", \"а\", \"т\", \"р\".")},
+        {QStringLiteral("Gala") + QChar(0) + QStringLiteral("night"), QStringLiteral("U+0000")},
+        {QString::fromUtf8("Party 🎉 🎉"), QString::fromUtf8("\"🎉\".")},
+        {QString::fromUtf8("Café € Müller"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        for (const bool saving : {true, false}) {
+            boxes.clear();
+            std::unique_ptr<gui::Dialog> dialog;
+            QLineEdit *edit = nullptr;
+            if (saving) {
+                auto *s = new layout::SAVELAYOUT(nullptr, QString(), QString(), QStringLiteral("T401"));
+                edit = s->SINGLELINEEDIT1;
+                dialog.reset(s);
+            } else {
+                auto *r = new layout::RENAMELAYOUT(nullptr, QStringLiteral("Sample raffle ticket"), QStringLiteral("T401"));
+                edit = r->SINGLELINEEDIT1;
+                dialog.reset(r);
+            }
+            gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+                edit->setText(c.typed);
+                d.findChild<QPushButton *>(QStringLiteral("PUSHBUTTON1"))->click();
+            });
+            EXPECT_EQ(dialog->SHOW(), c.listed.isEmpty() ? 1 : 0) << (saving ? "save" : "rename");
+            if (c.listed.isEmpty()) {
+                EXPECT_TRUE(boxes.empty());
+                continue;
+            }
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, u"Name cannot be stored");
+            EXPECT_TRUE(boxes[0].text.contains(c.listed)) << boxes[0].text.toStdString();
+        }
+    }
+    EXPECT_EQ(countLayouts(QStringLiteral("T401"), QStringLiteral("?????")), 0);
+}
+
 } // namespace
