@@ -259,9 +259,9 @@ TEST_F(Saving, RefusedWriteIsReportedAndKeepsTheChanges)
     EXPECT_FALSE(t->close());
 }
 
-// Another copy of the program, as a second process, saves the layout while
-// this one has it open.
-void saveFromAnotherProcess(const QString &memo)
+// Another copy of the program, as a second process, saves a layout while
+// this one has it open: memo as the text of the given slot.
+void saveFromAnotherProcess(const QString &memo, const QString &name = kName, int slot = 1)
 {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -269,10 +269,10 @@ void saveFromAnotherProcess(const QString &memo)
         layout::LayoutRecordValues v;
         for (int n = 0; n < 42; ++n)
             v.descriptors[n] = QString(80, u' ');
-        v.texts[0] = memo;
+        v.texts[slot - 1] = memo;
         v.dateStamp = QStringLiteral("20200101"); // the same stamps as before: the content tells
         v.timeStamp = QStringLiteral("10:00:00");
-        ::_exit(layout::writeLayoutRecord(QStringLiteral("T401"), kName, v).written ? 0 : 1);
+        ::_exit(layout::writeLayoutRecord(QStringLiteral("T401"), name, v).written ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -344,18 +344,7 @@ TEST_F(Saving, ANewNameAnotherCopySavedMeanwhileIsAskedAboutNotDuplicated)
             s.SINGLELINEEDIT1->setText(name);
             s.PUSHBUTTON1->click(); // the name is new as the dialog looks
             // Another copy of the program saves the same name before this one writes.
-            const pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                layout::LayoutRecordValues v;
-                for (auto &desc : v.descriptors)
-                    desc = QString(80, u' ');
-                v.texts[2] = QStringLiteral("theirs");
-                ::_exit(layout::writeLayoutRecord(QStringLiteral("T401"), name, v).written ? 0 : 1);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            saveFromAnotherProcess(QStringLiteral("theirs"), name, 3);
         });
         EXPECT_EQ(t->SAVE(), c.saved);
         EXPECT_EQ(countNamed(name), 1) << "one record per name";
