@@ -572,10 +572,12 @@ bool DbTable::flush()
     }
     const qint64 at = qint64(m_headerLen) + qint64(m_recno - 1) * m_recLen;
     if (m_appendPending) {
-        // Past the count the record is nobody's until the count takes it in.
+        // Past the count the record is nobody's until the count takes it
+        // in, and the count goes to disk only after the record.
         QByteArray rec = m_rec;
         rec.append('\x1a');
-        if (!writeAt(m_fd, rec.constData(), rec.size(), at) || !writeHeaderCount(quint32(m_recno))) {
+        if (!writeAt(m_fd, rec.constData(), rec.size(), at) || ::fsync(m_fd) != 0
+            || !writeHeaderCount(quint32(m_recno))) {
             fail(QStringLiteral("Cannot append to %1%2").arg(path, reason()));
             return flushFailed(stored);
         }
