@@ -10,7 +10,7 @@ PACKAGES=(
   libgraphicsmagick++1-dev graphicsmagick
   libsane-dev sane-utils libsane1
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-liberation fontconfig
+  fonts-liberation fonts-urw-base35 fontconfig
   poppler-utils
   cups-daemon
   unrtf

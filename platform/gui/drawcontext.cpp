@@ -1,6 +1,7 @@
 #include "platform/gui/drawcontext.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace pv::gui {
 
@@ -86,6 +88,83 @@ QFont toQFont(const LogFont &lf)
     return f;
 }
 
+// A logical font made ready for devices of one resolution: its Qt font, its
+// cell and the advances of the texts measured in it so far. Printing draws
+// the same captions and numbers of the same length on every ticket, and
+// shaping a text only to measure it costs as much as drawing it.
+class DrawContext::PreparedFont
+{
+public:
+    PreparedFont(const LogFont &font, int deviceDpi, const QPaintDevice *device)
+        : m_logFont(font), m_deviceDpi(deviceDpi), m_qfont(toQFont(font)),
+          m_metrics(device ? QFontMetricsF(m_qfont, device) : QFontMetricsF(m_qfont)),
+          m_digitsShareAdvance(digitsShareAdvance(m_metrics))
+    {
+    }
+
+    bool isFor(const LogFont &font, int deviceDpi) const { return m_deviceDpi == deviceDpi && m_logFont == font; }
+    const QFont &qfont() const { return m_qfont; }
+    qreal height() const { return m_metrics.height(); }
+    qreal ascent() const { return m_metrics.ascent(); }
+
+    qreal advance(const QString &text)
+    {
+        // Where every digit is as wide as any other, a number's advance
+        // depends only on where its digits are.
+        QString key = text;
+        if (m_digitsShareAdvance) {
+            for (QChar &c : key)
+                if (c >= u'1' && c <= u'9')
+                    c = u'0';
+        }
+        if (const auto it = m_advances.constFind(key); it != m_advances.cend())
+            return *it;
+        // Texts typed in the designer pass through too: what one font keeps is bounded.
+        constexpr qsizetype MaxTexts = 1024;
+        if (m_advances.size() >= MaxTexts)
+            m_advances.clear();
+        const qreal width = m_metrics.horizontalAdvance(text);
+        m_advances.insert(key, width);
+        return width;
+    }
+
+private:
+    static bool digitsShareAdvance(const QFontMetricsF &fm)
+    {
+        const qreal zero = fm.horizontalAdvance(QStringLiteral("0"));
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            if (fm.horizontalAdvance(QString(QChar(d))) != zero)
+                return false;
+        // Digits side by side keep their widths (no substitutions between them).
+        return fm.horizontalAdvance(QStringLiteral("0123456789")) == 10 * zero
+            && fm.horizontalAdvance(QStringLiteral("9876543210")) == 10 * zero;
+    }
+
+    const LogFont m_logFont;
+    const int m_deviceDpi;
+    const QFont m_qfont;
+    const QFontMetricsF m_metrics;
+    const bool m_digitsShareAdvance;
+    QHash<QString, qreal> m_advances;
+};
+
+std::shared_ptr<DrawContext::PreparedFont> DrawContext::prepared(const LogFont &font, int deviceDpi,
+                                                                 const QPaintDevice *device)
+{
+    // The fonts prepared so far on this thread, the most recent last. Never
+    // destroyed: Qt fonts must not outlive the application's font cache.
+    thread_local auto *fonts = new std::vector<std::shared_ptr<PreparedFont>>;
+    for (auto it = fonts->rbegin(); it != fonts->rend(); ++it)
+        if ((*it)->isFor(font, deviceDpi))
+            return *it;
+    // A job uses a handful of fonts; the designer may go through many.
+    constexpr std::size_t MaxFonts = 64;
+    if (fonts->size() >= MaxFonts)
+        fonts->erase(fonts->begin());
+    fonts->push_back(std::make_shared<PreparedFont>(font, deviceDpi, device));
+    return fonts->back();
+}
+
 DrawContext::DrawContext(QPainter *painter) : m_painter(painter) { init(); }
 
 DrawContext::DrawContext(QPaintDevice *device)
@@ -106,10 +185,8 @@ void DrawContext::init()
         m_dpiX = d->logicalDpiX();
         m_dpiY = d->logicalDpiY();
     }
-    // Every paint makes a context: work the default font out once. Never
-    // destroyed, so it cannot outlive the application's font cache.
-    static const QFont *defaultFont = new QFont(toQFont(LogFont{}));
-    m_qfont = *defaultFont;
+    m_deviceDpi = device() ? device()->logicalDpiY() : 0;
+    selectFont(LogFont{});
 }
 
 QPaintDevice *DrawContext::device() const { return m_painter ? m_painter->device() : nullptr; }
@@ -130,7 +207,13 @@ QImage *DrawContext::image() const
 void DrawContext::selectFont(const LogFont &font)
 {
     m_font = font;
-    m_qfont = toQFont(font);
+    if (!m_prepared || !m_prepared->isFor(font, m_deviceDpi))
+        m_prepared = prepared(font, m_deviceDpi, device());
+}
+
+QFont DrawContext::qfont() const
+{
+    return m_prepared->qfont();
 }
 
 void DrawContext::setPen(const QPen &pen)
@@ -147,9 +230,7 @@ void DrawContext::setBrush(const QBrush &brush)
 
 QSize DrawContext::textExtent(const QString &text) const
 {
-    QPaintDevice *d = device();
-    const QFontMetricsF fm = d ? QFontMetricsF(m_qfont, d) : QFontMetricsF(m_qfont);
-    return {int(std::ceil(fm.horizontalAdvance(text))), int(std::ceil(fm.height()))};
+    return {int(std::ceil(m_prepared->advance(text))), int(std::ceil(m_prepared->height()))};
 }
 
 void DrawContext::textOut(int x, int y, const QString &text)
@@ -160,15 +241,14 @@ void DrawContext::textOut(int x, int y, const QString &text)
     m_painter->translate(x, y);
     if (m_font.escapement != 0)
         m_painter->rotate(-m_font.escapement / 10.0);   // Qt turns clockwise in y-down space
-    m_painter->setFont(m_qfont);
-    const QFontMetricsF fm(m_qfont, device());
-    const qreal width = fm.horizontalAdvance(text);
+    m_painter->setFont(m_prepared->qfont());
+    const qreal width = m_prepared->advance(text);
     // Alignment runs along the text, so it turns with it.
     const qreal start = m_align == TextAlign::Right ? -width : m_align == TextAlign::Center ? -width / 2 : 0;
     if (m_bkMode == BkMode::Opaque)
-        m_painter->fillRect(QRectF(start, 0, width, fm.height()), m_bkColor);
+        m_painter->fillRect(QRectF(start, 0, width, m_prepared->height()), m_bkColor);
     m_painter->setPen(m_textColor);
-    m_painter->drawText(QPointF(start, fm.ascent()), text);
+    m_painter->drawText(QPointF(start, m_prepared->ascent()), text);
     m_painter->restore();
 }
 

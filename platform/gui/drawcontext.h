@@ -83,7 +83,7 @@ public:
 
     void selectFont(const LogFont &font);
     const LogFont &font() const { return m_font; }
-    QFont qfont() const { return m_qfont; }
+    QFont qfont() const;
     void setTextColor(const QColor &c) { m_textColor = c; }
     QColor textColor() const { return m_textColor; }
     void setBkMode(BkMode mode) { m_bkMode = mode; }
@@ -115,12 +115,15 @@ public:
     void line(QPoint from, QPoint to);
 
 private:
+    class PreparedFont;
+    static std::shared_ptr<PreparedFont> prepared(const LogFont &font, int deviceDpi, const QPaintDevice *device);
     std::unique_ptr<QPainter> m_owned;
     QPainter *m_painter = nullptr;
     int m_dpiX = SCREEN_DPI;
     int m_dpiY = SCREEN_DPI;
+    int m_deviceDpi = 0; // what the device's fonts are measured at; 0 without a device
     LogFont m_font;
-    QFont m_qfont;
+    std::shared_ptr<PreparedFont> m_prepared;
     QColor m_textColor = Qt::black;
     QColor m_bkColor = Qt::white;
     BkMode m_bkMode = BkMode::Opaque;
