@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -128,7 +129,60 @@ public:
         return width;
     }
 
+    // Draws the text with its baseline's start at `at`. A text drawn before
+    // in this font (a caption on every ticket, a card's number in each of
+    // its boxes) is drawn from the layout made the second time, unshaped.
+    void draw(QPainter &painter, QPointF at, const QString &text)
+    {
+        QTextLayout *layout = reusableLayout(painter, text);
+        if (!layout) {
+            painter.drawText(at, text);
+            return;
+        }
+        const QTextLine line = layout->lineAt(0);
+        line.draw(&painter, QPointF(at.x(), at.y() - line.ascent()));
+    }
+
 private:
+    struct Drawn
+    {
+        QString text;
+        Qt::LayoutDirection direction;
+        std::unique_ptr<QTextLayout> layout; // made when the text comes again
+    };
+
+    QTextLayout *reusableLayout(const QPainter &painter, const QString &text)
+    {
+        // Only what a layout draws as drawText does: one line, no tabs.
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+            return nullptr;
+        const Qt::LayoutDirection direction = painter.layoutDirection();
+        const auto it = std::find_if(m_drawn.begin(), m_drawn.end(),
+                                     [&](const Drawn &d) { return d.direction == direction && d.text == text; });
+        if (it == m_drawn.end()) {
+            // Most texts of a job (its numbers) come once: they are only noted.
+            constexpr std::size_t MaxDrawn = 32;
+            if (m_drawn.size() >= MaxDrawn)
+                m_drawn.pop_back();
+            m_drawn.insert(m_drawn.begin(), Drawn{text, direction, nullptr});
+            return nullptr;
+        }
+        std::rotate(m_drawn.begin(), it, it + 1); // the most recent first
+        Drawn &d = m_drawn.front();
+        if (!d.layout) {
+            d.layout = std::make_unique<QTextLayout>(text, m_qfont, painter.device());
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setTextDirection(direction);
+            d.layout->setTextOption(option);
+            d.layout->setCacheEnabled(true);
+            d.layout->beginLayout();
+            d.layout->createLine();
+            d.layout->endLayout();
+        }
+        return d.layout->lineCount() == 1 ? d.layout.get() : nullptr;
+    }
+
     static bool digitsShareAdvance(const QFontMetricsF &fm)
     {
         const qreal zero = fm.horizontalAdvance(QStringLiteral("0"));
@@ -146,6 +200,7 @@ private:
     const QFontMetricsF m_metrics;
     const bool m_digitsShareAdvance;
     QHash<QString, qreal> m_advances;
+    std::vector<Drawn> m_drawn; // the most recent first
 };
 
 std::shared_ptr<DrawContext::PreparedFont> DrawContext::prepared(const LogFont &font, int deviceDpi,
@@ -248,7 +303,7 @@ void DrawContext::textOut(int x, int y, const QString &text)
     if (m_bkMode == BkMode::Opaque)
         m_painter->fillRect(QRectF(start, 0, width, m_prepared->height()), m_bkColor);
     m_painter->setPen(m_textColor);
-    m_painter->drawText(QPointF(start, m_prepared->ascent()), text);
+    m_prepared->draw(*m_painter, QPointF(start, m_prepared->ascent()), text);
     m_painter->restore();
 }
 

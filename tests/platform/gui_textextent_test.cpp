@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
@@ -54,5 +55,42 @@ TEST(GuiDrawContext, TextExtentIsTheFontsOwnWhateverWasMeasuredBefore)
         expectFontsOwnExtents(&page, font);
         font.escapement = font.orientation = 900; // turned, it measures the same
         expectFontsOwnExtents(&image, font);
+    }
+}
+
+// A text drawn again in the same font (a caption on every ticket) is drawn
+// from what was laid out before: the ink must be the same as the first time.
+TEST(GuiDrawContext, TextDrawnAgainLeavesTheSameInk)
+{
+    struct Case { const char *face; int height; int escapement; TextAlign align; bool underline; const char *text; };
+    const QList<Case> cases = {
+        {"Arial", -20, 0, TextAlign::Left, false, "No. 00042"},
+        {"Times New Roman", -17, 900, TextAlign::Center, false, "Need not be present to win"},
+        {"Arial", -15, 2700, TextAlign::Right, true, "Row 12 Seat 7"},
+        {"Courier New", -13, 0, TextAlign::Center, false, "Überraschung fi ffl"},
+    };
+    for (const Case &c : cases) {
+        LogFont font;
+        font.faceName = c.face;
+        font.height = c.height;
+        font.escapement = font.orientation = c.escapement;
+        font.underline = c.underline;
+        const auto draw = [&](QImage &image) {
+            image.fill(Qt::white);
+            DrawContext dc(&image);
+            dc.selectFont(font);
+            dc.setTextAlign(c.align);
+            dc.setTextColor(Qt::darkBlue);
+            dc.painter()->setRenderHint(QPainter::Antialiasing);
+            // Off the pixel grid, as a scaled ticket is.
+            dc.painter()->scale(1.37, 1.37);
+            dc.textOut(101, 97, QString::fromUtf8(c.text));
+        };
+        QImage once(300, 300, QImage::Format_ARGB32);
+        draw(once);
+        QImage again(300, 300, QImage::Format_ARGB32);
+        for (int i = 0; i < 3; ++i)
+            draw(again);
+        EXPECT_EQ(again, once) << c.text;
     }
 }
