@@ -136,6 +136,7 @@ public:
     {
         QTextLayout *layout = reusableLayout(painter, text);
         if (!layout) {
+            painter.setFont(m_qfont);
             painter.drawText(at, text);
             return;
         }
@@ -296,7 +297,6 @@ void DrawContext::textOut(int x, int y, const QString &text)
     m_painter->translate(x, y);
     if (m_font.escapement != 0)
         m_painter->rotate(-m_font.escapement / 10.0);   // Qt turns clockwise in y-down space
-    m_painter->setFont(m_prepared->qfont());
     const qreal width = m_prepared->advance(text);
     // Alignment runs along the text, so it turns with it.
     const qreal start = m_align == TextAlign::Right ? -width : m_align == TextAlign::Center ? -width / 2 : 0;
