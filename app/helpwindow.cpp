@@ -3,6 +3,7 @@
 #include "app/artwork.h"
 #include "app/helptopics.h"
 #include "platform/gui/desktop.h"
+#include "platform/rtf/links.h"
 
 #include <QAction>
 #include <QStyle>
@@ -117,12 +118,12 @@ QString HELPWINDOW::topic() const
 void HELPWINDOW::linkClicked(const QUrl &link)
 {
     const QUrl url = m_browser->source().resolved(link);
-    // Pages of the help stay here; web pages go to the browser; nothing else
-    // is followed.
+    // Pages of the help stay here; web and mail addresses go to the desktop
+    // ("www." ones as web pages); nothing else is followed.
     if (!helpTopicTitle(url).isEmpty())
         m_browser->setSource(url);
-    else if (url.scheme() == u"http" || url.scheme() == u"https")
-        gui::OPENWITHDESKTOP(url);
+    else if (const QUrl outside = rtf::safeLinkUrl(link.toString(QUrl::FullyEncoded)); outside.isValid())
+        gui::OPENWITHDESKTOP(outside);
 }
 
 } // namespace pv::app

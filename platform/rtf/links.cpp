@@ -11,11 +11,12 @@ namespace pv::rtf {
 
 namespace {
 
-// What the text shows as a link; a link ends at a blank or a bracket.
+// What the text shows as a link: only what a click will open. A link ends
+// at a blank or a bracket.
 const QRegularExpression &linkPattern()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"((?:https?://|mailto:|ftp://|file:|www\.)[^\s<>"{}|\\^`\[\]]+)"),
+        QStringLiteral(R"((?:https?://|mailto:|www\.)[^\s<>"{}|\\^`\[\]]+)"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -53,14 +54,42 @@ QString linkAt(const QTextDocument &doc, int position)
     return {};
 }
 
+namespace {
+// A mail program may take other fields of a mailto: address as orders (one
+// naming a local file to attach, for one); only the message's own go on.
+void keepMailFields(QUrl &url)
+{
+    if (!url.hasQuery())
+        return;
+    static const QStringList kept = {QStringLiteral("subject"), QStringLiteral("body"), QStringLiteral("cc"),
+                                     QStringLiteral("bcc")};
+    QStringList fields;
+    for (const QString &field : url.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
+        const QString key = QUrl::fromPercentEncoding(field.section(u'=', 0, 0).toLatin1());
+        if (kept.contains(key, Qt::CaseInsensitive))
+            fields << field;
+    }
+    if (fields.isEmpty())
+        url.setQuery(QString());
+    else
+        url.setQuery(fields.join(u'&'), QUrl::StrictMode);
+}
+} // namespace
+
 QUrl safeLinkUrl(const QString &linkText)
 {
-    const QUrl url(linkText.trimmed(), QUrl::StrictMode);
+    QString text = linkText.trimmed();
+    // An address typed without its scheme is a web page.
+    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        text.prepend(QLatin1String("http://"));
+    QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https" && scheme != u"mailto"))
         return {};
     if (scheme != u"mailto" && url.host().isEmpty())
         return {};
+    if (scheme == u"mailto")
+        keepMailFields(url);
     return url;
 }
 

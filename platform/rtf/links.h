@@ -17,8 +17,9 @@ namespace pv::rtf {
 // The link whose text covers that character of the document; empty when none.
 QString linkAt(const QTextDocument &doc, int position);
 
-// The address a link text may be opened as: http:, https: and mailto: only.
-// An invalid URL is returned for everything else.
+// The address a link text may be opened as: http:, https: and mailto: only,
+// "www." taken as http:, and of a mailto: address only the address, the
+// subject, the body, cc and bcc. An invalid URL is returned for everything else.
 QUrl safeLinkUrl(const QString &linkText);
 
 // Opens a link text when it is safe; otherwise tells the owner why not.

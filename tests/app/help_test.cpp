@@ -149,11 +149,15 @@ TEST_F(Help, LinksBackAndForward)
     help.forwardAction()->trigger();
     EXPECT_EQ(help.topic(), "Text Mode");
 
-    // A web address goes to the browser; nothing else leaves the help.
+    // A web or mail address goes to the desktop; nothing else leaves the help.
     emit help.browser()->anchorClicked(QUrl("https://www.example.org/page.html"));
     emit help.browser()->anchorClicked(QUrl("file:///etc/passwd"));
+    emit help.browser()->anchorClicked(QUrl("ftp://example.org/x"));
     emit help.browser()->anchorClicked(QUrl("missing.html"));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.example.org/page.html")});
+    emit help.browser()->anchorClicked(QUrl("www.example.org"));
+    emit help.browser()->anchorClicked(QUrl("mailto:club@example.org?subject=Raffle&attach=/etc/passwd"));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.example.org/page.html"), QUrl("http://www.example.org"),
+                                   QUrl("mailto:club@example.org?subject=Raffle")}));
     EXPECT_EQ(help.topic(), "Text Mode");
 }
 

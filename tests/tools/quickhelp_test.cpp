@@ -101,7 +101,7 @@ TEST(QuickHelp, PressingALinkOpensOnlyWebAndMailAddresses)
     QFile f(page);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help. Or file:///usr/bin/xterm\\par "
-            "Mail mailto:help@example.org now\\par}");
+            "Mail mailto:help@example.org now or visit www.example.org/club\\par}");
     f.close();
     RecordedLinks links;
     QStringList warned;
@@ -116,6 +116,7 @@ TEST(QuickHelp, PressingALinkOpensOnlyWebAndMailAddresses)
         const int web = int(text.indexOf("example.org/help"));
         const int file = int(text.indexOf("usr/bin"));
         const int mail = int(text.indexOf("help@"));
+        const int www = int(text.indexOf("example.org/club"));
         const int plain = int(text.indexOf("See"));
         // Moving over a link, a right press or a press on plain text opens nothing.
         QTest::mouseMove(edit->viewport(), pointOf(edit, web));
@@ -126,12 +127,16 @@ TEST(QuickHelp, PressingALinkOpensOnlyWebAndMailAddresses)
         // The left press on a web address opens exactly that address.
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, web));
         EXPECT_EQ(links.opened, QStringList{"https://example.org/help"});
-        // A file link is not run; the user is told why.
+        // A file address is no link: pressing it opens nothing and asks nothing.
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, file));
         EXPECT_EQ(links.opened.size(), 1);
-        EXPECT_EQ(warned.size(), 1);
+        EXPECT_TRUE(warned.isEmpty()) << warned.join(';').toStdString();
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, mail));
         EXPECT_EQ(links.opened.value(1), "mailto:help@example.org");
+        // An address without its scheme opens as a web page.
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, www));
+        EXPECT_EQ(links.opened.value(2), "http://www.example.org/club");
+        EXPECT_TRUE(warned.isEmpty()) << warned.join(';').toStdString();
         EXPECT_TRUE(qh.isVisible()); // the viewer stays open
     });
 }
@@ -163,29 +168,38 @@ TEST(QuickHelp, MissingOrDamagedPageOpensWithANote)
     }
 }
 
-TEST(Links, OnlyWebAndMailAddressesAreSafe)
+TEST(Links, OnlyWebAndMailAddressesAreOpened)
 {
     struct Case
     {
         const char *text;
-        bool safe;
+        const char *opened; // empty: refused
     };
     const Case cases[] = {
-        {"http://example.org", true},
-        {"https://example.org/a?b=c", true},
-        {"HTTPS://EXAMPLE.ORG", true},
-        {"mailto:someone@example.org", true},
-        {"file:///etc/passwd", false},
-        {"/usr/bin/xterm", false},
-        {"ftp://example.org/x", false},
-        {"www.example.org", false},
-        {"javascript:alert(1)", false},
-        {"http://", false},
-        {"smb://server/share", false},
-        {"", false},
+        {"http://example.org", "http://example.org"},
+        {"https://example.org/a?b=c", "https://example.org/a?b=c"},
+        {"HTTPS://EXAMPLE.ORG", "https://example.org"},
+        {"www.example.org", "http://www.example.org"},
+        {"WWW.example.org/page?x=1", "http://www.example.org/page?x=1"},
+        {"mailto:someone@example.org", "mailto:someone@example.org"},
+        {"mailto:a@example.org?subject=Raffle%20night&body=Hi&cc=b@example.org&BCC=c@example.org",
+         "mailto:a@example.org?subject=Raffle%20night&body=Hi&cc=b@example.org&BCC=c@example.org"},
+        // Fields a mail program may act on are dropped.
+        {"mailto:a@example.org?attach=/etc/passwd", "mailto:a@example.org"},
+        {"mailto:a@example.org?subject=Hi&attachment=%2Fhome%2Fx&body=Yo", "mailto:a@example.org?subject=Hi&body=Yo"},
+        {"mailto:a@example.org?to=evil@example.org&%61ttach=/etc/passwd", "mailto:a@example.org"},
+        {"file:///etc/passwd", ""},
+        {"/usr/bin/xterm", ""},
+        {"ftp://example.org/x", ""},
+        {"javascript:alert(1)", ""},
+        {"http://", ""},
+        {"smb://server/share", ""},
+        {"", ""},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(rtf::safeLinkUrl(QString::fromLatin1(c.text)).isValid(), c.safe) << c.text;
+    for (const Case &c : cases) {
+        const QUrl url = rtf::safeLinkUrl(QString::fromLatin1(c.text));
+        EXPECT_EQ(url.isValid() ? url.toString(QUrl::FullyEncoded) : QString(), QString::fromLatin1(c.opened)) << c.text;
+    }
 }
 
 TEST(Links, LinkUnderAPositionIsThatLinkOnly)
@@ -198,6 +212,15 @@ TEST(Links, LinkUnderAPositionIsThatLinkOnly)
     EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf("then"))), "");
     EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf("d.example"))), "www.d.example");
     EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf(", then"))), ""); // the comma ends it
+}
+
+TEST(Links, WhatWillNeverOpenIsNoLink)
+{
+    QTextDocument doc;
+    doc.setPlainText("file:///etc/passwd ftp://example.org/x FILE:C:/x");
+    const QString text = doc.toPlainText();
+    for (const char *at : {"etc", "example", "C:"})
+        EXPECT_EQ(rtf::linkAt(doc, int(text.indexOf(at))), "") << at;
 }
 
 } // namespace
