@@ -58,13 +58,20 @@ QString SCANSAVE(QWidget *owner, const QImage &picture, const QString &pictureFo
     request.caption = QStringLiteral("Save scanned image as .BMP file");
     request.initialName = QStringLiteral("*.BMP");
     request.filters = {{QStringLiteral("BMP pictures"), QStringLiteral("*.BMP")}};
+    request.folder = pictureFolder;
     const QString chosen = gui::SAVEASDIALOG(request);
     if (chosen.isEmpty())
         return {};
     // Only the name counts: the picture always goes to the picture folder.
-    const QString name = QFileInfo(chosen).fileName().trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    QString name = QFileInfo(chosen).fileName().trimmed();
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    if (name.isEmpty())
         return {};
+    // Pictures are found by their extension: one saved without it would
+    // never be listed or offered again.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QLatin1String(".bmp");
     QDir().mkpath(pictureFolder);
     const QString target = QDir(pictureFolder).filePath(name);
     if (QFileInfo::exists(target)

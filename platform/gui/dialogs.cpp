@@ -52,6 +52,8 @@ QString runFileDialog(const FileDialogRequest &r)
         dlg.setOption(QFileDialog::ShowDirsOnly);
         break;
     }
+    if (!r.folder.isEmpty())
+        dlg.setDirectory(r.folder);
     // A pattern as initial name only chooses what is listed.
     if (!r.initialName.isEmpty() && !r.initialName.contains(QLatin1Char('*'))) {
         if (r.kind == FileDialogKind::Folder)

@@ -26,6 +26,7 @@ struct FileDialogRequest
     FileDialogKind kind = FileDialogKind::Open;
     QString caption;
     QString initialName;           // file name, pattern or folder shown at first
+    QString folder;                // folder shown at first; empty: the dialog's own choice
     QList<FileFilter> filters;
     int selectedFilter = 0;        // index into filters
 };

@@ -29,8 +29,19 @@ struct Scan : ::testing::Test
         return gui::Reply::Ok;
     }};
     QString answer;
-    gui::ScopedFileAnswerer files{[this](const gui::FileDialogRequest &) { return answer; }};
-    QTemporaryDir config;
+    QString shownFolder;
+    gui::ScopedFileAnswerer files{[this](const gui::FileDialogRequest &r) {
+        shownFolder = r.folder;
+        return answer;
+    }};
+    // SANE reads the folder's name once per process: every test of it
+    // writes its files into the one folder.
+    static QTemporaryDir &configFolder()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
+    QTemporaryDir &config = configFolder();
     QByteArray previous = qgetenv("SANE_CONFIG_DIR");
     TICKETS *t = nullptr;
 
@@ -100,6 +111,22 @@ TEST_F(Scan, AScannedPictureBecomesThePicturesFile)
     t->SCANNEW();
     EXPECT_EQ(control->FILENAME(), saved);
     EXPECT_FALSE(t->LCHANGE);
+}
+
+TEST_F(Scan, AScanNamedWithoutExtensionBecomesABmpPictureOfThePictureFolder)
+{
+    const int n = pictureSlot();
+    ASSERT_GT(n, 0);
+    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    ASSERT_NE(control, nullptr);
+    t->OSELEDIT = control;
+    answer = data.file("Documents/scan1");
+    t->SCANNEW();
+    const QString saved = QDir(data.file("assets")).filePath("scan1.bmp");
+    EXPECT_EQ(QDir(shownFolder).canonicalPath(), QDir(data.file("assets")).canonicalPath());
+    ASSERT_TRUE(QFile::exists(saved)) << boxes.join(';').toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(data.file("assets")).filePath("scan1")));
+    EXPECT_EQ(control->FILENAME(), saved);
 }
 
 TEST_F(Scan, WithoutAScannerTheUserIsTold)

@@ -213,11 +213,20 @@ TEST_F(Manager, ThePreviewDragsItsFile)
 namespace {
 struct ScanInto : Manager
 {
-    QTemporaryDir config;
+    // SANE reads the folder's name once per process: every test of it
+    // writes its files into the one folder.
+    static QTemporaryDir &configFolder()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
+    QTemporaryDir &config = configFolder();
     QByteArray previous = qgetenv("SANE_CONFIG_DIR");
     QString answer;
+    QString shownFolder;
     pv::gui::ScopedFileAnswerer files{[this](const pv::gui::FileDialogRequest &r) {
         EXPECT_EQ(r.caption, QStringLiteral("Save scanned image as .BMP file"));
+        shownFolder = r.folder;
         return answer;
     }};
     void SetUp() override
@@ -289,6 +298,37 @@ TEST_F(ScanInto, AScanIsSavedAsBmpListedAndSelected)
     dlg->PUSHBUTTON4->click();
     EXPECT_EQ(dlg->CFILE, QStringLiteral("scan.jpg"));
     EXPECT_EQ(QDir(assets()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ScanInto, AScanNamedWithoutExtensionIsSavedAsBmpAndListed)
+{
+    picture("a.bmp");
+    auto dlg = open();
+    ASSERT_TRUE(dlg->PUSHBUTTON4->isEnabled());
+    struct Case
+    {
+        const char *typed;
+        const char *saved;
+    };
+    const Case cases[] = {
+        {"scan1", "scan1.bmp"},
+        {"Club logo.", "Club logo.bmp"},
+        {"poster.v2", "poster.v2"}, // an extension of its own stays, as any other
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        shownFolder.clear();
+        answer = data.file(QStringLiteral("elsewhere/") + c.typed);
+        dlg->PUSHBUTTON4->click();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(", ").toStdString();
+        EXPECT_EQ(QDir(shownFolder).canonicalPath(), QDir(assets()).canonicalPath()) << "the dialog opens there";
+        EXPECT_TRUE(QFile::exists(QDir(assets()).filePath(c.saved)));
+        EXPECT_EQ(dlg->CFILE, QString::fromLatin1(c.saved));
+    }
+    EXPECT_FALSE(QFile::exists(QDir(assets()).filePath("scan1")));
+    // Listed under its type and selected.
+    EXPECT_TRUE(dlg->items().contains("scan1.bmp")) << dlg->items().join(", ").toStdString();
+    EXPECT_TRUE(dlg->items().contains("Club logo.bmp"));
 }
 
 TEST_F(ScanInto, AScannerThatCannotBeOpenedIsReported)
