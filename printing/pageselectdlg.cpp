@@ -85,6 +85,13 @@ void PAGESELECT::BUTTONCLICK(gui::ControlEvent &event)
     } else if (name == QLatin1String("CHECKBOX3")) {
         chooseRemaining();
     } else if (name == QLatin1String("PUSHBUTTON1")) {
+        // Neither line ticked keeps the range, which prints nothing when
+        // none was chosen before: say so here, where a line can be ticked.
+        if (!CHECKBOX2->isChecked() && !CHECKBOX3->isChecked() && m_range.NPAGES < 1) {
+            const Message m = noPagesChosenMessage();
+            gui::INFOBOX(this, m.caption, m.text);
+            return;
+        }
         if (CLIPARRAY()) {
             ENDDIALOG(1);
             return;

@@ -174,6 +174,13 @@ Message pagesOutOfRangeMessage()
             QStringLiteral("Ticket numbers must be between specified start and end.")};
 }
 
+Message noPagesChosenMessage()
+{
+    return {QStringLiteral("Nothing to print"),
+            QStringLiteral("No pages are chosen. Tick one of the two lines and type the ticket number of the first "
+                           "page to print.")};
+}
+
 std::optional<PageRange> CLIPARRAY(const NumberMap &map, const QString &typedStart, qint64 quantity,
                                    const PageSelection &selection, PageRange current)
 {

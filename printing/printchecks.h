@@ -114,6 +114,8 @@ struct PageRange
 std::optional<PageRange> CLIPARRAY(const NumberMap &map, const QString &typedStart, qint64 quantity,
                                    const PageSelection &selection, PageRange current);
 Message pagesOutOfRangeMessage();
+// "Print pages" with neither line ticked.
+Message noPagesChosenMessage();
 
 // The number list: entries whose value is above 0, as typed, in box order.
 QStringList GETARRAY(const QStringList &boxes);

@@ -243,10 +243,40 @@ TEST_F(PrintModes, ATicketOutsideTheJobPrintsNothing)
     EXPECT_FALSE(QFile::exists(data.file("out.pdf")));
 }
 
+TEST_F(PrintModes, PrintPagesWithNoLineTickedSaysSoAndStaysInThePageSelection)
+{
+    designer.APRINTS.set(pv::layout::kTicketsPerSheet, 4);
+    pv::print::PrintingDevice device(data.file("out.pdf"));
+    int printDialogs = 0;
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        if (auto *pages = dynamic_cast<PAGESELECT *>(&d)) {
+            pages->PUSHBUTTON1->click();
+            EXPECT_EQ(pages->RESULT(), 0) << "the page selection stays open";
+            EXPECT_EQ(boxes.captions, QStringList{"Nothing to print"});
+            // Now a line is ticked: the sheet holding ticket 1 prints.
+            pages->CHECKBOX2->click();
+            pages->SINGLELINEEDIT3->setText("1");
+            pages->PUSHBUTTON1->click();
+            return;
+        }
+        ++printDialogs;
+        auto &dlg = dynamic_cast<TKPRINTDLG &>(d);
+        chooseMode(dlg, 4);
+        dlg.SINGLELINEEDIT1->setText("8");
+        dlg.PUSHBUTTON1->click();
+    });
+    DesignerJobValues values;
+    const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
+    EXPECT_EQ(printDialogs, 1);
+    ASSERT_EQ(boxes.requests.size(), 1u) << boxes.captions.join(", ").toStdString();
+    EXPECT_TRUE(boxes.requests[0].text.contains(QLatin1String("No pages are chosen")));
+    EXPECT_EQ(report.tickets, 4);
+    EXPECT_EQ(pvtest::pdfPages(data.file("out.pdf")), 1);
+}
+
 TEST_F(PrintModes, PagesThatCannotPrintSayThatNothingPrinted)
 {
     const struct { const char *name; int nsub; bool choose; const char *why; } cases[] = {
-        {"no line chosen", 4, false, "No pages were chosen"},
         {"no stored ticket count", 12, true, "cannot be recalculated"},
     };
     for (const auto &c : cases) {
