@@ -233,6 +233,34 @@ TEST_F(CardPrinting, BucketCardsPrintTheirStubTextElevenTimesAndTheirNumberOnce)
     EXPECT_EQ(count(p, "Phone"), 8 * 11);
 }
 
+TEST_F(CardPrinting, TheDeliveredSamplesPrintNoTextOverAnother)
+{
+    for (const char *code : {"AU01", "AU44"}) {
+        SCOPED_TRACE(code);
+        const DesignerPrintData d = load(code);
+        CardJobRequest r;
+        r.NCARDS = int(d.APRINTS.number(pv::layout::kTicketsPerSheet));
+        r.NSTART = "001";
+        r.CPFX = "No. ";
+        const Printed p = print(d, r, QStringLiteral("%1.pdf").arg(code));
+        ASSERT_FALSE(p.words.empty());
+        QStringList overlaps;
+        for (size_t i = 0; i < p.words.size(); ++i) {
+            for (size_t j = i + 1; j < p.words.size(); ++j) {
+                const auto &a = p.words[i];
+                const auto &b = p.words[j];
+                const QRectF both = a.box.intersected(b.box);
+                if (a.page == b.page && both.width() > 0.5 && both.height() > 0.5)
+                    overlaps << QStringLiteral("\"%1\" and \"%2\" at %3,%4")
+                                    .arg(a.text, b.text)
+                                    .arg(both.x())
+                                    .arg(both.y());
+            }
+        }
+        EXPECT_TRUE(overlaps.isEmpty()) << overlaps.mid(0, 6).join("; ").toStdString();
+    }
+}
+
 TEST_F(CardPrinting, NoUsablePrinterIsToldAsForTicketsAndPrintsNothing)
 {
     const DesignerPrintData d = load("AU01");
