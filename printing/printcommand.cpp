@@ -2,6 +2,7 @@
 
 #include "layout/numbering.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/widget.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printjob.h"
 #include "printing/printprogressdlg.h"
@@ -66,6 +67,37 @@ void tellNoPrinter(QWidget *owner)
 {
     gui::WARNINGBOX(owner, QStringLiteral("No printer available"),
                     QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+}
+
+void tellNotPrinted(QWidget *owner, const QString &why)
+{
+    gui::WARNINGBOX(owner, QStringLiteral("Not printed"),
+                    why.isEmpty() ? QStringLiteral("The print job did not reach the printer.") : why);
+}
+
+bool mayReplaceFiles(QWidget *owner, const QStringList &files)
+{
+    QStringList existing;
+    for (const QString &f : files)
+        if (QFileInfo::exists(f))
+            existing << QDir::toNativeSeparators(f);
+    if (existing.isEmpty())
+        return true;
+    const QString text = existing.size() == 1
+                             ? QStringLiteral("The file \"%1\" already exists. Replace it?").arg(existing.first())
+                             : QStringLiteral("These files already exist:\n%1\nReplace them?").arg(existing.join(u'\n'));
+    return gui::TEXTBOX(owner, QStringLiteral("Replace file?"), text, gui::Buttons::YesNo, gui::Icon::Question)
+           == gui::Reply::Yes;
+}
+
+void tellPrintedTo(QWidget *owner, const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &f : files)
+        names << QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath());
+    gui::showStatusMessage(owner, QStringLiteral("Printed to ") + names.join(QStringLiteral(", ")));
 }
 
 void setPrinterSettingsSource(PrinterSettingsSource source)
@@ -181,6 +213,16 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
     values.state.NLEFT = planned;
 
     const std::vector<SpoolJob> passes = composition.spoolJobs(settings.LPJSPOOL);
+    if (!baseFile.isEmpty()) {
+        QStringList files;
+        for (size_t i = 0; i < passes.size(); ++i)
+            files << jobFileName(baseFile, int(i) + 1);
+        if (!mayReplaceFiles(data.owner, files)) {
+            values.state.NLEFT = 0;
+            report.fileKept = true;
+            return report;
+        }
+    }
     for (size_t i = 0; i < passes.size() && values.state.NLEFT >= 1; ++i) {
         auto printer = std::make_unique<TKPRINTER>(jobName, device, picture, composition, passes[i],
                                                    values.state, jobFileName(baseFile, int(i) + 1));
@@ -199,6 +241,10 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
                 report.files << printer->outputFile();
             if (outcome == TKPRINTER::Outcome::Cancelled)
                 report.cancelled = true;
+            if (outcome == TKPRINTER::Outcome::Failed) {
+                report.failed = true;
+                tellNotPrinted(data.owner, printer->failure());
+            }
             if (outcome != TKPRINTER::Outcome::Printed)
                 values.state.NLEFT = 0;
             printer.reset();
@@ -210,6 +256,7 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
     // A device that prints to files goes on with the name the user chose.
     if (!baseFile.isEmpty())
         device.printer().setOutputFileName(baseFile);
+    tellPrintedTo(data.owner, report.files);
     return report;
 }
 

@@ -54,6 +54,8 @@ struct PrintReport
 {
     bool printed = false;          // the dialog ended with Print
     bool noPrinter = false;        // no usable printer: the user was told
+    bool failed = false;           // the printer or the file did not take a job: the user was told
+    bool fileKept = false;         // the user would not replace the PDF file: nothing printed
     bool cancelled = false;        // the progress box's Cancel stopped the job
     int passes = 0;                // printer objects started
     int tickets = 0;               // tickets played onto pages
@@ -94,6 +96,13 @@ void orientDevice(print::PrintingDevice &device, const layout::StockFormatValues
 
 // No usable printer: the message every print command ends with.
 void tellNoPrinter(QWidget *owner);
+// A job the printer or the file did not take; why names the one it was for.
+void tellNotPrinted(QWidget *owner, const QString &why);
+// Before a job writes PDF files that exist already: asks whether to replace
+// them, naming them; true when none exists or the user agreed.
+bool mayReplaceFiles(QWidget *owner, const QStringList &files);
+// After a job to PDF files: the status bar says where it went.
+void tellPrintedTo(QWidget *owner, const QStringList &files);
 
 // The whole command. device: the printing device the dialog's Setup
 // works on (the default printer, or a PDF file); settings: LPSETSIZ,

@@ -46,6 +46,8 @@ public:
 
     int ticketsPrinted() const { return m_printed; }
     QString outputFile() const { return m_job->outputFile(); }
+    // Why a failed pass printed nothing, naming the printer or the file.
+    QString failure() const { return m_job->failure(); }
 
 private:
     std::unique_ptr<print::PrintJob> m_job;

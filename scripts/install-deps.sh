@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-urw-base35 fontconfig
   poppler-utils
-  cups-daemon
+  cups-daemon cups-client libcups2-dev
   unrtf
   locales
   python3 python3-dbf python3-dbfread libdbd-xbase-perl

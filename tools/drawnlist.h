@@ -51,6 +51,8 @@ public:
     Outcome START();
     Q_INVOKABLE void ABORT() { m_abortRequested = true; }
     QString outputFile() const { return m_job->outputFile(); }
+    // Why a failed list printed nothing, naming the printer or the file.
+    QString failure() const { return m_job->failure(); }
 
 private:
     std::unique_ptr<print::PrintJob> m_job;

@@ -4,6 +4,7 @@
 #include "platform/gui/system.h"
 #include "platform/print/printingdevice.h"
 #include "printing/listprintdlg.h"
+#include "printing/printcommand.h"
 #include "printing/printprogressdlg.h"
 #include "tools/drawnlist.h"
 
@@ -246,9 +247,16 @@ void RANDSELECT::PRINTIT(print::PrintingDevice &device)
                         QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the list to a file."));
         return;
     }
+    const QString file = printer.outputFile();
+    if (!file.isEmpty() && !printing::mayReplaceFiles(this, {file}))
+        return;
     printing::PRINTABORT box(this, nullptr, &printer);
     box.SHOW();
-    printer.START();
+    const RANDPRINTER::Outcome outcome = printer.START();
+    if (outcome == RANDPRINTER::Outcome::Failed)
+        printing::tellNotPrinted(this, printer.failure());
+    else if (outcome == RANDPRINTER::Outcome::Printed && !file.isEmpty())
+        printing::tellPrintedTo(this, {file});
 }
 
 } // namespace pv::tools

@@ -5,9 +5,11 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace pv::gui {
 
@@ -41,6 +43,16 @@ QPoint originOf(const QWidget *control)
 void setOriginOf(QWidget *control, QPoint lowerLeft)
 {
     control->move(ownerCanvas(control).toQt(lowerLeft, control->size()).topLeft());
+}
+
+void showStatusMessage(QWidget *widget, const QString &text)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *main = qobject_cast<QMainWindow *>(w)) {
+            main->statusBar()->showMessage(text);
+            return;
+        }
+    }
 }
 
 int windowsKeyCode(int k)

@@ -18,6 +18,10 @@ int canvasHeightOf(const QWidget *window);
 QPoint originOf(const QWidget *control);
 void setOriginOf(QWidget *control, QPoint lowerLeft);
 
+// Shows the text in the status bar of the main window that holds the
+// widget (or owns its dialog); nothing happens when none does.
+void showStatusMessage(QWidget *widget, const QString &text);
+
 class EventWidget : public QWidget
 {
     Q_OBJECT

@@ -1,8 +1,12 @@
 #include "platform/print/printjob.h"
 
 #include "platform/print/printingdevice.h"
+#include "platform/print/printqueue.h"
+
+#include <QDir>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 
@@ -45,13 +49,40 @@ PrintJob::~PrintJob()
         abort();
 }
 
+void PrintJob::fail(const QString &why)
+{
+    if (!m_outputFile.isEmpty())
+        m_failure = QStringLiteral("The print job \"%1\" could not be written to the file \"%2\"%3.")
+                        .arg(m_jobName, QDir::toNativeSeparators(m_outputFile),
+                             why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    else
+        m_failure = QStringLiteral("The print job \"%1\" was not accepted by the printer \"%2\"%3.")
+                        .arg(m_jobName, m_device.printer().printerName(),
+                             why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+}
+
 bool PrintJob::begin()
 {
     if (!m_valid || isActive())
         return false;
+    QPrinter &p = m_device.printer();
+    if (p.outputFormat() == QPrinter::NativeFormat) {
+        // The queue chosen in Setup may have been removed or set to refuse
+        // jobs since; the print engine would drop such a job without a word.
+        if (const QString why = queueRefusal(p.printerName()); !why.isEmpty()) {
+            fail(why);
+            return false;
+        }
+    }
     m_painter = std::make_unique<QPainter>();
-    if (!m_painter->begin(&m_device.printer())) {
+    if (!m_painter->begin(&p)) {
         m_painter.reset();
+        QString why;
+        if (!m_outputFile.isEmpty())
+            why = QFileInfo(QFileInfo(m_outputFile).absolutePath()).isDir()
+                      ? QStringLiteral("the file cannot be created there")
+                      : QStringLiteral("its folder does not exist");
+        fail(why);
         return false;
     }
     moveToPrintableArea();
@@ -76,7 +107,19 @@ bool PrintJob::end()
 {
     if (!isActive())
         return false;
-    return m_painter->end();
+    const bool native = m_device.printer().outputFormat() == QPrinter::NativeFormat;
+    if (!m_painter->end()) {
+        fail({});
+        return false;
+    }
+    // The job went to the print system only now, which may still refuse it.
+    if (native) {
+        if (const QString why = lastSubmissionRefusal(); !why.isEmpty()) {
+            fail(why);
+            return false;
+        }
+    }
+    return true;
 }
 
 void PrintJob::abort()

@@ -45,11 +45,13 @@ public:
     bool isValid() const { return m_valid; }
     DeviceCaps caps() const { return m_caps; }
 
-    // Starts the document and its first page; false when the device refused.
+    // Starts the document and its first page; false when the device or the
+    // print system refused (failure() says why).
     bool begin();
     // NEWPAGE: ends the page and starts another in the same job.
     bool newPage();
-    // Ends the job and hands it to the spooler (or closes the PDF file).
+    // Ends the job and hands it to the spooler (or closes the PDF file);
+    // false when the job did not get there (failure() says why).
     bool end();
     // ABORT: abandons the job; a partly written PDF file is removed.
     void abort();
@@ -59,6 +61,9 @@ public:
     QPainter *painter() { return m_painter.get(); }
     QString jobName() const { return m_jobName; }
     QString outputFile() const { return m_outputFile; }
+    // Why the job was not printed, as a sentence naming the printer or the
+    // file; empty while nothing went wrong.
+    QString failure() const { return m_failure; }
 
 private:
     PrintingDevice &m_device;
@@ -68,7 +73,9 @@ private:
     DeviceCaps m_caps;
     bool m_valid = false;
     bool m_aborted = false;
+    QString m_failure;
     void moveToPrintableArea();
+    void fail(const QString &why);
 };
 
 } // namespace pv::print

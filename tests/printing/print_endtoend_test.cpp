@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QStatusBar>
 #include <QTest>
 #include <QDir>
 #include <QPrinter>
@@ -443,6 +446,136 @@ TEST_F(PrintEndToEnd, ThroughARealPrintQueueEachJobHoldsItsSheetsNumbersInPlace)
             const int last = c.spooled ? 3 : j + 1;
             ASSERT_EQ(pvtest::pdfPages(kept[j]), last - first + 1);
             expectNumbersInPlace(pvtest::pdfWords(kept[j]), comp, report, first, last);
+        }
+    }
+}
+
+namespace {
+// Runs one of the print system's administration commands on the private
+// scheduler; the output when it failed.
+QString cupsAdmin(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return program + QStringLiteral(" did not finish");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return program + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return {};
+}
+} // namespace
+
+TEST_F(PrintEndToEnd, AJobThePrintSystemRefusesIsToldNamingThePrinterAndPrintsNothing)
+{
+    const QString jobs = qEnvironmentVariable("PVPRO_CUPS_JOBS");
+    if (jobs.isEmpty())
+        GTEST_SKIP() << "no private print scheduler: run under scripts/with-private-cups.sh";
+    struct Case
+    {
+        const char *name;
+        QStringList afterSetup; // what the print system's administrator does after Setup
+        const char *why;
+    };
+    const QString queue = QStringLiteral("pvpro-refusing-%1").arg(QCoreApplication::applicationPid());
+    const Case cases[] = {
+        {"queue set to reject jobs", {"cupsreject", "-r", "Stock being changed", queue}, "Stock being changed"},
+        {"queue removed", {"lpadmin", "-x", queue}, "no longer installed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(cupsAdmin("lpadmin", {"-p", queue, "-E", "-v", "pvkeep:" + jobs}), QString());
+        pv::print::PrintingDevice printer;
+        printer.printer().setPrinterName(queue); // chosen in Setup
+        ASSERT_TRUE(pv::print::hasUsablePrinter(printer));
+        ASSERT_EQ(cupsAdmin(c.afterSetup.first(), c.afterSetup.mid(1)), QString());
+        const QStringList before = keptJobs(jobs);
+
+        std::vector<pv::gui::BoxRequest> told;
+        pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+            told.push_back(r);
+            return pv::gui::Reply::Ok;
+        });
+        pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+            auto &k = dynamic_cast<TKPRINTDLG &>(d);
+            k.SINGLELINEEDIT1->setText(QStringLiteral("4"));
+            k.PUSHBUTTON1->click();
+        });
+        PrinterSettings settings;
+        settings.LPJSPOOL = true;
+        DesignerJobValues values;
+        const PrintReport report = PRINTIT(designer, settings, printer, values);
+        cupsAdmin("lpadmin", {"-x", queue});
+
+        EXPECT_TRUE(report.failed);
+        EXPECT_EQ(report.tickets, 0);
+        EXPECT_EQ(values.state.NLEFT, 0);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].caption, QStringLiteral("Not printed"));
+        EXPECT_TRUE(told[0].text.contains(QStringLiteral("\"%1\"").arg(queue))) << told[0].text.toStdString();
+        EXPECT_TRUE(told[0].text.contains(QLatin1String(c.why))) << told[0].text.toStdString();
+        EXPECT_EQ(keptJobs(jobs), before);
+    }
+}
+
+TEST_F(PrintEndToEnd, AQueueThatStartsRefusingWhileAJobIsDrawnFailsThatJob)
+{
+    const QString jobs = qEnvironmentVariable("PVPRO_CUPS_JOBS");
+    if (jobs.isEmpty())
+        GTEST_SKIP() << "no private print scheduler: run under scripts/with-private-cups.sh";
+    const QString queue = QStringLiteral("pvpro-late-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(cupsAdmin("lpadmin", {"-p", queue, "-E", "-v", "pvkeep:" + jobs}), QString());
+    pv::print::PrintingDevice printer;
+    printer.printer().setPrinterName(queue);
+    pv::print::PrintJob job(printer, kTicketJobName);
+    ASSERT_TRUE(job.begin());
+    job.painter()->drawText(100, 100, QStringLiteral("No. 1"));
+    ASSERT_EQ(cupsAdmin("cupsreject", {queue}), QString());
+    EXPECT_FALSE(job.end());
+    cupsAdmin("lpadmin", {"-x", queue});
+    EXPECT_TRUE(job.failure().contains(QStringLiteral("\"%1\"").arg(queue))) << job.failure().toStdString();
+}
+
+TEST_F(PrintEndToEnd, PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereItWent)
+{
+    const QString pdf = data.file("winners.pdf");
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the winners list printed before");
+    old.close();
+    QMainWindow main;
+    QWidget designerWindow(&main);
+    main.setCentralWidget(&designerWindow);
+    designer.owner = &designerWindow;
+    pv::print::PrintingDevice device(pdf);
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        auto &k = dynamic_cast<TKPRINTDLG &>(d);
+        k.SINGLELINEEDIT1->setText(QStringLiteral("4"));
+        k.PUSHBUTTON1->click();
+    });
+    for (const pv::gui::Reply reply : {pv::gui::Reply::No, pv::gui::Reply::Yes}) {
+        SCOPED_TRACE(reply == pv::gui::Reply::Yes ? "replace" : "keep");
+        std::vector<pv::gui::BoxRequest> asked;
+        pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+            asked.push_back(r);
+            return reply;
+        });
+        main.statusBar()->clearMessage();
+        DesignerJobValues values;
+        const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].caption, QStringLiteral("Replace file?"));
+        EXPECT_TRUE(asked[0].text.contains(QDir::toNativeSeparators(pdf))) << asked[0].text.toStdString();
+        if (reply == pv::gui::Reply::No) {
+            EXPECT_TRUE(report.fileKept);
+            EXPECT_EQ(report.tickets, 0);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("the winners list printed before"));
+            old.close();
+            EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+        } else {
+            EXPECT_EQ(report.tickets, 4);
+            EXPECT_EQ(pvtest::pdfPages(pdf), 1);
+            EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Printed to ") + QDir::toNativeSeparators(pdf));
         }
     }
 }

@@ -11,7 +11,10 @@
 #include "tools/drawnlist.h"
 #include "tools/randselect.h"
 
+#include <QDir>
+#include <QMainWindow>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,4 +180,82 @@ TEST_F(PrintFromDialog, CancelPrintsNothing)
     });
     dlg.PRINTIT(device);
     EXPECT_FALSE(QFile::exists(data.file("none.pdf")));
+}
+
+TEST_F(PrintFromDialog, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    struct Case
+    {
+        const char *name;
+        bool exists;
+        pv::gui::Reply reply;
+        bool written;
+    };
+    const Case cases[] = {
+        {"new file", false, pv::gui::Reply::No, true},
+        {"existing file, replace", true, pv::gui::Reply::Yes, true},
+        {"existing file, keep", true, pv::gui::Reply::No, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = data.file(QStringLiteral("winners %1.pdf").arg(c.name));
+        if (c.exists) {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the winners printed before");
+        }
+        QMainWindow main;
+        main.show();
+        RANDSELECT dlg(&main);
+        dlg.POSTINIT();
+        drawNumbers(dlg, 2);
+        std::vector<pv::gui::BoxRequest> asked;
+        pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+            asked.push_back(r);
+            return c.reply;
+        });
+        pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+            static_cast<pv::printing::RPRINTDLG &>(d).PUSHBUTTON1->click();
+        });
+        pv::print::PrintingDevice device(pdf);
+        dlg.PRINTIT(device);
+
+        ASSERT_EQ(asked.size(), c.exists ? 1u : 0u);
+        if (c.exists) {
+            EXPECT_EQ(asked[0].buttons, pv::gui::Buttons::YesNo);
+            EXPECT_TRUE(asked[0].text.contains(QDir::toNativeSeparators(pdf))) << asked[0].text.toStdString();
+        }
+        if (c.written) {
+            EXPECT_EQ(pvtest::pdfPages(pdf), 1);
+        } else {
+            QFile kept(pdf);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("the winners printed before"));
+        }
+        EXPECT_EQ(main.statusBar()->currentMessage(),
+                  c.written ? QStringLiteral("Printed to ") + QDir::toNativeSeparators(pdf) : QString());
+    }
+}
+
+TEST_F(PrintFromDialog, AFileThatCannotBeWrittenIsToldNamingIt)
+{
+    const QString pdf = data.file("no such folder/winners.pdf");
+    QMainWindow main;
+    RANDSELECT dlg(&main);
+    dlg.POSTINIT();
+    drawNumbers(dlg, 1);
+    QStringList told;
+    pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+        told << r.caption + ": " + r.text;
+        return pv::gui::Reply::Ok;
+    });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        static_cast<pv::printing::RPRINTDLG &>(d).PUSHBUTTON1->click();
+    });
+    pv::print::PrintingDevice device(pdf);
+    dlg.PRINTIT(device);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Not printed: ")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(pdf))) << told[0].toStdString();
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
 }
