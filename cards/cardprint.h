@@ -46,11 +46,12 @@ printing::PrintReport printCards(Designer &d, print::PrintingDevice &device)
     return report;
 }
 
+// The same on the run's printing device, as the ticket print does, so that
+// a printer or PDF file chosen in Setup stays chosen for the rest of the run.
 template <typename Designer>
 printing::PrintReport printCards(Designer &d)
 {
-    print::PrintingDevice device;
-    return printCards(d, device);
+    return printCards(d, print::runDevice());
 }
 
 } // namespace pv::cards

@@ -12,10 +12,12 @@
 #include "platform/gui/drawcontext.h"
 #include "platform/gui/msgbox.h"
 #include "tests/designer/tickets_host.h"
+#include "tests/printing/print_fixture.h"
 #include "tests/support/tempdata.h"
 
 #include <QImage>
 #include <QMenu>
+#include <QPrinter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -302,6 +304,36 @@ TEST_F(CardDesigner, PrintCommandRunsTheCardDialogAndLeavesPreviewMode)
     EXPECT_EQ(a->NSTART, "001");
     EXPECT_TRUE(a->OPRNTR.isNull());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CardDesigner, CardPrintKeepsTheSetupChoiceOfTheRunAsTicketPrintDoes)
+{
+    // Setup chose a PDF file for this run; the run's device keeps it.
+    QPrinter &run = print::runDevice().printer();
+    const QPrinter::OutputFormat format = run.outputFormat();
+    const QString previousFile = run.outputFileName();
+    const QString previousPrinter = run.printerName();
+    const QString pdf = data.file("cards.pdf");
+    run.setOutputFormat(QPrinter::PdfFormat);
+    run.setOutputFileName(pdf);
+    AUCTION *a = openRecent("AU01", kAuction);
+    ASSERT_NE(a, nullptr);
+    gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+        auto &dlg = dynamic_cast<printing::AUPRINTDLG &>(d);
+        dlg.SINGLELINEEDIT1->setText("2");
+        dlg.PUSHBUTTON1->click();
+    });
+    a->PRINTIT();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_EQ(pvtest::pdfPages(pdf), 1);
+    // The next card print goes to the same file, and asks before replacing it.
+    a->PRINTIT();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Replace file?");
+    run.setOutputFileName(previousFile);
+    run.setOutputFormat(format);
+    if (format == QPrinter::NativeFormat)
+        run.setPrinterName(previousPrinter);
 }
 
 TEST_F(CardDesigner, BucketCanvasRepeatsTheStubTextOnEveryStub)
