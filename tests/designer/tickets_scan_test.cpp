@@ -78,17 +78,23 @@ struct Scan : ::testing::Test
                 return n;
         return 0;
     }
+    // The layout's picture, selected.
+    drawing::ACONTROL *selectPicture()
+    {
+        const int n = pictureSlot();
+        auto *control = n > 0 ? qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data()) : nullptr;
+        t->OSELEDIT = control;
+        return control;
+    }
 };
 
 } // namespace
 
 TEST_F(Scan, AScannedPictureBecomesThePicturesFile)
 {
-    const int n = pictureSlot();
-    ASSERT_GT(n, 0);
-    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    auto *control = selectPicture();
     ASSERT_NE(control, nullptr);
-    t->OSELEDIT = control;
+    const int n = pictureSlot();
     t->LCHANGE = false;
     answer = data.file("Documents/club logo.bmp"); // another folder: only the name counts
     t->SCANNEW();
@@ -115,11 +121,8 @@ TEST_F(Scan, AScannedPictureBecomesThePicturesFile)
 
 TEST_F(Scan, AScanNamedWithoutExtensionBecomesABmpPictureOfThePictureFolder)
 {
-    const int n = pictureSlot();
-    ASSERT_GT(n, 0);
-    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    auto *control = selectPicture();
     ASSERT_NE(control, nullptr);
-    t->OSELEDIT = control;
     answer = data.file("Documents/scan1");
     t->SCANNEW();
     const QString saved = QDir(data.file("assets")).filePath("scan1.bmp");
