@@ -5,6 +5,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/system.h"
+#include "tools/backupcheck.h"
 #include "tools/quickhelp.h"
 
 #include <QDateTime>
@@ -20,8 +21,7 @@ namespace pv::tools {
 namespace {
 
 const QString kWarning = QStringLiteral("WARNING!!!");
-// Previous data files kept beside the new ones until a restore has succeeded.
-const QString kPrevious = QStringLiteral(".prv");
+const QString kUnchanged = QStringLiteral("The data files have not been changed.");
 
 QString inFolder(const QString &folder, const QString &name)
 {
@@ -36,6 +36,12 @@ bool allPresent(const QString &folder)
     return true;
 }
 
+// A message followed by the system's reason, when it gave one.
+QString withReason(const QString &message, const QString &why)
+{
+    return why.isEmpty() ? message : message + QStringLiteral("\n\n") + why;
+}
+
 enum class FormatsCheck { Compatible, Incompatible, Unreadable };
 
 FormatsCheck checkFormats(const QString &path)
@@ -48,58 +54,89 @@ FormatsCheck checkFormats(const QString &path)
     return has ? FormatsCheck::Compatible : FormatsCheck::Incompatible;
 }
 
-// Copies the files into the folder under their own names: all are staged
-// and synced first, then renamed into place.
-bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const QStringList &names)
+// Why the chosen folder's tables may not replace the user's, or empty. The
+// stock formats are looked at only when they are to be restored.
+QString setFault(const QString &folder, bool withFormats)
 {
-    QStringList staged;
-    bool ok = true;
+    const std::pair<const char *, TableKind> tables[] = {{"formats.dbf", TableKind::Formats},
+                                                         {"layout.dbf", TableKind::Layouts},
+                                                         {"seating.dbf", TableKind::Seating}};
+    for (const auto &[name, kind] : tables) {
+        if (kind == TableKind::Formats && !withFormats)
+            continue;
+        const QString fault = tableFault(inFolder(folder, QString::fromLatin1(name)), kind);
+        if (!fault.isEmpty())
+            return fault;
+    }
+    return {};
+}
+
+// Copies the files into the folder under their own names: all are staged
+// and synced first, then renamed into place under the folder's journal, so
+// that a backup cut short leaves the old set or, once finished, the new one.
+bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const QStringList &names, QString *why)
+{
+    // The rest of a backup cut short earlier goes first: the folder then
+    // holds one whole set, and no journal names the staged copies.
+    dbf::finishJournal(target);
+    dbf::discardLeftovers(target);
+    std::vector<dbf::JournalOp> ops;
+    auto discardStaged = [&] {
+        for (const QString &name : names)
+            target.discard(name + dbf::kStaged);
+    };
     for (const QString &name : names) {
         if (!target.copy(inFolder(sourceFolder, name), name + dbf::kStaged)) {
-            ok = false;
-            break;
+            *why = target.lastError();
+            discardStaged();
+            return false;
         }
-        staged << name;
+        ops.push_back({dbf::JournalOp::Rename, name + dbf::kStaged, name});
     }
-    for (const QString &name : staged) {
-        if (!ok)
-            target.discard(name + dbf::kStaged);
-        else if (!target.rename(name + dbf::kStaged, name))
-            ok = false;
+    if (!dbf::writeJournal(target, ops)) {
+        *why = target.lastError();
+        discardStaged();
+        return false;
     }
-    target.syncFolder();
-    return ok;
+    if (dbf::runJournal(target, ops) == dbf::JournalResult::Done)
+        return true;
+    // The journal stays: the next backup or restore finishes it.
+    *why = target.lastError();
+    return false;
 }
 
 // Replaces the data files by the chosen folder's: new files and copies of
 // the old ones staged and synced, then renamed in under the journal. A run
 // cut short after the journal is written is finished at the next start.
-bool restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, const QStringList &names)
+bool restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, const QStringList &names, QString *why)
 {
     auto discardStaged = [&] {
         for (const QString &name : names) {
             data.discard(name + dbf::kStaged);
-            data.discard(name + kPrevious);
+            data.discard(name + dbf::kPrevious);
         }
     };
     std::vector<dbf::JournalOp> ops;
     for (const QString &name : names) {
         if (!data.copy(inFolder(sourceFolder, name), name + dbf::kStaged)
-            || (data.exists(name) && !data.copy(name, name + kPrevious))) {
+            || (data.exists(name) && !data.copy(name, name + dbf::kPrevious))) {
+            *why = data.lastError();
             discardStaged();
             return false;
         }
         ops.push_back({dbf::JournalOp::Rename, name + dbf::kStaged, name});
     }
     for (const QString &name : names)
-        ops.push_back({dbf::JournalOp::Erase, name + kPrevious});
+        ops.push_back({dbf::JournalOp::Erase, name + dbf::kPrevious});
     if (!dbf::writeJournal(data, ops)) {
+        *why = data.lastError();
         discardStaged();
         return false;
     }
     if (dbf::runJournal(data, ops) == dbf::JournalResult::Done)
         return true;
     // One more try of what is left; otherwise the next start finishes it.
+    *why = data.lastError();
     return dbf::finishJournal(data) && !data.exists(dbf::kJournal);
 }
 
@@ -216,13 +253,15 @@ bool SAVEDATAFILES(const BackupContext &c)
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Data file missing, backup is unusable and will be terminated."));
         return true;
     }
-    const bool ok = copyInto(dbf::FileFolder(folder, c.beforeStep), c.dataFolder, backupSet());
+    QString why;
+    const bool ok = copyInto(dbf::FileFolder(folder, c.beforeStep), c.dataFolder, backupSet(), &why);
     busy.reset();
     if (ok)
         gui::WARNINGBOX(c.owner, QStringLiteral("Backup is complete"), QStringLiteral("Data files have been copied."));
     else
         gui::WARNINGBOX(c.owner, kWarning,
-                        QStringLiteral("An error has occurred, backup is unusable and will be terminated."));
+                        withReason(QStringLiteral("An error has occurred, backup is unusable and will be terminated."),
+                                   why));
     return true;
 }
 
@@ -250,10 +289,48 @@ bool GETDATAFILES(const BackupContext &c)
                                        "Choose another source."));
         return false;
     }
+    // A backup cut short between its renames is finished before it is read.
+    const dbf::FileFolder source(folder, c.beforeStep);
+    if (!dbf::finishJournal(source)) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning,
+                        withReason(QStringLiteral("Restore FAILED! The backup in the chosen folder was cut short "
+                                                  "and could not be completed there. ")
+                                       + kUnchanged,
+                                   source.lastError()));
+        return true;
+    }
     if (!allPresent(folder)) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Data file missing, restore can not continue."));
         return true;
+    }
+    const FormatsCheck formats = checkFormats(inFolder(folder, backupSet().at(0)));
+    // Every table is read whole before anything of the user's is touched.
+    if (const QString fault = setFault(folder, formats == FormatsCheck::Compatible); !fault.isEmpty()) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning,
+                        QStringLiteral("Restore FAILED! The backup can not be used: %1. ").arg(fault) + kUnchanged);
+        return true;
+    }
+    QStringList names;
+    if (formats == FormatsCheck::Compatible)
+        names << backupSet().at(0);
+    names << backupSet().mid(1);
+    // Another copy of the program with a table open would go on writing to
+    // the replaced file; held here, no one can open one until the end.
+    dbf::TableHold hold;
+    for (const QString &name : names) {
+        if (name.endsWith(QLatin1String(".dbf")) && !hold.take(inFolder(c.dataFolder, name))) {
+            busy.reset();
+            gui::WARNINGBOX(c.owner, kWarning,
+                            QStringLiteral("Restore FAILED! The data files are in use: %1 is open in another copy of "
+                                           "Pellandrovick (Theater Setup or a designer). Close it there and restore "
+                                           "again. ")
+                                    .arg(name)
+                                + kUnchanged);
+            return false;
+        }
     }
     for (const QString &name : backupSet()) {
         if (ISFILENEWER(inFolder(c.dataFolder, name), inFolder(folder, name))) {
@@ -265,9 +342,8 @@ bool GETDATAFILES(const BackupContext &c)
         }
     }
 
-    QStringList names;
-    switch (checkFormats(inFolder(folder, backupSet().at(0)))) {
-    case FormatsCheck::Compatible: names << backupSet().at(0); break;
+    switch (formats) {
+    case FormatsCheck::Compatible: break;
     case FormatsCheck::Incompatible:
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Incompatible FORMATS.DBF will not be restored."));
@@ -277,13 +353,14 @@ bool GETDATAFILES(const BackupContext &c)
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("FORMATS file could not be verified, and was not restored."));
         break;
     }
-    names << backupSet().mid(1);
-    const bool ok = restoreFiles(dbf::FileFolder(c.dataFolder, c.beforeStep), folder, names);
+    QString why;
+    const bool ok = restoreFiles(dbf::FileFolder(c.dataFolder, c.beforeStep), folder, names, &why);
     busy.reset();
     if (ok)
         gui::WARNINGBOX(c.owner, QStringLiteral("Restore is complete"), QStringLiteral("Data files have been restored."));
     else
-        gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("An error has occurred, restore could not be completed."));
+        gui::WARNINGBOX(c.owner, kWarning,
+                        withReason(QStringLiteral("An error has occurred, restore could not be completed."), why));
     return true;
 }
 

@@ -434,18 +434,8 @@ bool DbTable::create(const QString &filePath, const std::vector<FieldDef> &defs,
         if (!overwrite)
             return bad(QStringLiteral("%1 exists").arg(target));
         // Refuse to replace a table that someone holds open.
-        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            struct flock fl {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = kOpenByte;
-            fl.l_len = 1;
-            const bool busy = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-            ::close(fd);
-            if (busy)
-                return bad(QStringLiteral("%1 is in use").arg(target));
-        }
+        if (heldOpen(target))
+            return bad(QStringLiteral("%1 is in use").arg(target));
     }
     if (memo) {
         QByteArray m(kBlock, '\0');

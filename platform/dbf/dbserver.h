@@ -92,6 +92,10 @@ public:
     // MEMODAMAGE() explains the first one met since the table opened.
     void setMemoLimit(qint64 bytes);
     QString MEMODAMAGE() const;
+    // Reads the whole table: empty when every record is a record and every
+    // memo of a live record lies in the memo file, ends within the limit and
+    // owns its blocks; the first fault otherwise.
+    QString checkWhole();
 
     // Editing. APPEND adds a blank record and makes it current.
     bool APPEND();

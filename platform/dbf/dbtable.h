@@ -87,6 +87,8 @@ public:
     // fn returns false; the record count is taken once, at the start.
     void forEachVisible(const std::function<bool()> &fn);
     bool appendFrom(const QString &source);
+    // Empty when every record and every memo it points to reads whole.
+    QString checkWhole();
 
     static bool create(const QString &path, const std::vector<FieldDef> &fields, bool overwrite,
                        QString *error);

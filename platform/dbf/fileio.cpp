@@ -60,6 +60,21 @@ bool lockBriefly(int fd, off_t start)
     return false;
 }
 
+bool heldOpen(const QString &tablePath)
+{
+    const int fd = ::open(QFile::encodeName(tablePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kOpenByte;
+    fl.l_len = 1;
+    const bool busy = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return busy;
+}
+
 qint64 readAt(int fd, char *buf, qint64 n, qint64 off)
 {
     qint64 done = 0;
@@ -134,7 +149,7 @@ QString withExt(const QString &path, const QString &ext)
 // Writes data to a new file beside path and renames it into place.
 bool replaceFile(const QString &path, const QByteArray &data, mode_t mode)
 {
-    QByteArray tmpl = QFile::encodeName(path) + ".XXXXXX";
+    QByteArray tmpl = QFile::encodeName(path) + kReplaceTemp + "XXXXXX";
     const int fd = mkstemp(tmpl.data());
     if (fd < 0)
         return false;

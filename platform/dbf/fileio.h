@@ -23,6 +23,8 @@ constexpr qint64 kMaxMemo = qint64(4) << 20;
 bool setLock(int fd, short type, off_t start, off_t len);
 // Retries for a short while: others hold these locks only for a moment.
 bool lockBriefly(int fd, off_t start);
+// True when a server, of this process or another, has the table open.
+bool heldOpen(const QString &tablePath);
 qint64 readAt(int fd, char *buf, qint64 n, qint64 off); // bytes read
 bool writeAt(int fd, const char *buf, qint64 n, qint64 off);
 // ": " and what the system said about the last failed call, or nothing.
@@ -32,7 +34,10 @@ qint64 fileSize(int fd);
 quint32 memoPointer(const char *p);
 // The file beside path with another extension, in the case of path's own.
 QString withExt(const QString &path, const QString &ext);
-// Writes data to a new file beside path and renames it into place.
+// Writes data to a new file beside path and renames it into place. The new
+// file is named path + kReplaceTemp + six random characters, so that one
+// left by a crash is known for what it is.
+inline constexpr char kReplaceTemp[] = ".~";
 bool replaceFile(const QString &path, const QByteArray &data, mode_t mode);
 mode_t modeOf(const QString &path);
 // The header's YY MM DD of last change.

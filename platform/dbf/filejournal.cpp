@@ -1,16 +1,21 @@
 #include "platform/dbf/filejournal.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace pv::dbf {
@@ -36,18 +41,37 @@ QString FileFolder::path(const QString &name) const
 
 bool FileFolder::exists(const QString &name) const { return QFileInfo::exists(path(name)); }
 
+bool FileFolder::failed(const QString &name, const QString &why) const
+{
+    m_error = why.isEmpty() ? QString() : QFileInfo(name).fileName() + QStringLiteral(": ") + why;
+    return false;
+}
+
+namespace {
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+} // namespace
+
 bool FileFolder::rename(const QString &from, const QString &to) const
 {
+    m_error.clear();
     if (!step(QStringLiteral("rename %1 %2").arg(from, to)))
         return false;
     const QString target = path(to);
-    return std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) == 0;
+    if (std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) != 0)
+        return failed(to, systemError());
+    return true;
 }
 bool FileFolder::erase(const QString &name) const
 {
+    m_error.clear();
     if (!exists(name))
         return true;
-    return step(QStringLiteral("erase %1").arg(name)) && QFile::remove(path(name));
+    if (!step(QStringLiteral("erase %1").arg(name)))
+        return false;
+    QFile f(path(name));
+    return f.remove() || failed(name, f.errorString());
 }
 void FileFolder::discard(const QString &name) const
 {
@@ -56,32 +80,67 @@ void FileFolder::discard(const QString &name) const
 }
 bool FileFolder::sync(const QString &name) const
 {
-    return step(QStringLiteral("sync %1").arg(name)) && syncPath(path(name), false);
+    m_error.clear();
+    if (!step(QStringLiteral("sync %1").arg(name)))
+        return false;
+    return syncPath(path(name), false) || failed(name, systemError());
 }
 void FileFolder::syncFolder() const { syncPath(m_dir, true); }
 
 
 bool FileFolder::copy(const QString &from, const QString &to) const
 {
+    m_error.clear();
     if (!step(QStringLiteral("copy %1 %2").arg(from, to)))
         return false;
     QFile in(path(from));
     QFile out(path(to));
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(from, in.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(to, out.errorString());
+    // Written straight to the file, so that a failure keeps the system's reason.
     char buffer[1 << 16];
-    for (;;) {
+    for (qint64 at = 0;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0)
-            return false;
+            return failed(from, in.errorString());
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n)
-            return false;
+        if (!io::writeAt(out.handle(), buffer, n, at))
+            return failed(to, systemError());
+        at += n;
     }
-    if (!out.flush())
+    // The copy is as old as its source, so that a later comparison of
+    // dates sees the same file as the same age.
+    struct stat st {};
+    if (::fstat(in.handle(), &st) == 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        ::futimens(out.handle(), times);
+    }
+    return ::fsync(out.handle()) == 0 || failed(to, systemError());
+}
+
+TableHold::~TableHold()
+{
+    for (int fd : m_fds)
+        ::close(fd);
+}
+
+bool TableHold::take(const QString &tablePath)
+{
+    const QByteArray native = QFile::encodeName(tablePath);
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        // A file we may not write can still be tested, though not held.
+        return errno == ENOENT || !io::heldOpen(tablePath);
+    }
+    if (!io::setLock(fd, F_WRLCK, io::kOpenByte, 1)) {
+        ::close(fd);
         return false;
-    return ::fsync(out.handle()) == 0;
+    }
+    m_fds.push_back(fd);
+    return true;
 }
 
 namespace {
@@ -134,14 +193,17 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
     const QString staged = kJournal + kStaged;
     QFile out(f.path(staged));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return f.failed(kJournal, out.errorString());
     const QByteArray bytes = serialise(ops).toUtf8();
-    const bool written = out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    const QString why = written ? QString() : out.errorString();
+    const bool synced = written && ::fsync(out.handle()) == 0;
     out.close();
-    if (!written || std::rename(QFile::encodeName(f.path(staged)).constData(),
-                                QFile::encodeName(f.path(kJournal)).constData()) != 0) {
+    if (!synced || std::rename(QFile::encodeName(f.path(staged)).constData(),
+                               QFile::encodeName(f.path(kJournal)).constData()) != 0) {
+        const QString reason = why.isEmpty() ? systemError() : why;
         f.discard(staged);
-        return false;
+        return f.failed(kJournal, reason);
     }
     f.syncFolder();
     return true;
@@ -233,6 +295,27 @@ bool finishJournal(const FileFolder &f)
         return false;
     }
     return runJournal(f, *ops) != JournalResult::Failed;
+}
+
+void discardLeftovers(const FileFolder &f)
+{
+    if (f.exists(kJournal))
+        return;
+    static const QRegularExpression leftover(
+        QStringLiteral("^(.+\\.(dbf|dbt))(%1|%2|%3[A-Za-z0-9]{6})$")
+            .arg(QRegularExpression::escape(kStaged), QRegularExpression::escape(kPrevious),
+                 QRegularExpression::escape(QString::fromLatin1(io::kReplaceTemp))),
+        QRegularExpression::CaseInsensitiveOption);
+    const QStringList names = QDir(f.dir()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch())
+            continue;
+        if (io::heldOpen(io::withExt(f.path(m.captured(1)), QStringLiteral("dbf"))))
+            continue;
+        f.discard(name);
+    }
+    f.syncFolder();
 }
 
 } // namespace pv::dbf

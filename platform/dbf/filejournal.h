@@ -19,6 +19,8 @@ using FileStepHook = std::function<bool(const QString &step)>;
 inline const QString kJournal = QStringLiteral("merge.jnl");
 // Suffix of copies not yet in place.
 inline const QString kStaged = QStringLiteral(".new");
+// Suffix of the old copies a restore keeps until its journal is done.
+inline const QString kPrevious = QStringLiteral(".prv");
 
 bool syncPath(const QString &path, bool directory);
 
@@ -39,13 +41,38 @@ public:
     void discard(const QString &name) const;
     bool sync(const QString &name) const;
     void syncFolder() const;
-    // A byte copy that is on disk when this returns true. Either name may be
-    // a full path outside the folder.
+    // A byte copy that is on disk when this returns true, with the source's
+    // time of last change. Either name may be a full path outside the folder.
     bool copy(const QString &from, const QString &to) const;
+
+    // Why the last failed step failed, as the system put it ("layout.dbt: No
+    // space left on device"); empty when it gave no reason.
+    QString lastError() const { return m_error; }
+    // Notes why a step on name failed; returns false.
+    bool failed(const QString &name, const QString &why) const;
 
 private:
     QString m_dir;
     FileStepHook m_hook;
+    mutable QString m_error;
+};
+
+// Keeps every other server, of this process or another, from opening tables
+// while their files are replaced. Released when it goes.
+class TableHold
+{
+public:
+    TableHold() = default;
+    ~TableHold();
+    TableHold(const TableHold &) = delete;
+    TableHold &operator=(const TableHold &) = delete;
+
+    // False when a server has the table open already; a missing file is
+    // held trivially.
+    bool take(const QString &tablePath);
+
+private:
+    std::vector<int> m_fds;
 };
 
 // Renames, a check and erasures carried out in order, again after a crash.
@@ -73,5 +100,9 @@ bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops);
 // Carries out a journal left by an interrupted run; true when there was
 // none or it was finished (or stopped by its check).
 bool finishJournal(const FileFolder &f);
+// Once no journal is left: removes the staged and old copies of tables and
+// the new files of a replace cut short, except those of a table that a
+// server has open (its run may still be going).
+void discardLeftovers(const FileFolder &f);
 
 } // namespace pv::dbf

@@ -1,0 +1,389 @@
+// Backup and restore never cost the user's data: a damaged or mismatched
+// backup is refused before anything changes, tables open in another copy of
+// the program are not replaced under it, a backup cut short is never read
+// as a mixture, and failures say why.
+#include "tests/tools/backup_fixture.h"
+
+#include "platform/dbf/dbserver.h"
+#include "tables/layouts.h"
+
+#include <QDirIterator>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pv::tools;
+using namespace backupfx;
+using pv::dbf::DBSERVER;
+using pv::dbf::FILESPEC;
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<QString, QByteArray> folderBytes(const QString &dir)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        out[name] = bytes(QDir(dir).filePath(name));
+    return out;
+}
+
+// Each live layout by name with the texts of its slots, as a designer reads them.
+QStringList layoutTexts(const QString &dir)
+{
+    QStringList out;
+    DBSERVER t(FILESPEC(QDir(dir).filePath("layout.dbf")), true, true);
+    if (!t.STATUS().isEmpty())
+        return {"! " + t.STATUS()};
+    t.setMemoLimit(pv::tables::LAYOUTS::kMemoLimit);
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1)) {
+        QString line = t.FIELDGET("LODE").toString().trimmed();
+        for (int slot = 1; slot <= pv::tables::LAYOUTS::kSlots; ++slot)
+            line += '|' + t.FIELDGET(QStringLiteral("OT%1").arg(slot)).toString();
+        out << line;
+    }
+    if (!t.MEMODAMAGE().isEmpty())
+        out << "! " + t.MEMODAMAGE();
+    return out;
+}
+
+// Gives the first layout texts longer than the whole memo file was: they go
+// to new blocks at its end, and the record points there.
+void lengthenFirstLayout(const QString &dir, const QString &tag)
+{
+    DBSERVER t(FILESPEC(QDir(dir).filePath("layout.dbf")), false, false);
+    ASSERT_TRUE(t.STATUS().isEmpty());
+    t.GOTOP();
+    for (int slot = 1; slot <= 3; ++slot)
+        t.FIELDPUT(QStringLiteral("OT%1").arg(slot), QString(20000, QChar(u'a' + slot)) + tag);
+    ASSERT_TRUE(t.CLOSE());
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile::remove(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// A pipe a forked child reports through.
+struct Pipe
+{
+    int fd[2]{-1, -1};
+    Pipe() { EXPECT_EQ(::pipe(fd), 0); }
+    ~Pipe()
+    {
+        for (int f : fd)
+            if (f >= 0)
+                ::close(f);
+    }
+    void send(const QByteArray &b) const { (void)!::write(fd[1], b.constData(), size_t(b.size())); }
+    QByteArray receiveAll()
+    {
+        ::close(fd[1]);
+        fd[1] = -1;
+        QByteArray out;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
+            out.append(buf, n);
+        return out;
+    }
+    char receiveOne() const
+    {
+        char c = 0;
+        return ::read(fd[0], &c, 1) == 1 ? c : 0;
+    }
+};
+
+} // namespace
+
+TEST_F(Backup, ADamagedOrMismatchedBackupIsRefusedAndNothingChanges)
+{
+    chosen = other.path();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> damage;
+        QString fault; // the start of what the message says is wrong
+    };
+    const Case cases[] = {
+        {"layout.dbf cut short", [&] {
+             QFile f(otherFile("layout.dbf"));
+             ASSERT_TRUE(f.resize(f.size() - 1000));
+         }, "layout.dbf is shorter than its record count"},
+        {"layout.dbf newer than its memo file", [&] {
+             pvtest::TempDataFolder newer(true);
+             lengthenFirstLayout(newer.path(), "new");
+             writeFile(otherFile("layout.dbf"), bytes(newer.file("layout.dbf")));
+         }, "A memo of record 1 of layout.dbf lies beyond the end of layout.dbt"},
+        {"layout.dbt of another set", [&] {
+             // One long text fills the first blocks: the backup's records
+             // point into its middle.
+             pvtest::TempDataFolder another;
+             const QString path = another.file("layout.dbf");
+             ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(path), pv::tables::LAYOUTS::fieldDefs(), true));
+             DBSERVER t(FILESPEC(path), false, false);
+             t.APPEND();
+             t.FIELDPUT("LODE", QStringLiteral("Another"));
+             t.FIELDPUT("OT1", QString(8000, u'x'));
+             ASSERT_TRUE(t.CLOSE());
+             writeFile(otherFile("layout.dbt"), bytes(another.file("layout.dbt")));
+         }, "Memos of records"},
+        {"a memo pointer that is not a number", [&] {
+             QByteArray b = bytes(otherFile("layout.dbf"));
+             DBSERVER t(FILESPEC(otherFile("layout.dbf")), true, true);
+             int at = 0; // OT1 of record 1
+             for (int f = 1; f < t.FIELDPOS("OT1"); ++f)
+                 at += t.fieldDef(f).width;
+             const int header = int(b.at(8) & 0xff) | int(b.at(9) & 0xff) << 8;
+             t.CLOSE();
+             b.replace(header + 1 + at, 10, "  x1y2z3  ");
+             writeFile(otherFile("layout.dbf"), b);
+         }, "layout.dbf has a damaged memo pointer in record 1"},
+        {"seating.dbf not a table", [&] { writeFile(otherFile("seating.dbf"), "typed by hand"); },
+         "seating.dbf is not a table"},
+        {"seating.dbf of another kind", [&] {
+             writeFile(otherFile("seating.dbf"), bytes(dataFile("formats.dbf")));
+         }, "seating.dbf is not a seating table: it has no field THEATER"},
+        {"formats.dbf of another kind", [&] {
+             const QString path = otherFile("formats.dbf");
+             ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(path), {{"FOID", 'N', 4, 0}, {"FVER", 'C', 8, 0}}, true));
+         }, "formats.dbf is not a stock-format table: its field FOID is not text"},
+    };
+    for (const Case &c : cases) {
+        for (const QString &name : backupSet()) {
+            QFile::remove(otherFile(name));
+            ASSERT_TRUE(QFile::copy(QDir(pvtest::deliveredDir()).filePath(name), otherFile(name)));
+        }
+        // The data folder has changed since: the restore would replace it.
+        lengthenFirstLayout(data.path(), c.what);
+        c.damage();
+        for (const QString &name : backupSet())
+            setAge(otherFile(name), -60);
+        const auto before = folderBytes(data.path());
+        texts.clear();
+        dialogs.clear();
+        EXPECT_TRUE(GETDATAFILES(context())) << c.what;
+        ASSERT_EQ(texts.size(), 1) << c.what;
+        EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Restore FAILED! The backup can not be used: " + c.fault))
+            << c.what << ": " << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].endsWith("The data files have not been changed.")) << c.what;
+        EXPECT_EQ(dialogs, QStringList{"Restore data files."}) << c.what << ": refused before any other question";
+        EXPECT_TRUE(folderBytes(data.path()) == before) << c.what;
+    }
+}
+
+TEST_F(Backup, AnUnreadableStockFormatFileDoesNotExcuseTheOthersFromTheCheck)
+{
+    // The one file a restore may leave out on its own is the stock-format
+    // file; the check of the others still holds then.
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    writeFile(otherFile("formats.dbf"), "not a table");
+    writeFile(otherFile("seating.dbf"), "not a table either");
+    const auto before = folderBytes(data.path());
+    EXPECT_TRUE(GETDATAFILES(context()));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Restore FAILED! The backup can not be used: seating.dbf"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(folderBytes(data.path()) == before);
+}
+
+TEST_F(Backup, RestoreIsRefusedWhileAnotherCopyHasATableOpen)
+{
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    lengthenFirstLayout(other.path(), "from the backup");
+    for (const QString &name : backupSet())
+        setAge(otherFile(name), -60);
+    // A designer there holds the layouts; Theater Setup the seating blocks.
+    for (const char *table : {"layout.dbf", "seating.dbf"}) {
+        Pipe ready, done;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DBSERVER t(FILESPEC(dataFile(table)), true, false);
+            ready.send(t.STATUS().isEmpty() ? "1" : "0");
+            done.receiveOne();
+            ::_exit(0);
+        }
+        ASSERT_EQ(ready.receiveOne(), '1');
+        const auto before = folderBytes(data.path());
+        texts.clear();
+        EXPECT_FALSE(GETDATAFILES(context())) << table;
+        ASSERT_EQ(texts.size(), 1) << table;
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("WARNING!!! | Restore FAILED! The data files are in use: %1 is open "
+                                                       "in another copy of Pellandrovick")
+                                            .arg(table)))
+            << texts[0].toStdString();
+        EXPECT_TRUE(folderBytes(data.path()) == before) << table;
+        done.send("x");
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+
+    // With the other copy gone the restore goes through, and while it runs
+    // no one can open a table that is being replaced.
+    QStringList opensDuringRestore;
+    BackupContext c = context();
+    c.beforeStep = [&](const QString &step) {
+        if (step.startsWith("rename")) {
+            DBSERVER t(FILESPEC(dataFile("seating.dbf")), true, false);
+            opensDuringRestore << (t.STATUS().isEmpty() ? "opened" : "refused");
+        }
+        return true;
+    };
+    texts.clear();
+    EXPECT_TRUE(GETDATAFILES(c));
+    EXPECT_EQ(texts, QStringList{"Restore is complete | Data files have been restored."});
+    ASSERT_FALSE(opensDuringRestore.isEmpty());
+    EXPECT_EQ(opensDuringRestore.count("opened"), 0) << opensDuringRestore.join(' ').toStdString();
+    EXPECT_EQ(layoutTexts(data.path()), layoutTexts(other.path()));
+}
+
+TEST_F(Backup, ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture)
+{
+    chosen = other.path();
+    ASSERT_TRUE(SAVEDATAFILES(context()));
+    const QStringList oldSet = layoutTexts(other.path());
+    const auto oldFiles = folderBytes(other.path());
+    lengthenFirstLayout(data.path(), "changed since the last backup");
+    const QStringList newSet = layoutTexts(data.path());
+    ASSERT_NE(oldSet, newSet);
+
+    QStringList steps;
+    {
+        BackupContext c = context();
+        c.beforeStep = [&](const QString &s) {
+            steps << s;
+            return true;
+        };
+        pvtest::TempDataFolder scratch;
+        chosen = scratch.path();
+        ASSERT_TRUE(SAVEDATAFILES(c));
+        chosen = other.path();
+    }
+    ASSERT_GE(steps.size(), 8) << steps.join('\n').toStdString();
+    for (bool kill : {true, false}) {
+        for (int k = 0; k < steps.size(); ++k) {
+            const std::string where = (kill ? "killed at " : "failed at ") + steps.at(k).toStdString();
+            for (const auto &[name, content] : oldFiles)
+                writeFile(otherFile(name), content);
+            for (const QString &leftover : QDir(other.path()).entryList(QDir::Files))
+                if (!oldFiles.count(leftover))
+                    QFile::remove(otherFile(leftover));
+            int seen = 0;
+            BackupContext c = context();
+            c.beforeStep = [&](const QString &) {
+                if (seen++ != k)
+                    return true;
+                if (kill)
+                    ::_exit(0);
+                return false;
+            };
+            if (kill) {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    SAVEDATAFILES(c);
+                    ::_exit(3);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << where;
+            } else {
+                texts.clear();
+                SAVEDATAFILES(c);
+                ASSERT_EQ(texts.size(), 1) << where;
+                EXPECT_TRUE(texts[0].startsWith("WARNING!!! | An error has occurred, backup is unusable")) << where;
+                if (!QFile::exists(otherFile("merge.jnl")))
+                    for (const QString &f : QDir(other.path()).entryList(QDir::Files))
+                        EXPECT_TRUE(backupSet().contains(f)) << where << ": " << f.toStdString() << " left behind";
+            }
+
+            // Restored into a copy of the data folder as it stood.
+            pvtest::TempDataFolder target(true);
+            lengthenFirstLayout(target.path(), "not restored");
+            texts.clear();
+            BackupContext r = context();
+            r.dataFolder = target.path();
+            EXPECT_TRUE(GETDATAFILES(r)) << where;
+            EXPECT_EQ(texts.value(0), "Restore is complete | Data files have been restored.") << where;
+            const QStringList restored = layoutTexts(target.path());
+            EXPECT_TRUE(restored == oldSet || restored == newSet) << where;
+        }
+    }
+}
+
+TEST_F(Backup, RestoringTheSameSetTwiceAsksAboutNewerFilesOnlyOnce)
+{
+    chosen = other.path();
+    ASSERT_TRUE(SAVEDATAFILES(context()));
+    for (const QString &name : backupSet())
+        EXPECT_EQ(QFileInfo(otherFile(name)).lastModified(), QFileInfo(dataFile(name)).lastModified())
+            << name.toStdString();
+    for (const QString &name : backupSet())
+        setAge(otherFile(name), 3600);
+    for (int run = 1; run <= 2; ++run) {
+        dialogs.clear();
+        texts.clear();
+        EXPECT_TRUE(GETDATAFILES(context()));
+        EXPECT_EQ(dialogs.contains("Warning ! Files with more recent dates will be overwriten"), run == 1) << run;
+        EXPECT_EQ(texts, QStringList{"Restore is complete | Data files have been restored."}) << run;
+    }
+}
+
+TEST_F(Backup, AFailedCopySaysWhyAndLeavesNoPartialFile)
+{
+    // A file-size limit makes every write past it fail as a full disk does.
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    lengthenFirstLayout(other.path(), "to be restored");
+    for (const QString &name : backupSet())
+        setAge(otherFile(name), -60);
+    struct Case
+    {
+        const char *what;
+        bool backup;
+        QString message;
+    };
+    const Case cases[] = {
+        {"backup", true, "WARNING!!! | An error has occurred, backup is unusable and will be terminated."},
+        {"restore", false, "WARNING!!! | An error has occurred, restore could not be completed."},
+    };
+    for (const Case &c : cases) {
+        pvtest::TempDataFolder target;
+        if (!c.backup)
+            for (const QString &name : backupSet())
+                ASSERT_TRUE(QFile::copy(dataFile(name), target.file(name)));
+        chosen = c.backup ? target.path() : other.path();
+        const auto before = folderBytes(target.path());
+        Pipe report;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{9000, 9000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            BackupContext ctx = context();
+            if (!c.backup)
+                ctx.dataFolder = target.path();
+            c.backup ? SAVEDATAFILES(ctx) : GETDATAFILES(ctx);
+            report.send(texts.join('\n').toUtf8());
+            ::_exit(0);
+        }
+        const QString said = QString::fromUtf8(report.receiveAll());
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(said.startsWith(c.message)) << c.what << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(": " + QString::fromLocal8Bit(strerror(EFBIG)))) << c.what << ": " << said.toStdString();
+        EXPECT_TRUE(folderBytes(target.path()) == before) << c.what << ": nothing changed, nothing left";
+    }
+}
