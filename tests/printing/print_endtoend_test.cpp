@@ -481,14 +481,20 @@ TEST_F(PrintEndToEnd, AJobThePrintSystemRefusesIsToldNamingThePrinterAndPrintsNo
         {"queue set to reject jobs", {"cupsreject", "-r", "Stock being changed", queue}, "Stock being changed"},
         {"queue removed", {"lpadmin", "-x", queue}, "no longer installed"},
     };
+    // A folder of this queue's own: other tests print to the shared one meanwhile.
+    const QString kept = QDir(jobs).filePath(queue);
+    ASSERT_TRUE(QDir().mkpath(kept));
+    // The queue's backend may run as another user.
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(cupsAdmin("lpadmin", {"-p", queue, "-E", "-v", "pvkeep:" + jobs}), QString());
+        ASSERT_EQ(cupsAdmin("lpadmin", {"-p", queue, "-E", "-v", "pvkeep:" + kept}), QString());
         pv::print::PrintingDevice printer;
         printer.printer().setPrinterName(queue); // chosen in Setup
         ASSERT_TRUE(pv::print::hasUsablePrinter(printer));
         ASSERT_EQ(cupsAdmin(c.afterSetup.first(), c.afterSetup.mid(1)), QString());
-        const QStringList before = keptJobs(jobs);
 
         std::vector<pv::gui::BoxRequest> told;
         pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
@@ -513,7 +519,7 @@ TEST_F(PrintEndToEnd, AJobThePrintSystemRefusesIsToldNamingThePrinterAndPrintsNo
         EXPECT_EQ(told[0].caption, QStringLiteral("Not printed"));
         EXPECT_TRUE(told[0].text.contains(QStringLiteral("\"%1\"").arg(queue))) << told[0].text.toStdString();
         EXPECT_TRUE(told[0].text.contains(QLatin1String(c.why))) << told[0].text.toStdString();
-        EXPECT_EQ(keptJobs(jobs), before);
+        EXPECT_EQ(keptJobs(kept), QStringList());
     }
 }
 
