@@ -168,8 +168,11 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
     const bool theater = job.printer == PrinterClass::Theater;
     std::vector<layout::SeatValues> seats;
     if (theater) {
-        for (const seating::SeatRecord &r : seating::readSeatList(data.dataFolder))
-            seats.push_back({r.section, r.row, r.seat});
+        // Taken over, not copied: a house of 100,000 seats would be held twice.
+        std::vector<seating::SeatRecord> records = seating::readSeatList(data.dataFolder);
+        seats.reserve(records.size());
+        for (seating::SeatRecord &r : records)
+            seats.push_back({std::move(r.section), std::move(r.row), std::move(r.seat)});
         jv.seats = &seats;
     }
     const layout::TicketPicture picture(data.objects, data.canvas, jv);

@@ -100,7 +100,17 @@ std::vector<SeatRecord> readSeatList(const QString &folder)
     out.reserve(size_t(n));
     for (int rec = 1; rec <= n; ++rec) {
         list.GOTO(rec);
-        out.push_back({list.SECTION().trimmed(), list.ROW().trimmed(), list.SEAT().trimmed()});
+        SeatRecord r{list.SECTION().trimmed(), list.ROW().trimmed(), list.SEAT().trimmed()};
+        // A whole house is held for its job: seats of one section and row
+        // share those texts rather than hold a copy each.
+        if (!out.empty()) {
+            const SeatRecord &previous = out.back();
+            if (r.section == previous.section)
+                r.section = previous.section;
+            if (r.row == previous.row)
+                r.row = previous.row;
+        }
+        out.push_back(std::move(r));
     }
     list.CLOSE();
     return out;

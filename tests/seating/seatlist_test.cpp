@@ -118,6 +118,23 @@ TEST(SeatListBuilder, RefusesJobsPastTheBoundBeforeWritingAnything)
     EXPECT_TRUE(tooManySeatsText(100001).contains("100,001"));
 }
 
+TEST(SeatListBuilder, SeatsOfOneRowShareTheirSectionAndRowTexts)
+{
+    pvtest::TempDataFolder dir;
+    ASSERT_EQ(buildSeatList({{"Stalls", "A", "B", 1, 3, "B", false}, {"Circle", "A", "A", 1, 2, "B", false}},
+                            dir.path()).count, 8);
+    const std::vector<SeatRecord> seats = readSeatList(dir.path());
+    ASSERT_EQ(seats.size(), 8u);
+    EXPECT_TRUE(seats[1].section.isSharedWith(seats[0].section));
+    EXPECT_TRUE(seats[5].section.isSharedWith(seats[0].section));
+    EXPECT_TRUE(seats[2].row.isSharedWith(seats[0].row));
+    EXPECT_FALSE(seats[3].row.isSharedWith(seats[2].row)); // the next row
+    EXPECT_EQ(seats[3].row, "B");
+    EXPECT_EQ(seats[6].section, "Circle");
+    EXPECT_EQ(seats[6].row, "A");
+    EXPECT_EQ(seats[7].seat, "2");
+}
+
 TEST(SeatListBuilder, UnwritableListIsReported)
 {
     pvtest::TempDataFolder dir;
