@@ -5,11 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace pv::gui {
@@ -98,6 +101,13 @@ void Dialog::reject()
     ENDDIALOG(0);
 }
 
+void Dialog::setVisible(bool visible)
+{
+    if (visible)
+        fitTitle(*this);
+    QDialog::setVisible(visible);
+}
+
 void Dialog::setBACKGROUND(const QColor &c)
 {
     QPalette p = palette();
@@ -166,6 +176,47 @@ void Dialog::focusChanged(QWidget *old, QWidget *now)
         e.gotFocus = true;
         EDITFOCUSCHANGE(e);
     }
+}
+
+int widthForTitle(const QString &title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    // An icon, three buttons and the frame take about this much in common
+    // window managers' title bars.
+    constexpr int kTitleBarExtras = 120;
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
+}
+
+void fitTitle(QWidget &window)
+{
+    int need = widthForTitle(window.windowTitle());
+    if (const QScreen *screen = window.screen())
+        need = std::min(need, screen->availableGeometry().width());
+    const int growth = need - window.width();
+    if (growth <= 0)
+        return;
+    const bool fixedWidth = window.minimumWidth() == window.maximumWidth();
+    int height = window.height();
+    if (QLayout *layout = window.layout()) {
+        if (layout->hasHeightForWidth())
+            height = std::max(layout->totalHeightForWidth(need), window.minimumHeight());
+    } else {
+        for (QWidget *child : window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow())
+                child->move(child->x() + growth / 2, child->y());
+        }
+    }
+    if (fixedWidth) {
+        window.setFixedWidth(need);
+        if (window.minimumHeight() == window.maximumHeight())
+            window.setFixedHeight(height);
+    } else {
+        window.setMinimumWidth(need);
+    }
+    // A window not sized yet takes its size hint when shown, within these bounds.
+    if (window.testAttribute(Qt::WA_Resized))
+        window.resize(need, height);
 }
 
 void acceptDigitsOnly(QLineEdit *edit)

@@ -54,6 +54,8 @@ public:
     // Closing through Escape or the title bar ends with 0.
     void done(int r) override;
     void reject() override;
+    // Widens the dialog to its title before it is placed and shown.
+    void setVisible(bool visible) override;
 
 private:
     bool m_modal;
@@ -99,6 +101,14 @@ T *makeControl(QWidget *parent, const char *name, const QString &text, QRect geo
     w->setGeometry(geometry);
     return w;
 }
+
+// The width a window needs for a window manager to show its whole title:
+// the title in the title bar's font, bold as most title bars draw it, and
+// room for the bar's icon, buttons and margins.
+int widthForTitle(const QString &title);
+// Widens a window narrower than its title needs. Controls placed by hand
+// move over to stay centred; a layout spreads over the new width.
+void fitTitle(QWidget &window);
 
 // An entry box that takes digits only (typed or pasted).
 void acceptDigitsOnly(QLineEdit *edit);

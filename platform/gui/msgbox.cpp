@@ -1,6 +1,9 @@
 #include "platform/gui/msgbox.h"
 
+#include "platform/gui/dialog.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <QMessageBox>
 
@@ -52,21 +55,62 @@ QMessageBox::Icon toIcon(Icon i)
     return QMessageBox::NoIcon;
 }
 
+// Qt sizes a box to its text, leaving too little room for the title bar's
+// buttons: a short text under a long caption loses the caption's middle.
+// Qt sizes it anew on every layout request, so it is widened after each.
+class Box : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+            if (isVisible()) {
+                const int before = width();
+                fitTitle(*this);
+                // Widening posts another request, which would undo it again.
+                QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+                // Placed already when first shown: keep its centre.
+                if (event->type() == QEvent::Show && width() > before)
+                    move(x() - (width() - before) / 2, y());
+            }
+            break;
+        default:
+            break;
+        }
+        return handled;
+    }
+};
+
+std::unique_ptr<Box> makeMessageBox(const BoxRequest &r)
+{
+    auto box = std::make_unique<Box>(toIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.owner);
+    if (r.closable) {
+        // Escape and the title bar's close button press this hidden button,
+        // which no reply of the button set stands for.
+        QPushButton *close = box->addButton(QMessageBox::Close);
+        close->hide();
+        box->setEscapeButton(close);
+    }
+    return box;
+}
+
 } // namespace
+
+std::unique_ptr<QDialog> makeBox(const BoxRequest &request) { return makeMessageBox(request); }
 
 Reply SHOWBOX(const BoxRequest &r)
 {
     if (answerer())
         return answerer()(r);
-    QMessageBox box(toIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.owner);
-    if (r.closable) {
-        // Escape and the title bar's close button press this hidden button,
-        // which no reply of the button set stands for.
-        QPushButton *close = box.addButton(QMessageBox::Close);
-        close->hide();
-        box.setEscapeButton(close);
-    }
-    const int result = box.exec();
+    const int result = makeMessageBox(r)->exec();
     // Otherwise escape or the close button on a box with Cancel answers Cancel.
     return toReply(result);
 }

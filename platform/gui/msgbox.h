@@ -5,6 +5,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QDialog;
 
 namespace pv::gui {
 
@@ -27,6 +30,8 @@ struct BoxRequest
 
 // Shows any box; the functions below are its common forms.
 Reply SHOWBOX(const BoxRequest &request);
+// The box SHOWBOX shows, made but not shown, for a look at how it is laid out.
+std::unique_ptr<QDialog> makeBox(const BoxRequest &request);
 
 // A warning with an OK button (caption and text as given).
 void WARNINGBOX(QWidget *owner, const QString &caption, const QString &text);

@@ -7,11 +7,18 @@
 #include "app/helpabout.h"
 #include "app/helpwindow.h"
 #include "app/printsetdlg.h"
+#include "app/startup_merge.h"
 #include "drawing/fontdialog.h"
+#include "drawing/prompts.h"
+#include "fields/editdesc.h"
 #include "layout/savelayoutdlg.h"
 #include "layout/selectlayoutdlg.h"
+#include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
 #include "printing/printadjustdlg.h"
+#include "printing/numberlistdlg.h"
+#include "printing/pageselectdlg.h"
+#include "printing/printchecks.h"
 #include "printing/printprogressdlg.h"
 #include "printing/auprintdlg.h"
 #include "printing/raffleprintdlg.h"
@@ -22,6 +29,7 @@
 #include "tools/imagemanager.h"
 #include "tools/quickhelp.h"
 #include "tools/randselect.h"
+#include "seating/seatlist.h"
 #include "tables/datafolder.h"
 
 #include <QDir>
@@ -52,6 +60,7 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
 {
     printing::DesignerPrintData random = designer;
     random.hasRandomField = true;
+    const printing::NumberMap pageMap = printing::NUMMAP(40, QStringLiteral("001"), false, 4);
     struct Row
     {
         const char *name;
@@ -87,6 +96,13 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
          [&] { return std::make_unique<printing::TTPRINTDLG>(nullptr, designer, device, 3, data.path()); }},
         {"theater setup", [&] { return std::make_unique<seating::DLGTHEATER>(nullptr, data.path()); }},
         {"saving note", [] { return std::make_unique<seating::SAVEMSG>(nullptr); }},
+        {"ticket number list", [] { return std::make_unique<printing::NUMBERLIST>(nullptr); }},
+        {"page selection",
+         [&] {
+             return std::make_unique<printing::PAGESELECT>(nullptr, QStringLiteral("001"), 40, pageMap,
+                                                           printing::PageRange{});
+         }},
+        {"text field", [] { return std::make_unique<fields::EDITDESC1>(nullptr, QStringLiteral("Name")); }},
         {"print adjustments", [] { return std::make_unique<printing::PRINTADJUSTDLG>(nullptr); }},
         {"printing progress", [] { return std::make_unique<printing::PRINTABORTDLG>(nullptr); }},
         {"winner drawing", [] { return std::make_unique<tools::RANDSELECT>(nullptr); }},
@@ -107,6 +123,46 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         if (const QString shots = qEnvironmentVariable("PVPRO_DIALOG_SHOTS"); !shots.isEmpty())
             dialog->grab().save(QDir(shots).filePath(QString::fromLatin1(row.name) + QStringLiteral(".png")));
     }
+}
+
+TEST(EveryMessageBox, NothingIsCutOffTheTitleIncluded)
+{
+    // Each box is laid out as it would be shown, and then answered.
+    std::vector<std::string> seen;
+    gui::ScopedAnswerer answer([&](const gui::BoxRequest &request) {
+        seen.push_back(request.caption.toStdString());
+        SCOPED_TRACE(request.caption.toStdString());
+        std::unique_ptr<QDialog> box = gui::makeBox(request);
+        pvtest::expectDialogLaidOut(*box);
+        return request.buttons == gui::Buttons::Ok ? gui::Reply::Ok : gui::Reply::Cancel;
+    });
+    // The save prompts as the program asks them.
+    drawing::SAVER();
+    drawing::SAVEIT();
+    drawing::SAVER(nullptr, QStringLiteral("Changes have been made and not saved"));
+    // The question about older data files, which may be closed unanswered.
+    EXPECT_EQ(app::SETFILES(), 0);
+    // Boxes of other commands, from a short title over a long text to a long
+    // title over a short one.
+    const gui::BoxRequest boxes[] = {
+        {nullptr, QStringLiteral("No background image currently selected."), QStringLiteral("Add a background image?"),
+         gui::Buttons::YesNo, gui::Icon::Question},
+        {nullptr, QStringLiteral("Background can not be selected."), QStringLiteral("No image objects available."),
+         gui::Buttons::Ok, gui::Icon::Warning},
+        {nullptr, QStringLiteral("WARNING!!"),
+         QStringLiteral("Are you sure? This action will permanently delete all layouts you may have entered and Saved"),
+         gui::Buttons::YesNo, gui::Icon::Question},
+        {nullptr, QStringLiteral("Network lock unattainable"), QStringLiteral("Layout can not be saved at this time."),
+         gui::Buttons::RetryCancel, gui::Icon::Question},
+        {nullptr, QStringLiteral("Name needed"), QStringLiteral("Please type a name for the layout."), gui::Buttons::Ok,
+         gui::Icon::Information},
+        {nullptr, QStringLiteral("Delete selected card."), QStringLiteral("The selected card will be permanently deleted."),
+         gui::Buttons::OkCancel, gui::Icon::Question},
+        {nullptr, seating::tooManySeatsCaption(), seating::tooManySeatsText(5000), gui::Buttons::Ok, gui::Icon::Warning},
+    };
+    for (const gui::BoxRequest &box : boxes)
+        gui::SHOWBOX(box);
+    EXPECT_EQ(seen.size(), 4 + std::size(boxes));
 }
 
 } // namespace

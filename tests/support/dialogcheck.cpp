@@ -1,6 +1,7 @@
 #include "tests/support/dialogcheck.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -91,6 +92,18 @@ void expectCaptionFits(const QWidget *w, const std::string &where)
     }
 }
 
+// A window manager draws the title in its own font, often bold, beside an
+// icon and three buttons, which take some 110 pixels.
+void expectTitleFits(const QWidget &window)
+{
+    if (window.windowTitle().isEmpty())
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 110;
+    EXPECT_LE(need, window.width()) << "title cut off";
+}
+
 void collect(QWidget *container, const QString &path, std::vector<std::pair<QWidget *, std::string>> &leaves)
 {
     const QRect inside = container->rect();
@@ -124,8 +137,15 @@ void expectDialogLaidOut(QWidget &dialog)
 {
     dialog.show();
     dialog.ensurePolished();
+    // Showing posts a polish request and polishing a layout request, on
+    // which some windows size themselves anew: check what is left after one.
+    QCoreApplication::sendPostedEvents();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(&dialog, &relayout);
+    QCoreApplication::sendPostedEvents();
     const std::string title = dialog.windowTitle().toStdString();
     SCOPED_TRACE("dialog \"" + title + "\"");
+    expectTitleFits(dialog);
     std::vector<std::pair<QWidget *, std::string>> leaves;
     collect(&dialog, QString(), leaves);
     EXPECT_FALSE(leaves.empty()) << "no controls found";

@@ -10,7 +10,8 @@ namespace pvtest {
 // check and radio buttons, push buttons, group box titles), and it overlaps
 // no other control. Group boxes and other containers may hold controls,
 // zero-sized focus holders are left out, and a combo box counts at its
-// closed height (its template height includes the open list).
+// closed height (its template height includes the open list). The window
+// is also wide enough for a window manager to show its whole title.
 // Reports through GoogleTest's EXPECT; names the dialog and the controls.
 void expectDialogLaidOut(QWidget &dialog);
 
