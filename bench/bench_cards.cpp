@@ -5,7 +5,6 @@
 
 #include "cards/cardprint.h"
 #include "platform/print/printingdevice.h"
-#include "tests/printing/print_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,11 +17,8 @@ void BM_PrintAuctionCards(benchmark::State &state)
     const qint64 quantity = state.range(0);
     const pvbench::DeliveredFolder folder;
     DesignerPrintData designer;
-    if (!pvtest::loadDesignerData(QStringLiteral("AU01"), designer)) {
-        state.SkipWithError("the delivered auction card is missing");
+    if (!pvbench::loadDelivered(state, QStringLiteral("AU01"), folder, designer))
         return;
-    }
-    designer.dataFolder = folder.path();
     pv::cards::CardJobRequest request;
     request.NCARDS = quantity;
     request.NSTART = QStringLiteral("0001");
@@ -39,9 +35,7 @@ void BM_PrintAuctionCards(benchmark::State &state)
         if (report.tickets != quantity)
             state.SkipWithError("not every card was printed");
     }
-    state.counters["cards_per_second"] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
-    memory.report(state);
-    state.counters["pdf_mb"] = pvbench::fileMb(pdf);
+    pvbench::reportJob(state, "cards_per_second", printed, memory, pdf);
 }
 
 } // namespace

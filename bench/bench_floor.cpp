@@ -14,7 +14,6 @@
 #include "platform/rtf/richpaint.h"
 #include "printing/printcommand.h"
 #include "printing/sheetcomposition.h"
-#include "tests/printing/print_fixture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -154,22 +153,15 @@ void floorJob(benchmark::State &state, bool numbersOnly)
     const qint64 quantity = state.range(0);
     const pvbench::DeliveredFolder folder;
     DesignerPrintData designer;
-    if (!pvtest::loadDesignerData(QStringLiteral("T401"), designer)) {
-        state.SkipWithError("the delivered 4-up raffle layout is missing");
+    if (!pvbench::loadDelivered(state, QStringLiteral("T401"), folder, designer))
         return;
-    }
-    designer.dataFolder = folder.path();
     const FloorTicket ticket = floorTicket(designer, numbersOnly);
 
     // The sheets the print benchmarks print: the job's paper and the
     // ticket rectangles of its first sheet, repeated.
     PrinterSettings settings;
-    settings.LPJSPOOL = true;
     PrintJobParams params;
-    params.RESULT = 1;
-    params.NCARDS = quantity;
-    params.NSTART = QStringLiteral("00001");
-    const RaffleJob job = planRaffleJob(params, stockInfoOf("T401", designer.APRINTS, false), settings);
+    const RaffleJob job = pvbench::raffleJobOf(designer, quantity, params, settings);
     const QString pdf = folder.filePath("floor.pdf");
     const QPageSize paper = job.customPaper
         ? QPageSize(QSizeF(job.customPaper->width() / 10.0, job.customPaper->height() / 10.0), QPageSize::Millimeter)
@@ -207,10 +199,8 @@ void floorJob(benchmark::State &state, bool numbersOnly)
         }
         painter.end();
     }
-    state.counters["tickets_per_second"] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
+    pvbench::reportJob(state, "tickets_per_second", printed, memory, pdf);
     state.counters["texts_per_ticket"] = double(ticket.texts.size());
-    memory.report(state);
-    state.counters["pdf_mb"] = pvbench::fileMb(pdf);
 }
 
 void BM_PdfFloor(benchmark::State &state)

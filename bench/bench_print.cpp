@@ -8,7 +8,6 @@
 #include "platform/print/printingdevice.h"
 #include "printing/printcommand.h"
 #include "seating/seatlist.h"
-#include "tests/printing/print_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,44 +15,43 @@ using namespace pv::printing;
 
 namespace {
 
+// One job through the real print path into the PDF file; every planned
+// ticket must come out.
+qint64 printToFile(benchmark::State &state, const RaffleJob &job, const PrintJobParams &params,
+                   const DesignerPrintData &designer, const PrinterSettings &settings, const QString &pdf)
+{
+    pv::print::PrintingDevice device(pdf);
+    DesignerJobValues values;
+    const PrintReport report = printRaffleJob(job, params, designer, settings, device, values);
+    if (report.tickets != job.NCARDS)
+        state.SkipWithError("not every ticket was printed");
+    return report.tickets;
+}
+
 void printJob(benchmark::State &state, bool numbersOnly)
 {
     const qint64 quantity = state.range(0);
     const pvbench::DeliveredFolder folder;
     DesignerPrintData designer;
-    if (!pvtest::loadDesignerData(QStringLiteral("T401"), designer)) {
-        state.SkipWithError("the delivered 4-up raffle layout is missing");
+    if (!pvbench::loadDelivered(state, QStringLiteral("T401"), folder, designer))
         return;
-    }
-    designer.dataFolder = folder.path();
     if (numbersOnly) {
         std::erase_if(designer.objects, [](const pv::layout::TicketObject &o) {
             return o.descriptor.kind() != pv::layout::ObjectKind::Number;
         });
     }
     PrinterSettings settings;
-    settings.LPJSPOOL = true;
     PrintJobParams params;
-    params.RESULT = 1;
-    params.NCARDS = quantity;
-    params.NSTART = QStringLiteral("00001");
-    const RaffleJob job = planRaffleJob(params, stockInfoOf("T401", designer.APRINTS, false), settings);
+    const RaffleJob job = pvbench::raffleJobOf(designer, quantity, params, settings);
     const QString pdf = folder.filePath("bench.pdf");
 
     pvbench::PeakMemory memory;
     memory.start();
     qint64 printed = 0;
     for (auto _ : state) {
-        pv::print::PrintingDevice device(pdf);
-        DesignerJobValues values;
-        const PrintReport report = printRaffleJob(job, params, designer, settings, device, values);
-        printed += report.tickets;
-        if (report.tickets != quantity)
-            state.SkipWithError("not every ticket was printed");
+        printed += printToFile(state, job, params, designer, settings, pdf);
     }
-    state.counters["tickets_per_second"] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
-    memory.report(state);
-    state.counters["pdf_mb"] = pvbench::fileMb(pdf);
+    pvbench::reportJob(state, "tickets_per_second", printed, memory, pdf);
 }
 
 void BM_PrintTickets(benchmark::State &state)
@@ -73,11 +71,8 @@ void BM_PrintTheater(benchmark::State &state)
     const qint64 quantity = state.range(0);
     const pvbench::DeliveredFolder folder;
     DesignerPrintData designer;
-    if (!pvtest::loadDesignerData(QStringLiteral("T301"), designer)) {
-        state.SkipWithError("the delivered theater layout is missing");
+    if (!pvbench::loadDelivered(state, QStringLiteral("T301"), folder, designer))
         return;
-    }
-    designer.dataFolder = folder.path();
     designer.isTheater = true;
     constexpr int SeatsPerRow = 1000;
     const std::vector<pv::seating::SeatingBlock> blocks{
@@ -100,16 +95,9 @@ void BM_PrintTheater(benchmark::State &state)
         }
         const RaffleJob job = planTheaterJob(built.count, params, stockInfoOf("T301", designer.APRINTS, false),
                                              settings);
-        pv::print::PrintingDevice device(pdf);
-        DesignerJobValues values;
-        const PrintReport report = printRaffleJob(job, params, designer, settings, device, values);
-        printed += report.tickets;
-        if (report.tickets != quantity)
-            state.SkipWithError("not every ticket was printed");
+        printed += printToFile(state, job, params, designer, settings, pdf);
     }
-    state.counters["tickets_per_second"] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
-    memory.report(state);
-    state.counters["pdf_mb"] = pvbench::fileMb(pdf);
+    pvbench::reportJob(state, "tickets_per_second", printed, memory, pdf);
 }
 
 } // namespace

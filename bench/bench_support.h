@@ -3,6 +3,9 @@
 // to print from, and the kernel's figures for the memory a job takes.
 // Peak memory is read from the kernel's high-water mark, reset before each
 // run, so jobs of different sizes can be compared in one process.
+#include "printing/printcommand.h"
+#include "tests/printing/print_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,9 +94,42 @@ private:
     QString m_previous;
 };
 
-inline double fileMb(const QString &file)
+// The delivered layout of a format code, its pictures found in the folder;
+// false (and the benchmark skipped) where it is missing.
+inline bool loadDelivered(benchmark::State &state, const QString &formatCode, const DeliveredFolder &folder,
+                          pv::printing::DesignerPrintData &designer)
 {
-    return double(QFileInfo(file).size()) / (1024.0 * 1024.0);
+    if (!pvtest::loadDesignerData(formatCode, designer)) {
+        const std::string message = ("the delivered layout " + formatCode + " is missing").toStdString();
+        state.SkipWithError(message.c_str());
+        return false;
+    }
+    designer.dataFolder = folder.path();
+    return true;
+}
+
+// The print benchmarks' raffle job: quantity tickets from 00001 of the
+// delivered 4-up layout, one file.
+inline pv::printing::RaffleJob raffleJobOf(const pv::printing::DesignerPrintData &designer, qint64 quantity,
+                                           pv::printing::PrintJobParams &params,
+                                           pv::printing::PrinterSettings &settings)
+{
+    settings.LPJSPOOL = true;
+    params.RESULT = 1;
+    params.NCARDS = quantity;
+    params.NSTART = QStringLiteral("00001");
+    return pv::printing::planRaffleJob(params, pv::printing::stockInfoOf(designer.CFORMAT, designer.APRINTS, false),
+                                       settings);
+}
+
+// What every print benchmark reports: its rate (rateName per second), peak
+// memory and the size of the file written.
+inline void reportJob(benchmark::State &state, const char *rateName, qint64 printed, const PeakMemory &memory,
+                      const QString &pdf)
+{
+    state.counters[rateName] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
+    memory.report(state);
+    state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / (1024.0 * 1024.0);
 }
 
 } // namespace pvbench
