@@ -5,7 +5,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
-bash "$here/scripts/build.sh"
+# Only the program and its delivered data; scripts/test.sh builds the rest.
+PVPRO_TARGETS="pvpro delivered" bash "$here/scripts/build.sh"
 build="${PVPRO_BUILD_DIR:-$here/build}"
 data="${PVPRO_DATA:-$HOME/pvpro-data}"
 if [ ! -d "$data" ]; then
