@@ -6,7 +6,10 @@
 #include "platform/gui/commands.h"
 #include "drawing/fonts.h"
 
+#include "platform/gui/system.h"
+
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace pv::app {
@@ -79,7 +82,44 @@ MYTOOLBAR::MYTOOLBAR(STANDARDSHELLWINDOW *owner)
         });
         connect(box, &drawing::CBSPECIAL::closeUp, this, [this] { m_owner->closeFontSample(); });
         connect(box, &drawing::CBSPECIAL::chosen, this, [this, box] { chosen(box); });
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this, box] { typed(box); });
+        // Leaving a box with typing that was not applied puts it back.
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
+            if (!box->lineEdit()->hasFocus())
+                m_owner->SETFONTINFO();
+        });
     }
+}
+
+void MYTOOLBAR::typed(drawing::CBSPECIAL *box)
+{
+    // Enter applies a size the font dialog would take, or an installed face;
+    // anything else is refused and the box shows again what is applied.
+    // The box reports one Enter more than once: what is applied already is left alone.
+    const QString text = box->currentText().trimmed();
+    bool ok = false;
+    if (box == m_size) {
+        const int points = text.toInt(&ok);
+        if (ok && points == m_owner->NPTS)
+            return;
+        ok = ok && points >= 1 && points <= 1638;
+    } else {
+        if (text == m_owner->SFACE.trimmed())
+            return;
+        for (int i = 0; i < box->count() && !ok; ++i) {
+            if (box->itemText(i).trimmed().compare(text, Qt::CaseInsensitive) == 0) {
+                const QSignalBlocker quiet(box);
+                box->setCurrentIndex(i);
+                ok = true;
+            }
+        }
+    }
+    if (ok) {
+        chosen(box);
+        return;
+    }
+    gui::BEEP();
+    m_owner->SETFONTINFO();
 }
 
 void MYTOOLBAR::chosen(drawing::CBSPECIAL *box)

@@ -46,6 +46,7 @@ private:
     void addButton(QToolBar *strip, int command, const QIcon &icon, const QString &tip);
     QAction *addSeparator();
     void chosen(drawing::CBSPECIAL *box);
+    void typed(drawing::CBSPECIAL *box);
 
     STANDARDSHELLWINDOW *m_owner;
     QString m_current; // the strip that buttons and separators now join

@@ -145,20 +145,74 @@ TEST_F(FontState, ChoosingASizeReadsBothBoxesAndAppliesTheSize)
     EXPECT_EQ(d->calls.last(), "RTFSETFONT sel 1");
 }
 
-TEST_F(FontState, TypedSizeIsNotApplied)
+TEST_F(FontState, TypedSizeAppliesOnEnterWithinTheDialogsRangeOrTheBoxGoesBack)
 {
     FakeDesigner *d = shellfx::openDesigner(shell);
     shellfx::MULTIRICH block;
     d->OSELEDIT = &block;
-    shell->NPTS = 10;
+    struct Case
+    {
+        const char *typed;
+        bool enter;
+        int points; // NPTS afterwards
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"18", true, 18, "18"},   // not one of the list's entries
+        {"24", true, 24, "24"},
+        {"1638", true, 1638, "**"}, // three digits show as the box always showed them
+        {"0", true, 10, "10"},
+        {"1639", true, 10, "10"},
+        {"abc", true, 10, "10"},
+        {"30", false, 10, "10"},  // the box left without Enter
+    };
+    // Leaving the box takes a window that has the focus.
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell));
     QLineEdit *edit = shell->O_SIZECB->lineEdit();
-    edit->setFocus();
-    edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("24"));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(shell->NPTS, 10);
-    EXPECT_TRUE(d->calls.isEmpty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        shell->NPTS = 10;
+        shell->SETFONTINFO();
+        d->calls.clear();
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        if (c.enter)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            shell->O_FACECB->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell->NPTS, c.points);
+        EXPECT_EQ(shell->O_SIZECB->currentText().trimmed(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(d->calls, c.points != 10 ? QStringList{"RTFSETFONT sel 2"} : QStringList{});
+    }
+}
+
+TEST_F(FontState, TypedFaceAppliesOnlyWhenInstalled)
+{
+    FakeDesigner *d = shellfx::openDesigner(shell);
+    shellfx::MULTIRICH block;
+    d->OSELEDIT = &block;
+    const QString installed = shell->O_FACECB->itemText(1).trimmed();
+    shell->SFACE = shell->O_FACECB->itemText(0).trimmed();
+    shell->NPTS = 12;
+    shell->SETFONTINFO();
+    QLineEdit *edit = shell->O_FACECB->lineEdit();
+    for (const QString &typed : {QStringLiteral("No Such Face At All"), installed.toUpper()}) {
+        SCOPED_TRACE(typed.toStdString());
+        d->calls.clear();
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const bool applies = typed != u"No Such Face At All";
+        const QString shown = applies ? installed : shell->O_FACECB->itemText(0).trimmed();
+        EXPECT_EQ(shell->SFACE, shown);
+        EXPECT_EQ(shell->O_FACECB->currentText().trimmed(), shown);
+        EXPECT_EQ(d->calls, applies ? QStringList{"RTFSETFONT sel 1"} : QStringList{});
+    }
 }
 
 TEST_F(FontState, SampleFollowsTheOpenList)
