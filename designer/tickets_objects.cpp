@@ -227,6 +227,9 @@ void DesignerWindow::SELECTIMAGE()
     const QString chosen = gui::OPENDIALOG(r).trimmed();
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
+    // A frame image says itself why it refuses a file.
+    if (kindOf(c) == ControlKind::Picture && drawing::refuseUnusablePicture(this, chosen))
+        return;
     auto &s = ALAYOUT.slot(n);
     s.descriptor.setPictureRotation(0);
     c->setROTATION(0);
@@ -351,7 +354,8 @@ bool DesignerWindow::DROP(QPoint canvasPoint, const QStringList &files)
     if (auto *c = qobject_cast<drawing::PictureControl *>(target)) {
         gui::BEEP();
         const QString file = files.isEmpty() ? QString() : files.first();
-        if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        if (!file.isEmpty() && QFileInfo(file).isFile()
+            && !(kindOf(c) == ControlKind::Picture && drawing::refuseUnusablePicture(this, file))) {
             if (!c->setFILENAME(file).isEmpty())
                 c->setProperty("pvWantedFile", c->FILENAME());
             LCHANGE = true;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPainter>
 
 namespace pv::drawing {
@@ -31,6 +32,34 @@ QString findPictureFile(const QString &name, const QString &dataFolder)
             return candidate;
     }
     return {};
+}
+
+bool refuseUnusablePicture(QWidget *owner, const QString &file)
+{
+    const QString name = QFileInfo(file).fileName();
+    QString why;
+    switch (image::whyUnreadable(file)) {
+    case image::Unreadable::None:
+        return false;
+    case image::Unreadable::Missing:
+        why = QStringLiteral("The file \"%1\" cannot be found.").arg(name);
+        break;
+    case image::Unreadable::NotAPicture:
+        why = QStringLiteral("The file \"%1\" is not a picture that can be shown.").arg(name);
+        break;
+    case image::Unreadable::Damaged:
+        why = QStringLiteral("The picture \"%1\" is damaged and cannot be shown.").arg(name);
+        break;
+    case image::Unreadable::TooLarge:
+        why = QStringLiteral("The picture \"%1\" is too large to be shown: at most %2 pixels on a side "
+                             "and %3 million pixels in all.")
+                  .arg(name)
+                  .arg(QLocale::c().toString(qulonglong(image::MaxSide)))
+                  .arg(image::MaxPixels / 1000000);
+        break;
+    }
+    gui::WARNINGBOX(owner, QStringLiteral("Image not shown"), why);
+    return true;
 }
 
 PictureControl::PictureControl(QWidget *owner, int id) : gui::EventWidget(owner), m_id(id)

@@ -22,6 +22,10 @@ QString pictureFolder(const QString &dataFolder = {});
 // folder. Empty when nowhere.
 QString findPictureFile(const QString &name, const QString &dataFolder = {});
 
+// When the user chose a file that cannot be shown as a picture, says why in
+// a warning box owned by owner and returns true; false for a usable file.
+bool refuseUnusablePicture(QWidget *owner, const QString &file);
+
 class PictureControl : public gui::EventWidget, public ZoomSource
 {
     Q_OBJECT

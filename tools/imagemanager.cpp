@@ -301,6 +301,9 @@ void DLGIMAGES::LISTBOXSELECT(gui::ControlEvent &event)
     if (event.NAME() != QLatin1String("LISTBOX1"))
         return;
     previewSelected();
+    // The user chose it: an empty preview says why.
+    if (selectedExists())
+        drawing::refuseUnusablePicture(this, QDir(m_folder).filePath(selectedText()));
 }
 
 void DLGIMAGES::BUTTONCLICK(gui::ControlEvent &event)

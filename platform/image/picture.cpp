@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QTransform>
 
 #include <cstring>
@@ -96,7 +97,7 @@ LoadCache &loadCache()
 // Enough for the pictures of any layout; beyond it the cache starts afresh.
 constexpr qint64 CacheLimitBytes = qint64(256) << 20;
 
-QImage readFile(const QString &path);
+QImage readFile(const QString &path, Unreadable *why = nullptr);
 } // namespace
 
 ScopedLoadCache::ScopedLoadCache() { ++loadCache().users; }
@@ -135,37 +136,80 @@ QImage load(const QString &path)
     return image;
 }
 
+Unreadable whyUnreadable(const QString &path)
+{
+    initialise();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return Unreadable::Missing;
+    if (info.size() == 0)
+        return Unreadable::NotAPicture;
+    Unreadable why = Unreadable::None;
+    readFile(path, &why);
+    return why;
+}
+
 namespace {
-QImage readFile(const QString &path)
+// Whether the file begins as some picture format does.
+bool knownSignature(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(2048);
+    return MagickLib::GetImageMagick(reinterpret_cast<const unsigned char *>(head.constData()),
+                                     std::size_t(head.size()))
+           != nullptr;
+}
+
+QImage refused(Unreadable *why, Unreadable reason)
+{
+    if (why)
+        *why = reason;
+    return {};
+}
+
+QImage readFile(const QString &path, Unreadable *why)
 {
     const std::string file = QFile::encodeName(path).toStdString();
     // The header first: a small file may claim a huge picture.
     try {
         Magick::Image probe;
         probe.ping(file);
+        if (probe.columns() == 0 || probe.rows() == 0)
+            return refused(why, Unreadable::Damaged);
         if (!fitsLimits(probe.columns(), probe.rows()))
-            return {};
+            return refused(why, Unreadable::TooLarge);
     } catch (const Magick::Warning &w) {
         if (fatalWarning(w))
-            return {};
+            return refused(why, Unreadable::Damaged);
     } catch (const std::exception &) {
-        return {};
+        // The readers refuse a header past the limits as they refuse a broken one.
+        const QSize claimed = QImageReader(path).size();
+        if (claimed.isValid() && !fitsLimits(std::size_t(claimed.width()), std::size_t(claimed.height())))
+            return refused(why, Unreadable::TooLarge);
+        return refused(why, knownSignature(path) ? Unreadable::Damaged : Unreadable::NotAPicture);
     }
     Magick::Image img;
     try {
         img.read(file);
     } catch (const Magick::Warning &w) {
         if (fatalWarning(w))
-            return {};
+            return refused(why, Unreadable::Damaged);
+    } catch (const Magick::ErrorResourceLimit &) {
+        return refused(why, Unreadable::TooLarge);
     } catch (const std::exception &) {
-        return {};
+        return refused(why, Unreadable::Damaged);
     }
     try {
         if (!img.isValid())
-            return {};
-        return fromMagick(img);
+            return refused(why, Unreadable::Damaged);
+        QImage out = fromMagick(img);
+        if (out.isNull())
+            return refused(why, fitsLimits(img.columns(), img.rows()) ? Unreadable::Damaged : Unreadable::TooLarge);
+        return out;
     } catch (const std::exception &) {
-        return {};
+        return refused(why, Unreadable::Damaged);
     }
 }
 } // namespace

@@ -29,6 +29,11 @@ void initialise();
 // missing, unreadable, truncated, corrupt, empty or too large.
 QImage load(const QString &path);
 
+// Why load() gives a null image for a file, so that a user who chose it can
+// be told.
+enum class Unreadable { None, Missing, NotAPicture, Damaged, TooLarge };
+Unreadable whyUnreadable(const QString &path);
+
 // While one of these lives, load() keeps what it read and hands it out again
 // for the same file unchanged (same size and modification time). A print
 // run holds one so that thousands of tickets do not decode the same picture

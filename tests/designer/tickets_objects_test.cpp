@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -314,6 +315,63 @@ TEST_F(Objects, DropOnAPictureReplacesItsFileAndElsewhereChangesNothing)
     }
     EXPECT_EQ(t->ALAYOUT.slot(n).descriptor.text(), descriptor) << "a drop leaves the descriptor alone";
     EXPECT_EQ(t->liveText(control), std::optional<QString>(blue));
+}
+
+TEST_F(Objects, APictureFileThatCannotBeShownIsRefusedWithItsReason)
+{
+    const int n = slotOfKind(layout::ObjectKind::Picture); // 330..420 x 15..105
+    ASSERT_GT(n, 0);
+    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    ASSERT_NE(control, nullptr);
+    const QString before = control->FILENAME();
+
+    QFile junk(data.file("junk.bmp"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture at all, only words");
+    junk.close();
+    QImage varied(64, 48, QImage::Format_ARGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            varied.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    ASSERT_TRUE(image::save(varied, data.file("whole.pcx")));
+    QFile in(data.file("whole.pcx"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile cut(data.file("cut.pcx"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(in.readAll().chopped(769 + 10)); // inside the rows, before any trailing palette
+    cut.close();
+    QImage vast(7000, 6000, QImage::Format_Mono); // 42 million pixels, a small file
+    vast.fill(0);
+    ASSERT_TRUE(vast.save(data.file("vast.png")));
+
+    struct Case
+    {
+        QString file;
+        const char16_t *says;
+    };
+    for (const Case &c : {Case{data.file("junk.bmp"), u"is not a picture"},
+                          Case{data.file("cut.pcx"), u"is damaged"},
+                          Case{data.file("vast.png"), u"too large"}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        for (const char *how : {"chosen", "dropped"}) {
+            SCOPED_TRACE(how);
+            boxes.clear();
+            t->LCHANGE = false;
+            if (how == std::string("chosen")) {
+                t->OSELIMAGE = control;
+                gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return c.file; });
+                t->SELECTIMAGE();
+            } else {
+                drop(QPoint(370, 60), {c.file});
+            }
+            ASSERT_EQ(boxes.size(), 1u) << "said once";
+            EXPECT_EQ(boxes[0].caption, u"Image not shown");
+            EXPECT_TRUE(boxes[0].text.contains(QFileInfo(c.file).fileName()));
+            EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf16(c.says))) << boxes[0].text.toStdString();
+            EXPECT_EQ(control->FILENAME(), before) << "the picture shown stays";
+            EXPECT_FALSE(t->LCHANGE);
+        }
+    }
 }
 
 TEST_F(Objects, AMissingPictureKeepsItsFileNameThroughRebuildAndSave)

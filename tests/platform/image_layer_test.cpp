@@ -87,6 +87,17 @@ TEST(ImageLayer, UnreadableFilesGiveANullImage)
     for (const QString &p : {folder.file("empty.bmp"), folder.file("text.jpg"), folder.file("none.tif"), QString(),
                              folder.path()})
         EXPECT_TRUE(img::load(p).isNull()) << p.toStdString();
+    // Why, for the user who chose the file.
+    const std::pair<QString, img::Unreadable> reasons[] = {
+        {folder.file("empty.bmp"), img::Unreadable::NotAPicture},
+        {folder.file("text.jpg"), img::Unreadable::NotAPicture},
+        {folder.file("none.tif"), img::Unreadable::Missing},
+        {folder.path(), img::Unreadable::Missing},
+    };
+    for (const auto &[p, why] : reasons)
+        EXPECT_EQ(img::whyUnreadable(p), why) << p.toStdString();
+    ASSERT_TRUE(img::save(pattern(4, 4), folder.file("fine.bmp")));
+    EXPECT_EQ(img::whyUnreadable(folder.file("fine.bmp")), img::Unreadable::None);
 }
 
 TEST(ImageLayer, CorruptHeaderDimensionsAreRefused)
@@ -105,6 +116,7 @@ TEST(ImageLayer, CorruptHeaderDimensionsAreRefused)
     f.write(bytes);
     f.close();
     EXPECT_TRUE(img::load(path).isNull());
+    EXPECT_EQ(img::whyUnreadable(path), img::Unreadable::Damaged);
 }
 
 TEST(ImageLayer, PicturesOverThePixelLimitAreRefusedFromTheirHeader)
@@ -130,6 +142,7 @@ TEST(ImageLayer, PicturesOverThePixelLimitAreRefusedFromTheirHeader)
         f.close();
         const QImage image = img::load(path);
         EXPECT_EQ(!image.isNull(), c.loads);
+        EXPECT_EQ(img::whyUnreadable(path), c.loads ? img::Unreadable::None : img::Unreadable::TooLarge);
         if (c.loads)
             EXPECT_EQ(image.size(), QSize(int(c.w), int(c.h)));
     }
@@ -212,4 +225,5 @@ TEST(ImageLayer, PcxCutShortInItsLastRowsIsRefused)
     out.close();
     EXPECT_FALSE(img::load(whole).isNull());
     EXPECT_TRUE(img::load(cut).isNull());
+    EXPECT_EQ(img::whyUnreadable(cut), img::Unreadable::Damaged);
 }

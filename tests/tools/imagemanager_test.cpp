@@ -211,6 +211,24 @@ TEST_F(Manager, ThePreviewDragsItsFile)
 }
 
 namespace {
+TEST_F(Manager, APictureThatCannotBeShownSaysWhyWhenChosen)
+{
+    picture("a.bmp");
+    QFile junk(QDir(assets()).filePath("b.bmp"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("only words, no picture");
+    junk.close();
+    auto dlg = open();
+    EXPECT_TRUE(boxes.isEmpty()) << "opening chose nothing";
+    dlg->LISTBOX1->setCurrentRow(1); // the user picks b.bmp
+    EXPECT_EQ(boxes, QStringList{"Image not shown"});
+    EXPECT_FALSE(dlg->TWAINIMG->hasPicture());
+    boxes.clear();
+    dlg->LISTBOX1->setCurrentRow(0);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(dlg->TWAINIMG->hasPicture());
+}
+
 struct ScanInto : Manager
 {
     // SANE reads the folder's name once per process: every test of it
