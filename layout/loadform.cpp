@@ -36,6 +36,20 @@ std::optional<StockFormatRecord> findStockFormat(const QString &formatCode)
     return found;
 }
 
+namespace {
+// Puts the server on the layout of that format and name; false when there is none.
+bool locateLayout(tables::LAYOUTS &layouts, const QString &formatCode, const QString &layoutName)
+{
+    const QString code = formatCode.trimmed();
+    const QString name = layoutName.trimmed();
+    layouts.GOTOP();
+    layouts.LOCATE([&] {
+        return layouts.FOID().toString().trimmed() == code && layouts.LODE().toString().trimmed() == name;
+    });
+    return layouts.STATUS().isEmpty() && !layouts.EOF_();
+}
+} // namespace
+
 QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString &layoutName)
 {
     window.resetSlots();
@@ -50,14 +64,8 @@ QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString
         return formatCode;
     }
 
-    const QString code = formatCode.trimmed();
-    const QString name = layoutName.trimmed();
     tables::LAYOUTS layouts;
-    layouts.GOTOP();
-    layouts.LOCATE([&] {
-        return layouts.FOID().toString().trimmed() == code && layouts.LODE().toString().trimmed() == name;
-    });
-    if (!layouts.STATUS().isEmpty() || layouts.EOF_()) {
+    if (!locateLayout(layouts, formatCode, layoutName)) {
         layouts.CLOSE();
         window.EDITFORM();
         return formatCode;
@@ -104,6 +112,14 @@ QString layoutFileProblem()
     const QString why = layouts.STATUS();
     layouts.CLOSE();
     return why;
+}
+
+bool layoutExists(const QString &formatCode, const QString &layoutName)
+{
+    tables::LAYOUTS layouts(QVariant(), QVariant(true), QVariant(true));
+    const bool found = locateLayout(layouts, formatCode, layoutName);
+    layouts.CLOSE();
+    return found;
 }
 
 } // namespace pv::layout

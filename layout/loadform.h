@@ -54,4 +54,8 @@ QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString
 // empty when it opens.
 QString layoutFileProblem();
 
+// Whether the layout file holds a layout of that format and name (both
+// compared trimmed), as _LOADFORM looks it up.
+bool layoutExists(const QString &formatCode, const QString &layoutName);
+
 } // namespace pv::layout

@@ -206,6 +206,31 @@ TEST_F(Designer, UnknownOrSizelessFormatIsRefusedWithAMessage)
     EXPECT_TRUE(boxes[0].text.contains(u"no ticket size"));
 }
 
+TEST_F(Designer, RecentItemOfAVanishedLayoutSaysSoAndStaysClosed)
+{
+    // Taken away since the list was built: by a restore, or deleted elsewhere.
+    struct Case
+    {
+        QString format, name;
+    };
+    for (const Case &c : {Case{QStringLiteral("T401"), QStringLiteral("Deleted elsewhere")},
+                          Case{QStringLiteral("T301"), kRaffle}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        boxes.clear();
+        EXPECT_EQ(openRecent(c.format, c.name), nullptr);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Layout not opened");
+        EXPECT_TRUE(boxes[0].text.contains(c.name));
+        EXPECT_EQ(host.open, 0);
+        EXPECT_FALSE(host.toolbarShown);
+    }
+    boxes.clear();
+    TICKETS *t = openRecent(QStringLiteral("T401"), kRaffle);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    t->close();
+}
+
 TEST_F(Designer, PaintsTheGreyBandAndTheStubGuide)
 {
     TICKETS *t = openRecent(QStringLiteral("T401"), kRaffle);
