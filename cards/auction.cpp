@@ -7,7 +7,6 @@
 #include "drawing/fieldcontrols.h"
 #include "fields/numberfields.h"
 #include "layout/layoutrecord.h"
-#include "platform/gui/msgbox.h"
 
 namespace pv::cards {
 
@@ -110,11 +109,6 @@ void AUCTION::ADDSTUBTEXTFIELD()
         const QPoint origin = newStubTextOrigin(at, size, NENDX, view().surfaceHeight(), LBSBAR);
         const layout::ObjectDescriptor d(newStubTextDescriptor(origin, size));
         QWidget *control = BLOCKRICH(d, n);
-        if (!control) {
-            gui::WARNINGBOX(this, QStringLiteral("Stub text"),
-                            QStringLiteral("Text fields cannot be added in this version of the program."));
-            return;
-        }
         auto &s = ALAYOUT.slot(n);
         s.descriptor = d;
         s.text.clear();

@@ -24,32 +24,4 @@ QColor greyBandColour()
     return QColor(242, 242, 242);
 }
 
-PicturePlacement placePicture(const layout::ObjectDescriptor &d, const layout::Box &c, QSize fitted)
-{
-    PicturePlacement p;
-    p.left = c.x + 1;
-    p.top = c.y + c.height - 2;
-    p.rotation = d.pictureRotation();
-    const bool fit = d.isFitted();
-    if (d.column(72) == u'B') {
-        p.routine = PictureRoutine::Background;
-        p.width = fit ? fitted.width() : c.width;
-        p.height = fit ? fitted.height() : c.height;
-        return p;
-    }
-    const bool frame = d.isFrameImage();
-    p.routine = frame ? PictureRoutine::KeyColour : PictureRoutine::Control;
-    if (fit) {
-        p.width = fitted.width();
-        p.height = fitted.height();
-    } else if (frame) {
-        p.width = c.width - 2;
-        p.height = c.height - 2;
-    } else {
-        p.width = c.width;
-        p.height = c.height;
-    }
-    return p;
-}
-
 } // namespace pv::designer

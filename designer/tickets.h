@@ -211,8 +211,8 @@ public:
     // code: alignment, rotation and seat code as stored ("CLA").
     void ADDSEATFIELD(const QString &code);
 
-    // Commands of object kinds that other parts of the program provide;
-    // here they do nothing.
+    // Rotatable texts and pictures (tickets_objects.cpp); a stub text is the
+    // card designer's own.
     Q_INVOKABLE virtual void ADDIMAGE();
     Q_INVOKABLE virtual void ADDBACKGROUND();
     Q_INVOKABLE virtual void ADDSTUBTEXTFIELD() {}

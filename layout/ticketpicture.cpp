@@ -15,20 +15,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include <cmath>
-
 namespace pv::layout {
-
-QRect metafileFrame(int nendx, int ntopy, int resX, int resY, double mmX, double mmY)
-{
-    if (resX <= 0 || resY <= 0 || mmX <= 0 || mmY <= 0)
-        return {};
-    const double perMmX = double(resX) / mmX;
-    const double perMmY = double(resY) / mmY;
-    const int right = int(std::trunc(nendx / perMmX * 100));
-    const int bottom = int(std::trunc(ntopy / perMmY * 100));
-    return QRect(QPoint(0, 0), QPoint(right, bottom)); // inclusive corners, as a frame is given
-}
 
 TicketPicture::TextField TicketPicture::textField(std::size_t index) const
 {

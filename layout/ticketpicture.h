@@ -85,10 +85,6 @@ struct TicketJobValues
     const std::vector<SeatValues> *seats = nullptr;
 };
 
-// Frame of the recorded picture in 0.01 mm at a display of resX x resY
-// pixels over mmX x mmY millimetres.
-QRect metafileFrame(int nendx, int ntopy, int resX, int resY, double mmX, double mmY);
-
 class TicketPicture
 {
 public:

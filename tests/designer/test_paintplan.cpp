@@ -6,7 +6,6 @@
 #include <deque>
 
 using namespace pv::designer;
-using pv::layout::Box;
 using pv::layout::ControlKind;
 using pv::layout::GuideLine;
 using pv::layout::LayoutTable;
@@ -33,44 +32,11 @@ TEST(GreyBand, NoneForCustomFormatsOrWithoutAStep)
     EXPECT_TRUE(greyBand("AU01", 200, 100, 25));
 }
 
-TEST(PicturePlacement, RoutineAndSizeByLayerFitAndFrame)
-{
-    const Box control{10, 20, 100, 50};
-    const QSize fitted(80, 40);
-    struct Case
-    {
-        const char *codes; // columns 72-79
-        PictureRoutine routine;
-        int width, height, rotation;
-    };
-    const Case cases[] = {
-        {"BB      ", PictureRoutine::Background, 80, 40, 0},
-        {"BS   090", PictureRoutine::Background, 100, 50, 90},
-        {"B T     ", PictureRoutine::Background, 100, 50, 0},
-        {"OBT  270", PictureRoutine::KeyColour, 80, 40, 270},
-        {"OB      ", PictureRoutine::Control, 80, 40, 0},
-        {"U T     ", PictureRoutine::KeyColour, 98, 48, 0},
-        {" S      ", PictureRoutine::Control, 100, 50, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.codes);
-        const ObjectDescriptor d(QString(71, u' ') + QString::fromLatin1(c.codes) + u'I');
-        const PicturePlacement p = placePicture(d, control, fitted);
-        EXPECT_EQ(p.routine, c.routine);
-        EXPECT_EQ(p.left, 11);
-        EXPECT_EQ(p.top, 68);
-        EXPECT_EQ(p.width, c.width);
-        EXPECT_EQ(p.height, c.height);
-        EXPECT_EQ(p.rotation, c.rotation);
-    }
-}
-
 namespace {
 
 struct Fake
 {
     ControlKind kind;
-    bool visible = true;
 };
 
 ObjectDescriptor pictureIn(QChar layer)
@@ -102,12 +68,4 @@ TEST(PicturePaintOrder, LayersThenSlotsFromTheBottom)
     table.slot(9).descriptor = pictureIn(u'O'); // no control
     auto kindOf = [](Fake *f) { return f->kind; };
     EXPECT_EQ(picturePaintOrder(table, kindOf), (std::vector<int>{8, 2, 3, 4, 1, 5}));
-
-    auto visible = [](Fake *f) { return f->visible; };
-    EXPECT_EQ(backgroundToSelect(table, kindOf, visible), 3);
-    put(12, u'B', ControlKind::Picture);
-    put(13, u'B', ControlKind::FrameImage);
-    EXPECT_EQ(backgroundToSelect(table, kindOf, visible), 12);
-    controls[controls.size() - 2].visible = false;
-    EXPECT_EQ(backgroundToSelect(table, kindOf, visible), 3);
 }

@@ -240,17 +240,6 @@ TEST(TicketPicture, RecordedPictureCoversTheCanvasAndPlaysLikeTheDirectPath)
     EXPECT_NEAR(scaled.width(), 2 * direct.width(), 6);
 }
 
-TEST(TicketPicture, FrameInHundredthsOfAMillimetreOfTheDisplay)
-{
-    struct Case { int res; double mm; int right; };
-    for (const Case c : {Case{1280, 340, 15937}, Case{1024, 320, 18750}}) {
-        const QRect frame = metafileFrame(600, 300, c.res, 1024, c.mm, 270);
-        EXPECT_EQ(frame.left(), 0);
-        EXPECT_EQ(frame.right(), c.right) << c.res;
-    }
-    EXPECT_TRUE(metafileFrame(600, 300, 0, 0, 0, 0).isNull());
-}
-
 TEST(TicketPicture, KindsNotDrawnYetAndEmptyLayoutsDrawNothing)
 {
     // A rich-text block with a background but no text leaves no trace.
