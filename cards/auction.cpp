@@ -115,6 +115,7 @@ void AUCTION::ADDSTUBTEXTFIELD()
         s.control = control;
         control->setEnabled(false);
         control->show();
+        restack();
     }
     LCHANGE = true;
 }

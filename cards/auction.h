@@ -42,6 +42,7 @@ protected:
     QString saveCaption() const override { return QStringLiteral("Save this Ticket layout"); }
     QString &lastLayout() const override { return CLASTAULAYOUT; }
     designer::MenuKind backgroundMenu() const override { return designer::MenuKind::CardBackground; }
+    layout::FieldPasses fieldPasses() const override { return layout::FieldPasses::Together; }
     designer::MenuPreparation prepareBackground() const override;
     designer::MenuPreparation openingMenu() const override;
     std::optional<designer::ReopenRequest> reopenRequest() const override;

@@ -413,6 +413,7 @@ void DesignerWindow::buildControls()
         if (control)
             control->show();
     }
+    restack();
 }
 
 void DesignerWindow::__RELOAD()

@@ -152,7 +152,15 @@ public:
 
     // Layout table operations.
     int __GETOPENLAYOUTNO() { return ALAYOUT.openSlot(); }
+    // The visible control on top at a canvas point, as the print stacks them.
     QWidget *__GETOBJECTBYPOINT(QPoint p) const;
+    // Slots bottom first, as the print stacks their objects.
+    std::vector<int> stackingOrder() const;
+    // Puts the controls into that stacking on the canvas.
+    void restack();
+    // The picture a user sees at a canvas point, where a dropped file goes;
+    // null when none shows there.
+    QWidget *pictureSeenAt(QPoint p) const;
     int __GETLAYOUTBYOBJECT(const QWidget *control) const;
     bool __POINTINIMAGE() const;
     bool __POINTINTEXT() const;
@@ -306,6 +314,7 @@ protected:
     virtual MenuPreparation prepareBackground() const = 0;
     virtual std::optional<ReopenRequest> reopenRequest() const = 0;
     virtual void rememberOpened() = 0;                  // CLASTFORMAT, CLASTLAYOUT
+    virtual layout::FieldPasses fieldPasses() const { return layout::FieldPasses::ByKind; }
 
     // Opening, run by the final class's constructor.
     void POSTINIT(const QString &openId, DesignerClass cls);

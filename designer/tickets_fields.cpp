@@ -30,6 +30,7 @@ void addNumber(DesignerWindow &w, layout::FieldRotation rotation)
     if (s.control) {
         s.control->setEnabled(false);
         s.control->show();
+        w.restack();
     }
     w.LCHANGE = true;
 }

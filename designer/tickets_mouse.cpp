@@ -99,8 +99,25 @@ layout::ControlKind DesignerWindow::kindOf(const QWidget *control) const
 
 QWidget *DesignerWindow::__GETOBJECTBYPOINT(QPoint p) const
 {
-    const int n = ALAYOUT.slotAt([&](const ControlRef &c) { return !c->isHidden() && boxOf(c).contains(p); });
-    return n ? ALAYOUT.slot(n).control.data() : nullptr;
+    const std::vector<int> order = stackingOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const ControlRef &c = ALAYOUT.slot(*it).control;
+        if (c && !c->isHidden() && boxOf(c).contains(p))
+            return c.data();
+    }
+    return nullptr;
+}
+
+std::vector<int> DesignerWindow::stackingOrder() const
+{
+    return layout::stackingOrder(ALAYOUT, fieldPasses());
+}
+
+void DesignerWindow::restack()
+{
+    for (int n : stackingOrder())
+        if (QWidget *c = ALAYOUT.slot(n).control)
+            c->raise();
 }
 
 int DesignerWindow::__GETLAYOUTBYOBJECT(const QWidget *control) const

@@ -54,6 +54,7 @@ int addObject(DesignerWindow &w, const ObjectDescriptor &d, const QString &text,
         w.setLiveText(s.control, text);
         s.control->setEnabled(false);
         s.control->show();
+        w.restack();
     }
     w.LCHANGE = true;
     w.canvasWidget()->update();
@@ -274,6 +275,7 @@ void setLayer(DesignerWindow &w, QChar layer)
     if (n == 0 || w.ALAYOUT.slot(n).descriptor.kindLetter() != u'I')
         return;
     w.ALAYOUT.slot(n).descriptor.setColumn(72, layer);
+    w.restack();
     w.LCHANGE = true;
     w.canvasWidget()->update();
 }
@@ -306,11 +308,12 @@ void DesignerWindow::paintPictures(gui::DrawContext &dc)
     const QImage &layer = picture.pictureLayer();
     if (layer.isNull())
         return;
-    // White parts of the composition leave the canvas as it is.
+    // The pictures in their printed colours; around them the canvas stays as it is.
     QPainter *p = dc.painter();
     p->save();
-    p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    p->drawImage(view().widgetRectFromCanvas(layout::Box{0, 0, NENDX, NTOPY}), layer);
+    p->translate(view().widgetRectFromCanvas(layout::Box{0, 0, NENDX, NTOPY}).topLeft());
+    p->setClipRegion(picture.pictureArea(), Qt::IntersectClip);
+    p->drawImage(QRect(0, 0, NENDX, NTOPY), layer);
     p->restore();
 }
 
@@ -347,9 +350,25 @@ void DesignerWindow::setLiveText(QWidget *control, const QString &text)
 
 // A picture file dropped on the canvas.
 
+QWidget *DesignerWindow::pictureSeenAt(QPoint p) const
+{
+    // Texts show what lies beneath them; a block with a background colour hides it.
+    const std::vector<int> order = stackingOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const ControlRef &c = ALAYOUT.slot(*it).control;
+        if (!c || c->isHidden() || !boxOf(c).contains(p))
+            continue;
+        if (isPicture(kindOf(c)))
+            return c.data();
+        if (const auto *b = qobject_cast<const drawing::MULTIRICH *>(c.data()); b && b->BACKGROUNDCOLOR())
+            return nullptr;
+    }
+    return nullptr;
+}
+
 bool DesignerWindow::DROP(QPoint canvasPoint, const QStringList &files)
 {
-    QWidget *target = __GETOBJECTBYPOINT(canvasPoint);
+    QWidget *target = pictureSeenAt(canvasPoint);
     bool replaced = false;
     if (auto *c = qobject_cast<drawing::PictureControl *>(target)) {
         gui::BEEP();

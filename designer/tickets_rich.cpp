@@ -110,6 +110,7 @@ void DesignerWindow::ADDRTEXTFIELD()
         if (s.control) {
             s.control->show();
             s.control->setEnabled(false);
+            restack();
         }
     }
     LCHANGE = true;
@@ -153,6 +154,7 @@ void DesignerWindow::BGCOLORCLEAR()
         s.control = block;
         setLiveText(block, text);
         block->show();
+        restack();
         block->setEnabled(true);
         block->setFocus();
         OSELEDIT = block;

@@ -36,6 +36,7 @@ void DesignerWindow::ADDSEATFIELD(const QString &code)
     if (s.control) {
         s.control->setEnabled(false);
         s.control->show();
+        restack();
     }
     LCHANGE = true;
 }

@@ -42,6 +42,10 @@ MULTIRICH::MULTIRICH(QWidget *owner, int id) : rtf::RICHEDIT20(owner), m_id(id)
     const int f = frameWidth();
     setViewportMargins(std::max(0, 3 - f), std::max(0, 1 - f), std::max(0, 4 - f), 0);
     setTabChangesFocus(false);
+    // Disabled outside TEXT mode, the block still shows its text as it prints.
+    QPalette pal = palette();
+    pal.setColor(QPalette::All, QPalette::Text, Qt::black);
+    setPalette(pal);
     URLSET(true);
     SETFONT();
     connect(this, &QTextEdit::textChanged, this, &MULTIRICH::edited);

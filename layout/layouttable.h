@@ -234,4 +234,43 @@ std::vector<int> creationOrder(const LayoutTable<Control> &table)
     return order;
 }
 
+// How a printed ticket stacks its objects, bottom first: pictures by layer
+// ("U", "B", "O", blank; any other layer is never printed and lies lowest),
+// each from slot 42 down; then rotatable texts, numbers and seats from slot
+// 42 down, kind after kind or, on a card, in one pass so that a text and a
+// number cover each other by slot; then rich-text blocks from slot 1 up.
+// The canvas stacks its controls, and finds what lies under a point, the
+// same way.
+enum class FieldPasses { ByKind, Together };
+
+template <typename Control>
+std::vector<int> stackingOrder(const LayoutTable<Control> &table, FieldPasses passes)
+{
+    std::vector<int> order;
+    auto descriptor = [&](int n) -> const ObjectDescriptor & { return table.slot(n).descriptor; };
+    auto fromTop = [&](auto wanted) {
+        for (int n = kSlotCount; n >= 1; --n)
+            if (wanted(descriptor(n)))
+                order.push_back(n);
+    };
+    auto picture = [](const ObjectDescriptor &d) { return d.kind() == ObjectKind::Picture; };
+    const QString layers = QStringLiteral("UBO ");
+    fromTop([&](const ObjectDescriptor &d) { return picture(d) && !layers.contains(d.column(72)); });
+    for (QChar layer : layers)
+        fromTop([&](const ObjectDescriptor &d) { return picture(d) && d.column(72) == layer; });
+    if (passes == FieldPasses::Together) {
+        fromTop([](const ObjectDescriptor &d) {
+            const ObjectKind k = d.kind();
+            return k == ObjectKind::Text || k == ObjectKind::Number || k == ObjectKind::Seat;
+        });
+    } else {
+        for (ObjectKind kind : {ObjectKind::Text, ObjectKind::Number, ObjectKind::Seat})
+            fromTop([kind](const ObjectDescriptor &d) { return d.kind() == kind; });
+    }
+    for (int n = 1; n <= kSlotCount; ++n)
+        if (descriptor(n).kind() == ObjectKind::RichText)
+            order.push_back(n);
+    return order;
+}
+
 } // namespace pv::layout

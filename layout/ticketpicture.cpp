@@ -69,7 +69,7 @@ QString TicketPicture::findPictureFile(const QString &name) const
     return drawing::findPictureFile(name, m_job.dataFolder);
 }
 
-QImage TicketPicture::composePictures() const
+QImage TicketPicture::composePictures(QRegion &area) const
 {
     const int k = m_rasterScale;
     QImage layer(m_canvas.width() * k, m_canvas.height() * k, QImage::Format_ARGB32);
@@ -101,12 +101,21 @@ QImage TicketPicture::composePictures() const
                     if (d.isFitted())
                         size = drawing::fitSize(size, picture.size());
                 }
-                if (pass == u'B')
-                    drawn |= drawing::_STRETCHDIBA(dc, box.x + 1, t + 1, size.width(), size.height() + 1, file, degrees);
-                else if (d.isFrameImage())
-                    drawn |= drawing::_STRETCHDIBT(dc, box.x + 1, t - 1, size.width(), size.height(), file, degrees);
-                else
-                    drawn |= drawing::_STRETCHDIBPTR(dc, box.x + 1, t - 2, size.width(), size.height(), &picture);
+                QRect at;
+                bool ok = false;
+                if (pass == u'B') {
+                    at = QRect(box.x + 1, t + 1, size.width(), size.height() + 1);
+                    ok = drawing::_STRETCHDIBA(dc, at.x(), at.y(), at.width(), at.height(), file, degrees);
+                } else if (d.isFrameImage()) {
+                    at = QRect(box.x + 1, t - 1, size.width(), size.height());
+                    ok = drawing::_STRETCHDIBT(dc, at.x(), at.y(), at.width(), at.height(), file, degrees);
+                } else {
+                    at = QRect(box.x + 1, t - 2, size.width(), size.height());
+                    ok = drawing::_STRETCHDIBPTR(dc, at.x(), at.y(), at.width(), at.height(), &picture);
+                }
+                if (ok)
+                    area += at;
+                drawn |= ok;
             }
         }
     }
@@ -117,9 +126,16 @@ const QImage &TicketPicture::pictureLayer() const
 {
     if (!m_pictures) {
         const pv::image::ScopedLoadCache cache;
-        m_pictures = m_job.drawPictures ? composePictures() : QImage();
+        m_pictureArea = QRegion();
+        m_pictures = m_job.drawPictures ? composePictures(m_pictureArea) : QImage();
     }
     return *m_pictures;
+}
+
+const QRegion &TicketPicture::pictureArea() const
+{
+    pictureLayer();
+    return m_pictureArea;
 }
 
 // Number and seat fields place their text by the same alignment codes.

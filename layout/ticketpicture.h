@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPicture>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -129,6 +130,9 @@ public:
 
     // The composed picture layers; null when no picture is drawn.
     const QImage &pictureLayer() const;
+    // Where pictures were drawn in that layer, in canvas pixels (y down);
+    // the rest of it is the white ground.
+    const QRegion &pictureArea() const;
     // Where a picture file of a layout is found; empty when nowhere.
     QString findPictureFile(const QString &name) const;
 
@@ -169,7 +173,8 @@ private:
     std::vector<RichField> m_rich;      // slots 1 to 42
     RichField richField(const TicketObject &object) const;
     mutable std::optional<QImage> m_pictures;
-    QImage composePictures() const;
+    mutable QRegion m_pictureArea;
+    QImage composePictures(QRegion &area) const;
     void drawNumber(gui::DrawContext &dc, const NumberField &field, qint64 number, QStringView typedStart) const;
     void drawText(gui::DrawContext &dc, const TextField &field) const;
     void drawSeat(gui::DrawContext &dc, const NumberField &field, qint64 number) const;

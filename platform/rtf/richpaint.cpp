@@ -87,7 +87,12 @@ qreal PreparedText::fittingHeight(qreal height) const
 
 qreal PreparedText::paint(QPainter &painter, QPointF topLeft, qreal height) const
 {
-    return walkFittingLines(*m_doc, height, &painter, topLeft);
+    // Text of no colour of its own is black, whatever pen the painter was left with.
+    painter.save();
+    painter.setPen(QColor(Qt::black));
+    const qreal bottom = walkFittingLines(*m_doc, height, &painter, topLeft);
+    painter.restore();
+    return bottom;
 }
 
 } // namespace pv::rtf

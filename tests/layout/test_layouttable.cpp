@@ -256,3 +256,27 @@ TEST_F(LayoutTableTest, ControlsAreCreatedInThreePasses)
     table.slot(7).descriptor = unknown;
     EXPECT_EQ(creationOrder(table), (std::vector<int>{5, 3, 1, 4, 6, 2}));
 }
+
+TEST_F(LayoutTableTest, StackingFollowsThePrintBottomFirst)
+{
+    auto pictureIn = [](QChar layer) {
+        ObjectDescriptor d = ObjectDescriptor::newPicture({0, 0});
+        d.setColumn(72, layer);
+        return d;
+    };
+    table.slot(1).descriptor = ObjectDescriptor::newRichText({0, 0});
+    table.slot(2).descriptor = pictureIn(u'O');
+    table.slot(3).descriptor = ObjectDescriptor::newText({0, 0}, Rotation::Left);
+    table.slot(4).descriptor = ObjectDescriptor::newRichText({0, 0});
+    table.slot(5).descriptor = ObjectDescriptor::newNumber({0, 0}, Rotation::None);
+    table.slot(6).descriptor = pictureIn(u'U');
+    table.slot(7).descriptor = ObjectDescriptor::newSeat({0, 0}, SeatCode::Seat, Rotation::None);
+    table.slot(8).descriptor = pictureIn(u'O');
+    table.slot(9).descriptor = ObjectDescriptor::newText({0, 0}, Rotation::Right);
+    table.slot(10).descriptor = ObjectDescriptor::newBackground(10, 10);
+    table.slot(11).descriptor = pictureIn(u'X'); // never printed
+    // Pictures by layer, each from the highest slot; texts, numbers and
+    // seats kind after kind (on a card in one pass); blocks from slot 1 up.
+    EXPECT_EQ(stackingOrder(table, FieldPasses::ByKind), (std::vector<int>{11, 6, 10, 8, 2, 9, 3, 5, 7, 1, 4}));
+    EXPECT_EQ(stackingOrder(table, FieldPasses::Together), (std::vector<int>{11, 6, 10, 8, 2, 9, 7, 5, 3, 1, 4}));
+}

@@ -1,0 +1,179 @@
+// The canvas against the print: the delivered sample raffle ticket's
+// "Preview as printed" and its other modes, pixel for pixel beside the
+// ticket picture the printers play.
+#include "tests/designer/tickets_host.h"
+#include "tests/support/tempdata.h"
+
+#include "drawing/picturecontrols.h"
+#include "layout/ticketpicture.h"
+#include "platform/gui/msgbox.h"
+#include "platform/image/picture.h"
+#include "printing/printcommand.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPicture>
+
+#include <gtest/gtest.h>
+
+using namespace pv;
+using pv::designer::TICKETS;
+
+namespace {
+
+// The sample's objects: the "ANNUAL RAFFLE" block fills 330..770 x 110..260
+// (its headline in the top 30 pixels), the picture 330..420 x 15..105, the
+// reading-down text field 790..835 x 75..260.
+struct Sample : ::testing::Test
+{
+    pvtest::TempDataFolder data{true};
+    pvtest::TestHost host;
+    gui::ScopedAnswerer answerer{[](const gui::BoxRequest &) { return gui::Reply::Ok; }};
+    TICKETS *t = nullptr;
+
+    void SetUp() override
+    {
+        data.enter();
+        // The sample's picture made pure red with a white right third, so
+        // that a colour changed on its way to the screen shows.
+        QImage picture(90, 90, QImage::Format_ARGB32);
+        picture.fill(QColor(255, 0, 0));
+        for (int y = 0; y < 90; ++y)
+            for (int x = 60; x < 90; ++x)
+                picture.setPixel(x, y, qRgb(255, 255, 255));
+        ASSERT_TRUE(image::save(picture, data.file("assets/sample.bmp")));
+        host.show();
+        host.recent = {{QStringLiteral("T401"), QStringLiteral("Sample raffle ticket")}};
+        t = host.openTickets(QStringLiteral("T4011"));
+        ASSERT_NE(t, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (t) {
+            t->LCHANGE = false;
+            t->close();
+        }
+    }
+
+    // The ticket as the printers play it, into an image of the canvas's size.
+    QImage printed()
+    {
+        const printing::DesignerPrintData d = printing::printDataOf(*t);
+        layout::TicketJobValues job;
+        job.dataFolder = d.dataFolder;
+        const layout::TicketPicture picture(d.objects, d.canvas, job);
+        QImage out(d.canvas, QImage::Format_ARGB32);
+        out.fill(Qt::white);
+        QPainter p(&out);
+        picture.play(p, QRect(QPoint(0, 0), d.canvas), 1);
+        return out;
+    }
+
+    // The canvas as the screen shows it, cut to the canvas (y down).
+    QImage shown()
+    {
+        QApplication::processEvents();
+        const QImage grab = t->canvasWidget()->grab().toImage();
+        return grab.copy(t->view().widgetRectFromCanvas(layout::Box{0, 0, t->NENDX, t->NTOPY}))
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
+    QPoint yDown(QPoint canvas) const { return {canvas.x(), t->NTOPY - 1 - canvas.y()}; }
+};
+
+// Pixels dark in the print inside the rectangle (y down) that are not dark on screen.
+QList<QPoint> inkMissing(const QImage &print, const QImage &screen, const QRect &area)
+{
+    QList<QPoint> missing;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(print.pixel(x, y)) < 60 && qGray(screen.pixel(x, y)) >= 100)
+                missing << QPoint(x, y);
+    return missing;
+}
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(image.pixel(x, y)) < 60;
+    return n;
+}
+
+TEST_F(Sample, PreviewShowsTheHeadlineAndThePictureAsPrinted)
+{
+    t->FORMVIEW();
+    const QImage screen = shown();
+    const QImage print = printed();
+    ASSERT_EQ(screen.size(), print.size());
+    const QRect headline(330, t->NTOPY - 260, 440, 30);
+    ASSERT_GT(darkPixels(print, headline), 200) << "the print shows the headline";
+    EXPECT_EQ(inkMissing(print, screen, headline).size(), 0) << "the block's own black, not the band's grey";
+
+    // Inside the picture: its red and its white, exactly.
+    for (QPoint canvas : {QPoint(350, 60), QPoint(380, 30), QPoint(405, 60), QPoint(412, 95)}) {
+        SCOPED_TRACE(testing::Message() << canvas.x() << "," << canvas.y());
+        const QPoint at = yDown(canvas);
+        EXPECT_EQ(screen.pixel(at), print.pixel(at));
+        EXPECT_TRUE(print.pixel(at) == qRgb(255, 0, 0) || print.pixel(at) == qRgb(255, 255, 255));
+    }
+    // Outside every picture the canvas keeps its own colour.
+    EXPECT_NE(screen.pixel(yDown(QPoint(200, 150))), qRgb(255, 255, 255));
+}
+
+TEST_F(Sample, TheEditingModesShowTheHeadlineInBlack)
+{
+    const QRect headline(330, t->NTOPY - 260, 440, 30);
+    const QImage print = printed();
+    for (void (TICKETS::*mode)() : {&TICKETS::EDITLAYOUT, &TICKETS::EDITFORM}) {
+        (t->*mode)();
+        const QImage screen = shown();
+        EXPECT_EQ(inkMissing(print, screen, headline).size(), 0) << "not greyed as a disabled control";
+    }
+}
+
+TEST_F(Sample, ObjectsStackOnTheCanvasAsThePrintStacksThem)
+{
+    t->EDITFORM();
+    const int sample = 6;
+    ASSERT_EQ(t->ALAYOUT.slot(sample).descriptor.kind(), layout::ObjectKind::Picture);
+    QImage blue(50, 50, QImage::Format_ARGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(image::save(blue, data.file("blue.bmp")));
+
+    // A new picture over the sample's: it takes the next slot, which the
+    // print draws beneath slot 6, and the canvas shows it so at once.
+    t->OADPOINT = QPoint(360, 40);
+    const int added = t->__GETOPENLAYOUTNO();
+    t->ADDIMAGE();
+    ASSERT_EQ(added, 7);
+    t->setLiveText(t->ALAYOUT.slot(added).control, data.file("blue.bmp"));
+    const QPoint overlap(370, 65);
+    for (const char *when : {"added", "reopened"}) {
+        SCOPED_TRACE(when);
+        const QImage print = printed();
+        const QImage screen = shown();
+        EXPECT_EQ(print.pixel(yDown(overlap)), qRgb(255, 0, 0)) << "slot 6 on top in the print";
+        EXPECT_EQ(screen.pixel(yDown(overlap)), print.pixel(yDown(overlap)));
+        EXPECT_EQ(t->__GETOBJECTBYPOINT(overlap), t->ALAYOUT.slot(sample).control.data());
+        t->__RELOAD();
+        t->EDITFORM();
+    }
+
+    // A text field lies over a picture in the print: the canvas hit test
+    // finds the field, a dropped file the picture the user sees beneath it.
+    t->OADPOINT = QPoint(795, 100);
+    const int under = t->__GETOPENLAYOUTNO();
+    t->ADDIMAGE();
+    t->EDITLAYOUT();
+    const QPoint inText(800, 120);
+    EXPECT_EQ(t->__GETOBJECTBYPOINT(inText), t->ALAYOUT.slot(4).control.data());
+    EXPECT_TRUE(t->DROP(inText, {data.file("blue.bmp")}));
+    const auto *picture = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(under).control.data());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->FILENAME(), data.file("blue.bmp"));
+}
+
+} // namespace
