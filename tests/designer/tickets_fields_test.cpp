@@ -28,8 +28,7 @@ struct Fields : ::testing::Test
     {
         data.enter();
         host.show();
-        host.recent = {{QStringLiteral("T401"), QStringLiteral("Sample raffle ticket")}};
-        t = host.openTickets(QStringLiteral("T4011"));
+        t = host.openSampleRaffle();
         ASSERT_NE(t, nullptr);
         t->EDITLAYOUT();
     }

@@ -111,6 +111,13 @@ public:
             pressed.remove(id);
     }
 
+    // The delivered sample raffle ticket, opened from the recent list.
+    pv::designer::TICKETS *openSampleRaffle()
+    {
+        recent = {{QStringLiteral("T401"), QStringLiteral("Sample raffle ticket")}};
+        return openTickets(QStringLiteral("T4011"));
+    }
+
     // Opens a designer as the main window's opening commands do.
     pv::designer::TICKETS *openTickets(const QString &openId)
     {

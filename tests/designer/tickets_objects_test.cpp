@@ -90,6 +90,13 @@ struct Objects : ::testing::Test
         delete mime;
     }
 
+    // The sample's picture (330..420 x 15..105) and its control.
+    drawing::ACONTROL *samplePicture() const
+    {
+        const int n = slotOfKind(layout::ObjectKind::Picture);
+        return n ? qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data()) : nullptr;
+    }
+
     int slotOfKind(layout::ObjectKind kind) const
     {
         for (int n = 1; n <= layout::kSlotCount; ++n)
@@ -287,10 +294,9 @@ TEST_F(Objects, PictureCommandsWriteTheDescriptorAndTheControl)
 
 TEST_F(Objects, DropOnAPictureReplacesItsFileAndElsewhereChangesNothing)
 {
-    const int n = slotOfKind(layout::ObjectKind::Picture); // 330..420 x 15..105
-    ASSERT_GT(n, 0);
-    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    drawing::ACONTROL *control = samplePicture();
     ASSERT_NE(control, nullptr);
+    const int n = t->__GETLAYOUTBYOBJECT(control);
     const QString before = control->FILENAME();
     const QString descriptor = t->ALAYOUT.slot(n).descriptor.text();
     const QString blue = picture("blue.jpg", Qt::blue);
@@ -319,9 +325,7 @@ TEST_F(Objects, DropOnAPictureReplacesItsFileAndElsewhereChangesNothing)
 
 TEST_F(Objects, APictureFileThatCannotBeShownIsRefusedWithItsReason)
 {
-    const int n = slotOfKind(layout::ObjectKind::Picture); // 330..420 x 15..105
-    ASSERT_GT(n, 0);
-    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    drawing::ACONTROL *control = samplePicture();
     ASSERT_NE(control, nullptr);
     const QString before = control->FILENAME();
 

@@ -43,8 +43,7 @@ struct Sample : ::testing::Test
                 picture.setPixel(x, y, qRgb(255, 255, 255));
         ASSERT_TRUE(image::save(picture, data.file("assets/sample.bmp")));
         host.show();
-        host.recent = {{QStringLiteral("T401"), QStringLiteral("Sample raffle ticket")}};
-        t = host.openTickets(QStringLiteral("T4011"));
+        t = host.openSampleRaffle();
         ASSERT_NE(t, nullptr);
     }
 
