@@ -324,6 +324,8 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     // tables are left exactly as they are.
     if (!finishJournal(f))
         return true;
+    // No journal names them now: what a replace or a restore cut short left.
+    pv::dbf::discardLeftovers(f);
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         for (const QString &name : {olf(m->user), olt(m->user), dbf(m->user), dbt(m->user)})
             f.discard(name + kStaged);

@@ -153,8 +153,7 @@ TEST(RestoreFaults, EveryStepCutShortLeavesWholeTables)
             const Tables now = tablesIn(r.data.path());
             EXPECT_TRUE(now == r.before || now == r.after) << where;
             for (const QString &f : filesIn(r.data.path()))
-                EXPECT_TRUE(pv::tools::backupSet().contains(f) || f.endsWith(QLatin1String(".prv")))
-                    << where << ": " << f.toStdString();
+                EXPECT_TRUE(pv::tools::backupSet().contains(f)) << where << ": " << f.toStdString();
             EXPECT_FALSE(QFile::exists(at(r.data.path(), "merge.jnl"))) << where;
         }
     }

@@ -1,0 +1,132 @@
+// What a replace or a restore cut short leaves in the data folder goes at the
+// next start, once no journal needs it; the user's own files and the files
+// of a table someone has open stay.
+#include "app/startup_merge.h"
+
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/filejournal.h"
+#include "tests/app/startup_merge_fixture.h"
+#include "tests/support/tempdata.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace mergefx;
+
+namespace {
+
+void touch(const QString &path, const QByteArray &content = "left over")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+struct Leftover
+{
+    const char *name;
+    bool goes;
+};
+
+const Leftover kLeftovers[] = {
+    {"layout.dbf.~Ab12Cd", true},   // a pack or a new table cut short
+    {"layout.dbt.~x9Y8z7", true},
+    {"SEATING.DBF.~Qw3Er4", true},
+    {"formats.dbf.prv", true},      // the old copies a restore keeps
+    {"layout.dbt.prv", true},
+    {"seating.dbf.new", true},      // a restore's staged copy
+    {"layout.dbf.backup", false},   // the user's own
+    {"notes.txt.prv", false},
+    {"picture.bmp.~Ab12Cd", false},
+};
+
+} // namespace
+
+TEST(StartupLeftovers, ScratchOfAnInterruptedReplaceOrRestoreGoesAtTheNextStart)
+{
+    pvtest::TempDataFolder data;
+    writeUser(data.path());
+    for (const Leftover &l : kLeftovers)
+        touch(at(data.path(), l.name));
+    const Snapshot layouts = layoutsIn(data.path());
+    EXPECT_TRUE(pv::app::runStartupMerge(data.path()));
+    for (const Leftover &l : kLeftovers)
+        EXPECT_EQ(QFile::exists(at(data.path(), l.name)), !l.goes) << l.name;
+    EXPECT_EQ(layoutsIn(data.path()), layouts);
+}
+
+TEST(StartupLeftovers, ScratchStaysWhileAJournalNeedsItOrItsTableIsOpen)
+{
+    pvtest::TempDataFolder data;
+    writeUser(data.path());
+    // A restore cut short after its journal: the staged seating table waits
+    // to be renamed in, the old one's copy to be erased.
+    writeSeating(data.path(), "staged", deliveredSeating());
+    const Snapshot restored = seatingIn(data.path(), "staged.dbf");
+    ASSERT_TRUE(QFile::rename(at(data.path(), "staged.dbf"), at(data.path(), "seating.dbf.new")));
+    ASSERT_TRUE(QFile::copy(at(data.path(), "seating.dbf"), at(data.path(), "seating.dbf.prv")));
+    const pv::dbf::FileFolder folder(data.path());
+    ASSERT_TRUE(pv::dbf::writeJournal(folder, {{pv::dbf::JournalOp::Rename, "seating.dbf.new", "seating.dbf"},
+                                               {pv::dbf::JournalOp::Erase, "seating.dbf.prv"}}));
+    touch(at(data.path(), "layout.dbf.~Ab12Cd"));
+
+    // A start that cannot finish the journal leaves everything as it is.
+    pv::app::MergeOptions failing;
+    failing.beforeStep = [](const QString &step) { return !step.startsWith("rename"); };
+    EXPECT_TRUE(pv::app::runStartupMerge(data.path(), failing));
+    for (const char *name : {"seating.dbf.new", "seating.dbf.prv", "layout.dbf.~Ab12Cd", "merge.jnl"})
+        EXPECT_TRUE(QFile::exists(at(data.path(), name))) << name;
+
+    // The next one finishes it; the layouts' scratch waits while another
+    // server has the layouts open, as its pack may still be running.
+    {
+        DBSERVER open(FILESPEC(at(data.path(), "layout.dbf")), true, false);
+        ASSERT_TRUE(open.STATUS().isEmpty());
+        EXPECT_TRUE(pv::app::runStartupMerge(data.path()));
+        EXPECT_TRUE(QFile::exists(at(data.path(), "layout.dbf.~Ab12Cd")));
+    }
+    EXPECT_EQ(seatingIn(data.path()), restored);
+    for (const char *name : {"seating.dbf.new", "seating.dbf.prv", "merge.jnl"})
+        EXPECT_FALSE(QFile::exists(at(data.path(), name))) << name;
+    EXPECT_TRUE(pv::app::runStartupMerge(data.path()));
+    EXPECT_FALSE(QFile::exists(at(data.path(), "layout.dbf.~Ab12Cd")));
+}
+
+TEST(StartupLeftovers, TheNewFileOfAPackKilledMidwayGoesAtTheNextStart)
+{
+    pvtest::TempDataFolder data;
+    writeUser(data.path());
+    const Snapshot layouts = layoutsIn(data.path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DBSERVER t(FILESPEC(at(data.path(), "layout.dbf")), false, false);
+        t.GOTOP();
+        t.DELETE();
+        t.COMMIT();
+        pv::dbf::setWriteHook([] {
+            ::_exit(0);
+            return true;
+        });
+        t.PACK();
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QStringList temp = QDir(data.path()).entryList({"layout.dbf.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(temp.size(), 1) << "the pack was cut short after making its new file";
+
+    EXPECT_TRUE(pv::app::runStartupMerge(data.path()));
+    EXPECT_FALSE(QFile::exists(at(data.path(), temp[0]))) << temp[0].toStdString();
+    // The table as it stood before the pack, less the record deleted then.
+    const Snapshot now = layoutsIn(data.path());
+    EXPECT_EQ(now.size(), layouts.size() - 1);
+    for (auto it = now.begin(); it != now.end(); ++it)
+        EXPECT_EQ(layouts.value(it.key()), it.value()) << it.key().toStdString();
+}
