@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "platform/dbf/dbserver.h"
@@ -56,26 +58,28 @@ struct TableMerge
     QStringList sources; // appended in this order; the first of a key wins
     QString keyExpr;
     KeyFn key;
+    QString what; // as the user knows them: "layouts"
 };
 
 const TableMerge &layoutsMerge()
 {
     static const TableMerge m{QStringLiteral("layout"), QStringLiteral("xlayout"), true, QStringLiteral("_layout"),
                               {QStringLiteral("_layout"), QStringLiteral("layout"), QStringLiteral("xlayout")},
-                              layoutKeyExpression(), layoutKey};
+                              layoutKeyExpression(), layoutKey, QStringLiteral("layouts")};
     return m;
 }
 const TableMerge &formatsMerge()
 {
     static const TableMerge m{QStringLiteral("formats"), QStringLiteral("xformats"), false, {},
-                              {QStringLiteral("xformats"), QStringLiteral("formats")}, formatKeyExpression(), formatKey};
+                              {QStringLiteral("xformats"), QStringLiteral("formats")}, formatKeyExpression(), formatKey,
+                              QStringLiteral("stock formats")};
     return m;
 }
 const TableMerge &seatingMerge()
 {
     static const TableMerge m{QStringLiteral("seating"), QStringLiteral("xseating"), false, {},
                               {QStringLiteral("seating"), QStringLiteral("xseating")}, seatingKeyExpression(),
-                              seatingKey};
+                              seatingKey, QStringLiteral("seating blocks")};
     return m;
 }
 
@@ -107,7 +111,8 @@ std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn ke
 
 // ---- The merge of one table
 
-enum class Outcome { Done, Skipped, Stop };
+// NoSpace: skipped as the disk is full; the delivered table waits.
+enum class Outcome { Done, Skipped, NoSpace, Stop };
 
 void discardScratch(const Folder &f)
 {
@@ -123,34 +128,50 @@ void discardTemp(const Folder &f)
 }
 
 // Builds "temp.dbf" (with "temp.dbt"): the sources' records, one per key, the
-// first appended of a key kept, in key order.
-bool buildMerged(const Folder &f, const TableMerge &m, const QStringList &sources)
+// first appended of a key kept, in key order. On failure why says what the
+// engine said.
+bool buildMerged(const Folder &f, const TableMerge &m, const QStringList &sources, QString *why)
 {
     {
         DBSERVER delivered(FILESPEC(f.path(dbf(m.delivered))), false, true);
         if (!delivered.STATUS().isEmpty())
             return false;
         if (!f.step(QStringLiteral("copy %1 nustru.dbf").arg(dbf(m.delivered)))
-            || !delivered.COPYDB(FILESPEC(f.path(QStringLiteral("nustru.dbf")))))
+            || !delivered.COPYDB(FILESPEC(f.path(QStringLiteral("nustru.dbf"))))) {
+            *why = delivered.STATUS();
             return false;
+        }
         delivered.CLOSE();
     }
     DBSERVER nustru(FILESPEC(f.path(QStringLiteral("nustru.dbf"))), false, false);
-    if (!nustru.STATUS().isEmpty() || !nustru.ZAP())
+    auto failed = [&] {
+        *why = nustru.STATUS();
         return false;
+    };
+    if (!nustru.STATUS().isEmpty() || !nustru.ZAP())
+        return failed();
     for (const QString &source : sources) {
         if (!f.step(QStringLiteral("append %1").arg(dbf(source)))
             || !nustru.APPENDDB(FILESPEC(f.path(dbf(source)))))
-            return false;
+            return failed();
     }
     if (!f.step(QStringLiteral("index lname.ntx"))
         || !nustru.CREATEINDEX(FILESPEC(f.path(QStringLiteral("lname.ntx"))), m.keyExpr, true))
-        return false;
+        return failed();
     if (!f.step(QStringLiteral("copy nustru.dbf temp.dbf"))
         || !nustru.COPYDB(FILESPEC(f.path(QStringLiteral("temp.dbf")))))
-        return false;
+        return failed();
     nustru.CLOSE();
     return true;
+}
+
+// A step failed because the disk (or the user's share of it) is full.
+bool outOfSpace(const QString &why)
+{
+    for (int e : {ENOSPC, EDQUOT})
+        if (why.contains(QString::fromLocal8Bit(std::strerror(e))))
+            return true;
+    return false;
 }
 
 Outcome mergeTable(const Folder &f, const TableMerge &m)
@@ -181,7 +202,8 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         sources << s;
     }
 
-    const bool built = buildMerged(f, m, sources);
+    QString why;
+    const bool built = buildMerged(f, m, sources, &why);
     discardScratch(f);
     const QString tempDbf = dbf(QStringLiteral("temp"));
     const QString tempDbt = dbt(QStringLiteral("temp"));
@@ -191,7 +213,7 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
     if (!merged || merged->count != expected.size() || merged->keys != expected
         || (m.memo && !f.exists(tempDbt))) {
         discardTemp(f);
-        return Outcome::Skipped;
+        return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
     }
 
     // Stage the copies of the user's files and put every new file on disk
@@ -202,10 +224,11 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
     if (staged && m.memo && f.exists(dbt(m.user)))
         staged = f.copy(dbt(m.user), oltStaged);
     if (!staged) {
+        why = f.lastError();
         discardTemp(f);
         f.discard(olfStaged);
         f.discard(oltStaged);
-        return Outcome::Skipped;
+        return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
     }
 
     std::vector<JournalOp> ops;
@@ -227,10 +250,11 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         ops.push_back({JournalOp::Erase, dbt(m.older)});
     }
     if (!writeJournal(f, ops)) {
+        why = f.lastError();
         discardTemp(f);
         f.discard(olfStaged);
         f.discard(oltStaged);
-        return Outcome::Skipped;
+        return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
     }
     return runJournal(f, ops) == JournalResult::Done ? Outcome::Done : Outcome::Stop;
 }
@@ -341,9 +365,24 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
         default: break;
         }
     }
-    for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()})
-        if (mergeOrInstall(f, *m) == Outcome::Stop)
+    QStringList waiting;
+    for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
+        const Outcome outcome = mergeOrInstall(f, *m);
+        if (outcome == Outcome::NoSpace)
+            waiting << m->what;
+        if (outcome == Outcome::Stop)
             break; // a replacement is waiting for the next start
+    }
+    if (!waiting.isEmpty()) {
+        const QString tables = waiting.size() == 1 ? waiting.first()
+                                                   : waiting.mid(0, waiting.size() - 1).join(QStringLiteral(", "))
+                                                         + QStringLiteral(" and ") + waiting.last();
+        pv::gui::WARNINGBOX(nullptr, QStringLiteral("WARNING!!!"),
+                            QStringLiteral("The disk of the data folder is full: the delivered %1 were not merged "
+                                           "into yours. Nothing of yours has changed; the merge will be tried again "
+                                           "at the next start.")
+                                .arg(tables));
+    }
     return true;
 }
 

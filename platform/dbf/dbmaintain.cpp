@@ -443,10 +443,10 @@ bool DbTable::create(const QString &filePath, const std::vector<FieldDef> &defs,
         m[16] = 0x03;
         const QString mp = withExt(target, QStringLiteral("dbt"));
         if (!replaceFile(mp, m, 0644))
-            return bad(QStringLiteral("Cannot write %1").arg(mp));
+            return bad(QStringLiteral("Cannot write %1%2").arg(mp, reason()));
     }
     if (!replaceFile(target, header, QFileInfo::exists(target) ? modeOf(target) : 0644))
-        return bad(QStringLiteral("Cannot write %1").arg(target));
+        return bad(QStringLiteral("Cannot write %1%2").arg(target, reason()));
     return true;
 }
 

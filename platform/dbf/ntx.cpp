@@ -431,12 +431,14 @@ bool NtxIndex::save(QString *error) const
     const QString tmp = path + QStringLiteral(".tmp");
     QFile f(tmp);
     const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(header) == header.size()
-                    && f.write(b.pages) == b.pages.size();
+                    && f.write(b.pages) == b.pages.size() && f.flush();
+    const QString why = ok ? QString() : f.errorString();
     f.close();
     if (!ok || std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(tmp);
         if (error)
-            *error = QStringLiteral("Cannot write index %1").arg(path);
+            *error = why.isEmpty() ? QStringLiteral("Cannot write index %1").arg(path)
+                                   : QStringLiteral("Cannot write index %1: %2").arg(path, why);
         return false;
     }
     return true;

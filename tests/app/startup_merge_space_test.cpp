@@ -1,0 +1,110 @@
+// A disk that fills up during the start-up merge: the tables that could not
+// be merged are named in one message, the user's stay as they were, and the
+// next start with room merges them.
+#include "app/startup_merge.h"
+
+#include "platform/dbf/dbserver.h"
+#include "platform/gui/msgbox.h"
+#include "tests/app/startup_merge_fixture.h"
+#include "tests/support/tempdata.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace mergefx;
+
+namespace {
+
+struct Boxes
+{
+    QStringList said; // texts of the boxes that are not the question
+    pv::gui::ScopedAnswerer answers{[this](const pv::gui::BoxRequest &r) {
+        if (r.buttons != pv::gui::Buttons::YesNo)
+            said << r.text;
+        return pv::gui::Reply::Yes;
+    }};
+};
+
+// Every write from the given one on fails as on a full disk.
+struct FullDiskAfter
+{
+    explicit FullDiskAfter(int writes)
+    {
+        pv::dbf::setWriteHook([this, writes] { return seen++ < writes; });
+    }
+    ~FullDiskAfter() { pv::dbf::setWriteHook({}); }
+    int seen = 0;
+};
+
+} // namespace
+
+TEST(StartupMergeSpace, TablesLeftUnmergedByAFullDiskAreNamedAndMergedAtTheNextStart)
+{
+    struct Table
+    {
+        const char *delivered;
+        const char *what;
+        Snapshot (*read)(const QString &, const QString &);
+        Snapshot merged;
+    };
+    const Table tables[] = {
+        {"xlayout.dbf", "layouts", layoutsIn, mergedLayouts()},
+        {"xformats.dbf", "stock formats", formatsIn, mergedFormats()},
+        {"xseating.dbf", "seating blocks", seatingIn, mergedSeating()},
+    };
+    // How many writes an undisturbed merge makes; the disk then fills at
+    // points all through it, from the first write to none.
+    int total = 0;
+    {
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeDelivered(dir.path());
+        Boxes run;
+        FullDiskAfter never(1 << 30);
+        ASSERT_TRUE(pv::app::runStartupMerge(dir.path()));
+        total = never.seen;
+    }
+    ASSERT_GT(total, 20);
+    for (int writes = 0; writes <= total; writes += qMin(12, qMax(1, total - writes))) {
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeDelivered(dir.path());
+        const Snapshot before[] = {layoutsIn(dir.path()), formatsIn(dir.path()), seatingIn(dir.path())};
+        const char *userFiles[] = {"layout.dbf", "formats.dbf", "seating.dbf"};
+        {
+            Boxes run;
+            {
+                FullDiskAfter full(writes);
+                EXPECT_TRUE(pv::app::runStartupMerge(dir.path())) << writes;
+            }
+            QStringList waiting;
+            for (size_t i = 0; i < 3; ++i) {
+                const Table &t = tables[i];
+                const bool merged = !QFile::exists(at(dir.path(), t.delivered));
+                const Snapshot now = t.read(dir.path(), userFiles[i]);
+                EXPECT_EQ(now, merged ? t.merged : before[i]) << writes << " " << t.what;
+                if (!merged)
+                    waiting << t.what;
+            }
+            if (waiting.isEmpty()) {
+                EXPECT_TRUE(run.said.isEmpty()) << writes;
+            } else {
+                ASSERT_EQ(run.said.size(), 1) << writes << " " << waiting.join(',').toStdString();
+                EXPECT_TRUE(run.said[0].startsWith("The disk of the data folder is full: the delivered "))
+                    << run.said[0].toStdString();
+                EXPECT_TRUE(run.said[0].contains("the merge will be tried again at the next start"));
+                for (const Table &t : tables)
+                    EXPECT_EQ(run.said[0].contains(t.what), waiting.contains(t.what))
+                        << writes << ": " << run.said[0].toStdString();
+            }
+        }
+        Boxes next;
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+        EXPECT_TRUE(next.said.isEmpty()) << writes;
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_FALSE(QFile::exists(at(dir.path(), tables[i].delivered))) << writes;
+            EXPECT_EQ(tables[i].read(dir.path(), userFiles[i]), tables[i].merged) << writes << " " << tables[i].what;
+        }
+    }
+}
