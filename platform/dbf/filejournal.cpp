@@ -43,7 +43,12 @@ bool FileFolder::exists(const QString &name) const { return QFileInfo::exists(pa
 
 bool FileFolder::failed(const QString &name, const QString &why) const
 {
-    m_error = why.isEmpty() ? QString() : QFileInfo(name).fileName() + QStringLiteral(": ") + why;
+    // The user knows the file by its own name, not by that of its copy.
+    QString shown = QFileInfo(name).fileName();
+    for (const QString &suffix : {kStaged, kPrevious})
+        if (shown.endsWith(suffix) && shown.size() > suffix.size())
+            shown.chop(suffix.size());
+    m_error = why.isEmpty() ? QString() : shown + QStringLiteral(": ") + why;
     return false;
 }
 

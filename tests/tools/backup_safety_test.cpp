@@ -383,7 +383,9 @@ TEST_F(Backup, AFailedCopySaysWhyAndLeavesNoPartialFile)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(said.startsWith(c.message)) << c.what << ": " << said.toStdString();
-        EXPECT_TRUE(said.contains(": " + QString::fromLocal8Bit(strerror(EFBIG)))) << c.what << ": " << said.toStdString();
+        // The first file past the limit, by the name the user knows.
+        EXPECT_TRUE(said.endsWith("\n\nlayout.dbf: " + QString::fromLocal8Bit(strerror(EFBIG))))
+            << c.what << ": " << said.toStdString();
         EXPECT_TRUE(folderBytes(target.path()) == before) << c.what << ": nothing changed, nothing left";
     }
 }
