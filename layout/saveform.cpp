@@ -135,4 +135,55 @@ bool layoutExists(const QString &formatCode, const QString &layoutName, bool ign
     return found;
 }
 
+RenameOutcome renameLayoutRecord(const QString &formatCode, const QString &oldName, const QString &newName)
+{
+    const QString code = formatCode.trimmed();
+    const QString from = storedLayoutName(oldName);
+    const QString to = storedLayoutName(newName);
+    if (const QStringList bad = dbf::unstorable(newName); !bad.isEmpty())
+        return {RenameResult::Failed,
+                QStringLiteral("The layout file cannot store the name \"%1\".").arg(newName.trimmed())};
+    tables::LAYOUTS layouts;
+    if (!layouts.STATUS().isEmpty())
+        return {RenameResult::Failed, QStringLiteral("The layout file can not be opened.\n") + layouts.STATUS()};
+    // Held until the new name is written: another copy's rename or new
+    // layout cannot take the name between the look-up and the write.
+    if (!layouts.LOCKAPPEND()) {
+        const RenameOutcome busy{RenameResult::Failed,
+                                 withReason(QStringLiteral("The layout file is busy; please try again."), layouts)};
+        layouts.CLOSE();
+        return busy;
+    }
+    const auto finish = [&](RenameOutcome outcome) {
+        layouts.UNLOCK();
+        layouts.UNLOCKAPPEND();
+        layouts.CLOSE();
+        return outcome;
+    };
+    const auto ofFormat = [&] { return layouts.FOID().toString().trimmed() == code; };
+    const auto named = [&] { return layouts.LODE().toString().trimmed() == from; };
+    layouts.GOTOP();
+    layouts.LOCATE([&] {
+        return ofFormat() && layouts.LODE().toString().trimmed().compare(to, Qt::CaseInsensitive) == 0;
+    });
+    if (!layouts.EOF_())
+        return finish({RenameResult::NameTaken, {}});
+    layouts.GOTOP();
+    layouts.LOCATE([&] { return ofFormat() && named(); });
+    if (layouts.EOF_())
+        return finish({RenameResult::NotFound, {}});
+    if (!layouts.RLOCK())
+        return finish({RenameResult::Locked, {}});
+    // The lock reads the record anew: a delete may have come first.
+    if (layouts.DELETED() || !ofFormat() || !named())
+        return finish({RenameResult::NotFound, {}});
+    if (layouts.LODE(to).isValid() && layouts.COMMIT())
+        return finish({RenameResult::Renamed, {}});
+    const RenameOutcome failed{RenameResult::Failed,
+                               withReason(QStringLiteral("The layout could not be renamed."), layouts)};
+    // What could not be written now must not be written at the close.
+    layouts.LODE(from);
+    return finish(failed);
+}
+
 } // namespace pv::layout

@@ -46,4 +46,24 @@ QString storedLayoutName(const QString &layoutName);
 // (trimmed; exact or without regard to case).
 bool layoutExists(const QString &formatCode, const QString &layoutName, bool ignoreCase = false);
 
+enum class RenameResult {
+    Renamed,
+    NameTaken, // a layout of the format has the new name, in any letter case
+    NotFound,  // no layout of the format has the old name (any more)
+    Locked,    // someone holds the layout's record; nothing was written
+    Failed,    // the file could not be opened or written; see error
+};
+
+struct RenameOutcome
+{
+    RenameResult result = RenameResult::Failed;
+    QString error;
+};
+
+// Gives the layout of the format code and old name (trimmed, exact) the new
+// name, unless a layout of that format already has the new name without
+// regard to case. The check and the write are one step that no other
+// copy's rename or new layout can come between.
+RenameOutcome renameLayoutRecord(const QString &formatCode, const QString &oldName, const QString &newName);
+
 } // namespace pv::layout

@@ -121,6 +121,12 @@ void SAVELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
     ENDDIALOG(1);
 }
 
+void refuseExistingName(QWidget *owner)
+{
+    gui::TEXTBOX(owner, QStringLiteral("Name already exists."), QStringLiteral("Please enter a different name."),
+                 gui::Buttons::Ok, gui::Icon::Stop);
+}
+
 DLGRENAMELAYOUT::DLGRENAMELAYOUT(QWidget *owner) : gui::Dialog(owner)
 {
     setWindowTitle(QStringLiteral("Rename selected layout"));
@@ -157,8 +163,7 @@ void RENAMELAYOUT::BUTTONCLICK(gui::ControlEvent &event)
     if (refuseUnstorable(this, SINGLELINEEDIT1, CNEWNAME))
         return;
     if (layoutExists(m_format, CNEWNAME, true)) {
-        gui::TEXTBOX(this, QStringLiteral("Name already exists."), QStringLiteral("Please enter a different name."),
-                     gui::Buttons::Ok, gui::Icon::Stop);
+        refuseExistingName(this);
         return;
     }
     ENDDIALOG(1);

@@ -69,4 +69,7 @@ private:
     QString m_format;
 };
 
+// The stop box that refuses a new name a layout of the format already has.
+void refuseExistingName(QWidget *owner);
+
 } // namespace pv::layout

@@ -3,6 +3,7 @@
 #include "platform/gui/dialog.h"
 #include "drawing/edithelpers.h"
 #include "layout/savelayoutdlg.h"
+#include "layout/saveform.h"
 #include "platform/dbf/filespec.h"
 #include "platform/gui/msgbox.h"
 #include "tables/formats.h"
@@ -245,26 +246,41 @@ void SELECTLAYOUT::rename()
     const QString oldName = selectedLayout();
     if (oldName.isNull())
         return;
-    RENAMELAYOUT dialog(this, oldName, CFOR);
-    if (dialog.SHOW() != 1)
-        return;
-    const QString newName = dialog.CNEWNAME;
-    {
-        FormatLayouts layouts(CFOR, false);
-        tables::LAYOUTS &f = layouts.file;
-        f.LOCATE([&] { return matches(f, CFOR, oldName); });
-        if (!f.EOF_()) {
-            if (!lockWithRetry(f, QStringLiteral("Record can not be renamed at this time."))) {
-                f.CLOSE();
+    QString typed = oldName;
+    for (;;) {
+        RENAMELAYOUT dialog(this, typed, CFOR);
+        if (dialog.SHOW() != 1)
+            return;
+        typed = dialog.CNEWNAME;
+        RenameOutcome outcome = renameLayoutRecord(CFOR, oldName, typed);
+        while (outcome.result == RenameResult::Locked) {
+            const gui::Reply reply = gui::TEXTBOX(this, QStringLiteral("Network lock unattainable"),
+                                                  QStringLiteral("Record can not be renamed at this time."),
+                                                  gui::Buttons::RetryCancel, gui::Icon::Question);
+            if (reply != gui::Reply::Retry)
                 return;
-            }
-            if (f.LODE(newName).isValid() && f.COMMIT())
-                LRNMDEL = true;
-            f.UNLOCK();
+            outcome = renameLayoutRecord(CFOR, oldName, typed);
         }
-        f.CLOSE();
+        switch (outcome.result) {
+        case RenameResult::Renamed:
+            LRNMDEL = true;
+            fillLayouts(typed.leftJustified(kLayoutNameWidth, u' '), true);
+            return;
+        case RenameResult::NameTaken:
+            // Another copy took the name after the dialog looked: ask again.
+            refuseExistingName(this);
+            continue;
+        case RenameResult::NotFound:
+            gui::WARNINGBOX(this, QStringLiteral("Layout not found"),
+                            QStringLiteral("Another user renamed or deleted this layout meanwhile."));
+            fillLayouts(QString(), false);
+            return;
+        case RenameResult::Locked:
+        case RenameResult::Failed:
+            gui::WARNINGBOX(this, QStringLiteral("Layout not renamed"), outcome.error);
+            return;
+        }
     }
-    fillLayouts(newName.leftJustified(kLayoutNameWidth, u' '), true);
 }
 
 void SELECTLAYOUT::remove()

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace pv;
 
 namespace {
@@ -145,6 +148,74 @@ TEST_F(Dialogs, SelectionListsTheFamilyAndRenamesTheSelectedLayout)
     EXPECT_EQ(sel.RESULT(), 1);
     EXPECT_EQ(sel.FID, u"T401");
     EXPECT_EQ(sel.LDE.trimmed(), u"Renamed");
+}
+
+// Another copy of the program acts on the layout file after the rename
+// dialog checked the new name and before the rename is written.
+TEST_F(Dialogs, RenameActsOnTheFileAsItIsWhenWritten)
+{
+    const QString code = QStringLiteral("T401"), old = QStringLiteral("Sample raffle ticket");
+    struct Case
+    {
+        const char *what;
+        std::function<void(std::unique_ptr<tables::LAYOUTS> &)> meanwhile;
+        QString box;       // the text of the box shown after the dialog
+        bool renamed;      // the layout has the new name at the end
+        int dialogs;       // how often the rename dialog is shown
+    };
+    const Case cases[] = {
+        {"the name is taken in other letters",
+         [&](auto &) { addLayout(code, QStringLiteral("BRAND NEW")); },
+         QStringLiteral("Please enter a different name."), false, 2},
+        {"the layout is renamed",
+         [&](auto &) { ASSERT_EQ(layout::renameLayoutRecord(code, old, QStringLiteral("Elsewhere")).result,
+                                 layout::RenameResult::Renamed); },
+         QStringLiteral("Another user renamed or deleted this layout meanwhile."), false, 1},
+        {"the layout's record is locked until Retry",
+         [&](auto &holder) {
+             holder = std::make_unique<tables::LAYOUTS>();
+             holder->GOTOP();
+             holder->LOCATE([&] { return holder->LODE().toString().trimmed() == old; });
+             ASSERT_TRUE(holder->RLOCK());
+         },
+         QStringLiteral("Record can not be renamed at this time."), true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::TempDataFolder fresh(true);
+        fresh.enter();
+        boxes.clear();
+        std::unique_ptr<tables::LAYOUTS> holder;
+        gui::ScopedAnswerer answer([&](const gui::BoxRequest &r) {
+            boxes.push_back(r);
+            holder.reset(); // the other copy lets go of its lock
+            return gui::Reply::Retry;
+        });
+        layout::SELECTLAYOUT sel(nullptr, code, QString(), QStringLiteral("T40"), old);
+        ASSERT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), old);
+        int shown = 0;
+        gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+            auto &r = static_cast<layout::RENAMELAYOUT &>(d);
+            if (++shown > 1) {
+                EXPECT_EQ(r.SINGLELINEEDIT1->text(), u"Brand new") << "the name typed is offered again";
+                r.PUSHBUTTON2->click();
+                return;
+            }
+            r.SINGLELINEEDIT1->setText(QStringLiteral("Brand new"));
+            r.PUSHBUTTON1->click();
+            ASSERT_EQ(r.RESULT(), 1) << "the dialog found the name free";
+            c.meanwhile(holder);
+        });
+        sel.PUSHBUTTON2->click();
+        EXPECT_EQ(shown, c.dialogs);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
+        EXPECT_EQ(sel.LRNMDEL, c.renamed);
+        EXPECT_EQ(countLayouts(code, QStringLiteral("Brand new")), c.renamed ? 1 : 0);
+        if (!c.renamed && c.dialogs == 2)
+            EXPECT_EQ(countLayouts(code, old), 1) << "the layout keeps its old name";
+        holder.reset();
+    }
 }
 
 TEST_F(Dialogs, DeletePacksOnlyWhenNobodyElseHoldsTheFile)

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -231,54 +234,159 @@ TEST(SaveFaults, SavingOneLayoutAThousandTimesKeepsTheMemoFileBounded)
     EXPECT_EQ(recordsNamed(QStringLiteral("Gala")), std::vector<Stored>{expected(values(char('a' + 999 % 20), lengths[999 % 4]))});
 }
 
-// Two copies of the program, as two processes started together, each save
-// a layout under one new name on a table of thousands of layouts.
+// Enough layouts of the format that looking a name up takes a while.
+void addFillerLayouts()
+{
+    tables::LAYOUTS f;
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(f.APPEND());
+        f.FOID(kCode);
+        f.LODE(QStringLiteral("Filler %1").arg(i));
+    }
+    ASSERT_TRUE(f.COMMIT());
+    f.CLOSE();
+}
+
+// Two copies of the program, as two processes released at one moment: each
+// runs its step and exits with what the step returned. The exit codes, in
+// the order of the steps.
+std::vector<int> runTogether(const std::function<int()> &first, const std::function<int()> &second)
+{
+    int go[2];
+    EXPECT_EQ(::pipe(go), 0);
+    pid_t children[2];
+    const std::function<int()> *steps[2] = {&first, &second};
+    for (int k = 0; k < 2; ++k) {
+        children[k] = ::fork();
+        EXPECT_GE(children[k], 0);
+        if (children[k] == 0) {
+            ::close(go[1]);
+            char b;
+            if (::read(go[0], &b, 1) != 1)
+                ::_exit(4);
+            ::_exit((*steps[k])());
+        }
+    }
+    ::close(go[0]);
+    EXPECT_EQ(::write(go[1], "gg", 2), 2);
+    ::close(go[1]);
+    std::vector<int> results;
+    for (pid_t child : children) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        results.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return results;
+}
+
+// Exit codes of a step: done, refused for the name, anything else.
+constexpr int kDone = 0, kNameTaken = 1, kOther = 2;
+
+int saveNew(const QString &name)
+{
+    const layout::SaveOutcome o = layout::writeLayoutRecord(kCode, name, values('r', 50), {}, true);
+    return o.written ? kDone : o.nameTaken ? kNameTaken : kOther;
+}
+
+int renameTo(const QString &from, const QString &to)
+{
+    switch (layout::renameLayoutRecord(kCode, from, to).result) {
+    case layout::RenameResult::Renamed:
+        return kDone;
+    case layout::RenameResult::NameTaken:
+        return kNameTaken;
+    default:
+        return kOther;
+    }
+}
+
+// The layouts of the format whose name is that one in any letter case.
+int countNamedAnyCase(const QString &name)
+{
+    tables::LAYOUTS f(QVariant(), QVariant(true), QVariant(true));
+    int n = 0;
+    for (f.GOTOP(); !f.EOF_(); f.SKIP())
+        n += f.FOID().toString().trimmed() == kCode && f.LODE().toString().trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    f.CLOSE();
+    return n;
+}
+
+// Two copies of the program each save a layout under one new name on a
+// table of thousands of layouts.
 TEST(SaveFaults, TwoCopiesSavingOneNewNameMakeOneRecordAndTheSecondIsAsked)
 {
     pvtest::TempDataFolder data(true);
     data.enter();
-    {
-        // Enough layouts that looking a name up takes a while.
-        tables::LAYOUTS f;
-        for (int i = 0; i < 3000; ++i) {
-            ASSERT_TRUE(f.APPEND());
-            f.FOID(kCode);
-            f.LODE(QStringLiteral("Filler %1").arg(i));
-        }
-        ASSERT_TRUE(f.COMMIT());
-        f.CLOSE();
-    }
+    addFillerLayouts();
     for (int round = 0; round < 6; ++round) {
         const QString name = QStringLiteral("Race %1").arg(round);
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        pid_t children[2];
-        for (pid_t &child : children) {
-            child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(go[1]);
-                char b;
-                if (::read(go[0], &b, 1) != 1)
-                    ::_exit(4);
-                const layout::SaveOutcome o = layout::writeLayoutRecord(kCode, name, values('r', 50), {}, true);
-                ::_exit(o.written ? 0 : o.nameTaken ? 1 : 2);
-            }
-        }
-        ::close(go[0]);
-        ASSERT_EQ(::write(go[1], "gg", 2), 2);
-        ::close(go[1]);
-        std::vector<int> results;
-        for (pid_t child : children) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            results.push_back(WEXITSTATUS(status));
-        }
+        std::vector<int> results = runTogether([&] { return saveNew(name); }, [&] { return saveNew(name); });
         std::sort(results.begin(), results.end());
-        EXPECT_EQ(results, (std::vector<int>{0, 1})) << "round " << round << ": one saves, the other finds the name";
+        EXPECT_EQ(results, (std::vector<int>{kDone, kNameTaken})) << "round " << round << ": one saves, the other finds the name";
         EXPECT_EQ(recordsNamed(name).size(), 1u) << "round " << round;
     }
+}
+
+// Two copies give two layouts of one format one new name at once, or one
+// renames a layout to the name the other saves a new layout under.
+TEST(SaveFaults, TwoCopiesRenamingToOneNameLeaveOneLayoutOfThatNameAndTheOtherIsRefused)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    addFillerLayouts();
+    struct Case
+    {
+        const char *what;
+        QString secondNew; // the name the second copy renames to; empty: it saves a new layout
+    };
+    const Case cases[] = {
+        {"two renames", QStringLiteral("Race")},
+        {"two renames, the names differing in case", QStringLiteral("RACE")},
+        {"a rename and a new layout", QString()},
+    };
+    for (const Case &c : cases) {
+        for (int round = 0; round < 4; ++round) {
+            const std::string where = std::string(c.what) + ", round " + std::to_string(round);
+            const QString tag = QStringLiteral(" %1 %2").arg(&c - cases).arg(round);
+            const QString target = QStringLiteral("Race") + tag;
+            const QString first = QStringLiteral("First") + tag, second = QStringLiteral("Second") + tag;
+            ASSERT_TRUE(layout::writeLayoutRecord(kCode, first, values('a', 30)).written);
+            const bool renames = !c.secondNew.isEmpty();
+            if (renames)
+                ASSERT_TRUE(layout::writeLayoutRecord(kCode, second, values('b', 30)).written);
+            const std::vector<int> results = runTogether(
+                [&] { return renameTo(first, target); },
+                [&] { return renames ? renameTo(second, c.secondNew + tag) : saveNew(target); });
+            std::vector<int> sorted = results;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, (std::vector<int>{kDone, kNameTaken})) << where << ": one succeeds, the other is told";
+            EXPECT_EQ(countNamedAnyCase(target), 1) << where;
+            // The refused rename leaves its layout under its old name.
+            EXPECT_EQ(recordsNamed(first).size(), results[0] == kDone ? 0u : 1u) << where;
+            if (renames)
+                EXPECT_EQ(recordsNamed(second).size(), results[1] == kDone ? 0u : 1u) << where;
+        }
+    }
+}
+
+TEST(SaveFaults, ARenameThatCannotBeWrittenSaysWhyAndKeepsTheOldName)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    ASSERT_TRUE(layout::writeLayoutRecord(kCode, QStringLiteral("Gala"), values('a', 30)).written);
+    // Only the first write fails: nothing later may write the new name.
+    int writes = 0;
+    dbf::setWriteHook([&] { return writes++ > 0; });
+    const layout::RenameOutcome o = layout::renameLayoutRecord(kCode, QStringLiteral("Gala"), QStringLiteral("Ball"));
+    dbf::setWriteHook({});
+    EXPECT_EQ(o.result, layout::RenameResult::Failed);
+    EXPECT_TRUE(o.error.contains(u"No space left on device")) << o.error.toStdString();
+    EXPECT_EQ(recordsNamed(QStringLiteral("Gala")), std::vector<Stored>{expected(values('a', 30))});
+    EXPECT_TRUE(recordsNamed(QStringLiteral("Ball")).empty());
+    EXPECT_EQ(layout::renameLayoutRecord(kCode, QStringLiteral("Gala"), QStringLiteral("Ball")).result,
+              layout::RenameResult::Renamed);
+    EXPECT_EQ(recordsNamed(QStringLiteral("Ball")), std::vector<Stored>{expected(values('a', 30))});
 }
 
 TEST(SaveNames, NamesAreLookedUpAsStoredAndThoseTheFileCannotHoldAreRefused)
