@@ -9,8 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_OWN_ALLOCATOR 1
+#endif
+
 TEST(Allocator, LargeBufferComesFromTheHeapAndStaysThereWhenFreed)
 {
+#ifdef PV_OWN_ALLOCATOR
+    GTEST_SKIP() << "the address sanitizer replaces the C library's allocator";
+#endif
     ASSERT_TRUE(pv::print::tuneAllocator());
     // About what Qt's page compression takes and frees on every page.
     constexpr std::size_t Size = 8 * 1024 * 1024;
