@@ -136,8 +136,10 @@ public:
     {
         QTextLayout *layout = reusableLayout(painter, text);
         if (!layout) {
+            const QFont previous = painter.font();
             painter.setFont(m_qfont);
             painter.drawText(at, text);
+            painter.setFont(previous);
             return;
         }
         const QTextLine line = layout->lineAt(0);
@@ -293,7 +295,10 @@ void DrawContext::textOut(int x, int y, const QString &text)
 {
     if (!isActive())
         return;
-    m_painter->save();
+    // Only what changes is put back: a full save and restore makes a PDF
+    // page write out its whole graphics state again for every text.
+    const QTransform savedTransform = m_painter->transform();
+    const QPen savedPen = m_painter->pen();
     m_painter->translate(x, y);
     if (m_font.escapement != 0)
         m_painter->rotate(-m_font.escapement / 10.0);   // Qt turns clockwise in y-down space
@@ -304,7 +309,8 @@ void DrawContext::textOut(int x, int y, const QString &text)
         m_painter->fillRect(QRectF(start, 0, width, m_prepared->height()), m_bkColor);
     m_painter->setPen(m_textColor);
     m_prepared->draw(*m_painter, QPointF(start, m_prepared->ascent()), text);
-    m_painter->restore();
+    m_painter->setPen(savedPen);
+    m_painter->setTransform(savedTransform);
 }
 
 namespace {

@@ -94,3 +94,30 @@ TEST(GuiDrawContext, TextDrawnAgainLeavesTheSameInk)
         EXPECT_EQ(again, once) << c.text;
     }
 }
+
+TEST(GuiDrawContext, TextOutLeavesThePainterAsItFoundIt)
+{
+    QImage image(200, 200, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.translate(10, 20);
+    painter.scale(1.5, 1.5);
+    painter.setPen(QPen(Qt::red, 3));
+    painter.setFont(QFont("Liberation Serif", 30));
+    const QTransform transform = painter.transform();
+    const QPen pen = painter.pen();
+    const QFont font = painter.font();
+    DrawContext dc(&painter);
+    LogFont lf;
+    lf.faceName = "Arial";
+    lf.height = -20;
+    lf.escapement = lf.orientation = 900;
+    dc.selectFont(lf);
+    dc.setTextColor(Qt::blue);
+    // The first drawing of a text, and the ones drawn from its layout.
+    for (const char *text : {"Seat 1", "Seat 1", "Seat 1", "Seat 2"}) {
+        dc.textOut(50, 150, text);
+        EXPECT_EQ(painter.transform(), transform) << text;
+        EXPECT_EQ(painter.pen(), pen) << text;
+        EXPECT_EQ(painter.font(), font) << text;
+    }
+}
