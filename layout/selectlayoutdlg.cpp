@@ -293,7 +293,8 @@ void SELECTLAYOUT::remove()
                                           gui::Buttons::OkCancel, gui::Icon::Question);
     if (reply != gui::Reply::Ok)
         return;
-    bool deleted = false;
+    bool found = false, deleted = false;
+    QString failure;
     {
         FormatLayouts layouts(CFOR, false);
         tables::LAYOUTS &f = layouts.file;
@@ -303,14 +304,25 @@ void SELECTLAYOUT::remove()
                 f.CLOSE();
                 return;
             }
-            if (matches(f, CFOR, name) && f.DELETE() && f.COMMIT()) {
+            // The lock reads the record anew: another copy may have renamed it.
+            found = matches(f, CFOR, name);
+            if (found && f.DELETE() && f.COMMIT()) {
                 LRNMDEL = true;
                 deleted = true;
+            } else if (found) {
+                failure = f.STATUS();
             }
             f.UNLOCK();
         }
         f.CLOSE();
     }
+    if (!found)
+        gui::WARNINGBOX(this, QStringLiteral("Layout not found"),
+                        QStringLiteral("Another user renamed or deleted this layout meanwhile."));
+    else if (!deleted)
+        gui::WARNINGBOX(this, QStringLiteral("Layout not deleted"),
+                        failure.isEmpty() ? QStringLiteral("The layout could not be deleted.")
+                                          : QStringLiteral("The layout could not be deleted.\n") + failure);
     if (deleted) {
         // Packing needs the file to itself; while a designer holds it open
         // the record stays deleted, and deleted records are hidden anyway.

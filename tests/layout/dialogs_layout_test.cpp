@@ -218,6 +218,26 @@ TEST_F(Dialogs, RenameActsOnTheFileAsItIsWhenWritten)
     }
 }
 
+// Another copy renames the layout while the delete question is up.
+TEST_F(Dialogs, DeletingALayoutRenamedMeanwhileSaysSoAndDeletesNothing)
+{
+    const QString code = QStringLiteral("T401"), old = QStringLiteral("Sample raffle ticket");
+    layout::SELECTLAYOUT sel(nullptr, code, QString(), QStringLiteral("T40"), old);
+    ASSERT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), old);
+    gui::ScopedAnswerer answer([&](const gui::BoxRequest &r) {
+        boxes.push_back(r);
+        if (boxes.size() == 1)
+            EXPECT_EQ(layout::renameLayoutRecord(code, old, QStringLiteral("Elsewhere")).result,
+                      layout::RenameResult::Renamed);
+        return gui::Reply::Ok;
+    });
+    sel.PUSHBUTTON3->click();
+    ASSERT_EQ(boxes.size(), 2u) << "the delete says why nothing was deleted";
+    EXPECT_EQ(boxes[1].caption, u"Layout not found");
+    EXPECT_FALSE(sel.LRNMDEL);
+    EXPECT_EQ(countLayouts(code, QStringLiteral("Elsewhere")), 1);
+}
+
 TEST_F(Dialogs, DeletePacksOnlyWhenNobodyElseHoldsTheFile)
 {
     addLayout(QStringLiteral("T401"), QStringLiteral("Second"));
