@@ -1,6 +1,6 @@
 #include "seating/cellchecks.h"
 
-#include "platform/dbf/cp1252.h"
+#include "platform/dbf/dbserver.h"
 #include "seating/expansion.h"
 
 namespace pv::seating {
@@ -24,24 +24,6 @@ CellCheck mixedKinds()
 {
     return {CellVerdict::Warn, QStringLiteral("Warning"),
             QStringLiteral("Row values must be both alpha or both numeric or the section will be ignored.")};
-}
-
-// The characters of text that the table's code page cannot hold, each once.
-QString unstorable(const QString &text)
-{
-    QString out;
-    for (const char32_t c : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&c, 1);
-        bool lossless = true;
-        char byte[2];
-        dbf::toCp1252(one, byte, 2, &lossless);
-        if ((!lossless || c == 0) && !out.contains(one)) {
-            if (!out.isEmpty())
-                out += QLatin1Char(' ');
-            out += c == 0 ? QStringLiteral("NUL") : one;
-        }
-    }
-    return out;
 }
 
 // A seat number field holds four digits.
@@ -82,8 +64,10 @@ CellCheck checkSeatingCell(const QString &column, const QString &typed, bool use
     if ((col == u"FIRSTSEAT" || col == u"LASTSEAT") && !isSeatNumber(typed))
         return restored("Invalid value");
     if (col == u"THEATER" || col == u"SECTION") {
-        const QString bad = unstorable(typed);
-        if (!bad.isEmpty()) {
+        QStringList chars = dbf::unstorable(typed);
+        if (!chars.isEmpty()) {
+            chars.replaceInStrings(QString(QChar(0)), QStringLiteral("NUL"));
+            const QString bad = chars.join(u' ');
             CellCheck refused = restored("Invalid value");
             refused.text = QStringLiteral("The seating table cannot hold these characters: %1\n%2").arg(bad, refused.text);
             return refused;
