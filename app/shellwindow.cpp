@@ -76,6 +76,9 @@ STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
     for (const QPointer<QWidget> &d : designers)
         delete d.data();
     qDeleteAll(m_mdi->subWindowList());
+    // Hidden while still whole: a toolbar font box that loses its focus
+    // asks this window for the font state.
+    hide();
 }
 
 void STANDARDSHELLWINDOW::POSTINIT()
