@@ -168,11 +168,12 @@ PrintReport printRaffleJob(const RaffleJob &job, const PrintJobParams &params, c
     const bool theater = job.printer == PrinterClass::Theater;
     std::vector<layout::SeatValues> seats;
     if (theater) {
-        // Taken over, not copied: a house of 100,000 seats would be held twice.
-        std::vector<seating::SeatRecord> records = seating::readSeatList(data.dataFolder);
-        seats.reserve(records.size());
-        for (seating::SeatRecord &r : records)
-            seats.push_back({std::move(r.section), std::move(r.row), std::move(r.seat)});
+        // Filled as the list is read: a house of 100,000 seats read into a
+        // list of its own first would be held twice for a moment.
+        seating::readSeatList(data.dataFolder, [&](size_t count) { seats.reserve(count); },
+                              [&](seating::SeatRecord &&r) {
+                                  seats.push_back({std::move(r.section), std::move(r.row), std::move(r.seat)});
+                              });
         jv.seats = &seats;
     }
     const layout::TicketPicture picture(data.objects, data.canvas, jv);

@@ -85,34 +85,41 @@ SeatListResult buildSeatList(const std::vector<SeatingBlock> &blocks, const QStr
     return r;
 }
 
-std::vector<SeatRecord> readSeatList(const QString &folder)
+void readSeatList(const QString &folder, const std::function<void(size_t count)> &expect,
+                  const std::function<void(SeatRecord &&record)> &take)
 {
-    std::vector<SeatRecord> out;
     const QString path = seatListPath(folder);
     if (!QFileInfo::exists(path))
-        return out;
+        return;
     OpenArgs args = openAt(path);
     args.readOnly = true;
     SEATLIST list(args);
     if (!list.STATUS().isEmpty())
-        return out;
+        return;
     const qint64 n = qMin<qint64>(list.RECCOUNT(), kMaxSeatsPerJob);
-    out.reserve(size_t(n));
+    expect(size_t(n));
+    // A whole house is held for its job: seats of one section and row
+    // share those texts rather than hold a copy each.
+    QString section;
+    QString row;
     for (int rec = 1; rec <= n; ++rec) {
         list.GOTO(rec);
-        SeatRecord r{list.SECTION().trimmed(), list.ROW().trimmed(), list.SEAT().trimmed()};
-        // A whole house is held for its job: seats of one section and row
-        // share those texts rather than hold a copy each.
-        if (!out.empty()) {
-            const SeatRecord &previous = out.back();
-            if (r.section == previous.section)
-                r.section = previous.section;
-            if (r.row == previous.row)
-                r.row = previous.row;
-        }
-        out.push_back(std::move(r));
+        const QString s = list.SECTION().trimmed();
+        const QString r = list.ROW().trimmed();
+        if (s != section)
+            section = s;
+        if (r != row)
+            row = r;
+        take({section, row, list.SEAT().trimmed()});
     }
     list.CLOSE();
+}
+
+std::vector<SeatRecord> readSeatList(const QString &folder)
+{
+    std::vector<SeatRecord> out;
+    readSeatList(folder, [&](size_t count) { out.reserve(count); },
+                 [&](SeatRecord &&r) { out.push_back(std::move(r)); });
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace pv::seating {
@@ -47,5 +48,12 @@ struct SeatRecord
 // The whole seat list, record n at index n-1; empty when it cannot be read.
 // At most kMaxSeatsPerJob records are read.
 std::vector<SeatRecord> readSeatList(const QString &folder = {});
+
+// The same records handed over one by one, in order, so that a caller can
+// keep them in its own shape without the list being held twice. `expect` is
+// told how many will come before the first; nothing is told when the list
+// cannot be read. Seats of one section and row share those texts.
+void readSeatList(const QString &folder, const std::function<void(size_t count)> &expect,
+                  const std::function<void(SeatRecord &&record)> &take);
 
 } // namespace pv::seating

@@ -135,6 +135,61 @@ TEST(SeatListBuilder, SeatsOfOneRowShareTheirSectionAndRowTexts)
     EXPECT_EQ(seats[7].seat, "2");
 }
 
+// The print job keeps the records in its own shape as they are read: told
+// the count first (so it can make room once), then every record in order,
+// still sharing the texts of one section and row.
+TEST(SeatListBuilder, RecordsAreHandedOverInOrderAfterTheirCount)
+{
+    pvtest::TempDataFolder dir;
+    ASSERT_EQ(buildSeatList({{"Stalls", "A", "B", 1, 3, "B", false}, {"Circle", "A", "A", 1, 2, "B", false}},
+                            dir.path()).count, 8);
+    std::vector<size_t> told;
+    std::vector<SeatRecord> taken;
+    readSeatList(dir.path(), [&](size_t count) { told.push_back(count); },
+                 [&](SeatRecord &&r) {
+                     EXPECT_EQ(told.size(), 1u) << "a record came before its count";
+                     taken.push_back(std::move(r));
+                 });
+    EXPECT_EQ(told, std::vector<size_t>{8});
+    QStringList got;
+    for (const SeatRecord &r : taken)
+        got << r.section + "/" + r.row + "-" + r.seat;
+    EXPECT_EQ(got, listed(dir.path()));
+    EXPECT_EQ(got.front(), "Stalls/A-1");
+    EXPECT_EQ(got.back(), "Circle/A-2");
+    ASSERT_EQ(taken.size(), 8u);
+    EXPECT_TRUE(taken[2].section.isSharedWith(taken[0].section));
+    EXPECT_TRUE(taken[2].row.isSharedWith(taken[0].row));
+    EXPECT_FALSE(taken[3].row.isSharedWith(taken[2].row));
+}
+
+TEST(SeatListBuilder, UnreadableListHandsNothingOver)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray file; // empty: no seat list at all
+    };
+    const Case cases[] = {
+        {"no seat list", {}},
+        {"not a table", "not a table"},
+    };
+    for (const Case &c : cases) {
+        pvtest::TempDataFolder dir;
+        if (!c.file.isEmpty()) {
+            QFile f(dir.file("SEATLIST.DBF"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        bool told = false;
+        bool taken = false;
+        readSeatList(dir.path(), [&](size_t) { told = true; }, [&](SeatRecord &&) { taken = true; });
+        EXPECT_FALSE(told) << c.what;
+        EXPECT_FALSE(taken) << c.what;
+        EXPECT_TRUE(readSeatList(dir.path()).empty()) << c.what;
+    }
+}
+
 TEST(SeatListBuilder, UnwritableListIsReported)
 {
     pvtest::TempDataFolder dir;
