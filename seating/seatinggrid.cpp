@@ -153,11 +153,16 @@ bool SeatingGridModel::setData(const QModelIndex &index, const QVariant &value, 
     default: return false;
     }
     ok = ok && t.COMMIT();
+    const QString why = t.STATUS();
+    if (!ok)
+        t.dropChanges(); // what could not be written now must not be written at a later move or the close
+    // The row shows what the table holds, the old value after a failure.
     m_rows[size_t(index.row())] = readCurrent(t);
-    if (ok) {
-        emit dataChanged(index, index);
+    emit dataChanged(index, index);
+    if (ok)
         emit fieldChanged();
-    }
+    else
+        emit writeFailed(why);
     return ok;
 }
 

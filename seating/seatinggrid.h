@@ -43,6 +43,8 @@ public:
 signals:
     // A field of the table was assigned.
     void fieldChanged();
+    // A typed value could not be written; the row shows the stored one.
+    void writeFailed(const QString &why);
 
 private:
     // What a row shows, read when the rows are read or the row written.

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace pv::seating {
 
 namespace {
@@ -18,13 +21,9 @@ QString findIn(const QDir &dir, const QString &name)
     return dir.filePath(name);
 }
 
-bool readWhole(const QString &path, QByteArray *out)
+QString systemReason()
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    *out = f.readAll();
-    return f.error() == QFileDevice::NoError;
+    return errno != 0 ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("the system gave no reason");
 }
 
 } // namespace
@@ -46,11 +45,14 @@ SeatingSetupFiles::~SeatingSetupFiles() = default;
 
 bool SeatingSetupFiles::isOpen() const
 {
-    return m_table && m_table->STATUS().isEmpty();
+    // A write that failed leaves its reason in STATUS() but the table open.
+    return m_table && m_table->isOpen() && m_openFailure.isEmpty();
 }
 
 QString SeatingSetupFiles::status() const
 {
+    if (!m_openFailure.isEmpty())
+        return m_openFailure;
     return m_table ? m_table->STATUS() : QStringLiteral("The seating table is not open");
 }
 
@@ -64,12 +66,14 @@ bool SeatingSetupFiles::openTable()
     OpenArgs args;
     args.file = m_path;
     m_table = std::make_unique<SEATING>(args);
-    if (!m_table->STATUS().isEmpty())
+    m_openFailure = m_table->STATUS();
+    if (!m_openFailure.isEmpty())
         return false;
     m_table->CREATEINDEX(pv::dbf::FILESPEC(QDir(m_folder).filePath(QStringLiteral("tseat.ntx"))),
                          QStringLiteral("THEATER"));
+    m_openFailure = m_table->STATUS();
     m_table->GOTOP();
-    return true;
+    return m_openFailure.isEmpty();
 }
 
 QString SeatingSetupFiles::scratchPath(const QString &name) const
@@ -77,18 +81,48 @@ QString SeatingSetupFiles::scratchPath(const QString &name) const
     return QDir(m_folder).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".pvscratch.dbf"));
 }
 
+bool SeatingSetupFiles::refused(const QString &what)
+{
+    if (step(what))
+        return false;
+    m_failure = QStringLiteral("could not %1").arg(what);
+    return true;
+}
+
+bool SeatingSetupFiles::replaceWith(const QString &target, const QString &scratch, const QString &name)
+{
+    QByteArray bytes;
+    QFile f(scratch);
+    if (!f.open(QIODevice::ReadOnly) || (bytes = f.readAll(), f.error() != QFileDevice::NoError)) {
+        m_failure = f.errorString();
+        return false;
+    }
+    if (refused(QStringLiteral("replace %1").arg(name)))
+        return false;
+    if (!pv::dbf::io::replaceFile(target, bytes, pv::dbf::io::modeOf(target))) {
+        m_failure = systemReason();
+        return false;
+    }
+    return true;
+}
+
 bool SeatingSetupFiles::writeCopy(const QString &copyName)
 {
     const QString target = findIn(QDir(m_folder), copyName);
     const QString scratch = scratchPath(copyName);
-    bool ok = isOpen() && step(QStringLiteral("copy %1").arg(copyName));
-    const int keep = ok ? m_table->RECNO() : 0;
-    ok = ok && m_table->COPYDB(pv::dbf::FILESPEC(scratch), true);
-    if (keep > 0 && keep <= m_table->RECCOUNT())
-        m_table->GOTO(keep);
-    QByteArray bytes;
-    ok = ok && readWhole(scratch, &bytes) && step(QStringLiteral("replace %1").arg(copyName))
-         && pv::dbf::io::replaceFile(target, bytes, pv::dbf::io::modeOf(target));
+    m_failure.clear();
+    bool ok = false;
+    if (!isOpen()) {
+        m_failure = status();
+    } else if (!refused(QStringLiteral("copy %1").arg(copyName))) {
+        const int keep = m_table->RECNO();
+        ok = m_table->COPYDB(pv::dbf::FILESPEC(scratch), true);
+        if (!ok)
+            m_failure = m_table->STATUS();
+        if (keep > 0 && keep <= m_table->RECCOUNT())
+            m_table->GOTO(keep);
+    }
+    ok = ok && replaceWith(target, scratch, copyName);
     QFile::remove(scratch);
     if (!ok)
         QFile::remove(target); // an older copy would roll back to the wrong state
@@ -98,26 +132,30 @@ bool SeatingSetupFiles::writeCopy(const QString &copyName)
 SeatingSetupFiles::Rollback SeatingSetupFiles::rollBackTo(const QString &copyName)
 {
     const QString copy = findIn(QDir(m_folder), copyName);
+    m_failure.clear();
     if (!QFileInfo::exists(copy))
         return Rollback::CopyMissing;
     const QString scratch = scratchPath(QStringLiteral("seating"));
     // The scratch table has the seating table's own fields, filled from the copy.
-    bool ok = step(QStringLiteral("build from %1").arg(copyName))
-              && SEATING::CREATETABLE(pv::dbf::FILESPEC(scratch), true);
+    bool ok = !refused(QStringLiteral("build from %1").arg(copyName));
+    if (ok && !SEATING::CREATETABLE(pv::dbf::FILESPEC(scratch), true)) {
+        m_failure = systemReason();
+        ok = false;
+    }
     if (ok) {
         pv::dbf::DBSERVER built(pv::dbf::FILESPEC(scratch), false, false);
         ok = built.STATUS().isEmpty() && built.APPENDDB(pv::dbf::FILESPEC(copy)) && built.CLOSE();
+        if (!ok)
+            m_failure = built.STATUS();
     }
-    QByteArray bytes;
-    ok = ok && readWhole(scratch, &bytes) && step(QStringLiteral("close seating.dbf"));
+    ok = ok && !refused(QStringLiteral("close seating.dbf"));
     if (ok) {
         m_table.reset(); // the swap needs the file closed
-        ok = step(QStringLiteral("replace seating.dbf"))
-             && pv::dbf::io::replaceFile(m_path, bytes, pv::dbf::io::modeOf(m_path));
+        ok = replaceWith(m_path, scratch, QStringLiteral("seating.dbf"));
     }
     QFile::remove(scratch);
-    if (!m_table)
-        openTable();
+    if (!m_table && !openTable() && m_failure.isEmpty())
+        m_failure = status();
     return ok && isOpen() ? Rollback::Done : Rollback::Failed;
 }
 

@@ -46,11 +46,19 @@ public:
     // Puts every record of the copy in place of the table's records.
     Rollback rollBackTo(const QString &copyName);
 
+    // Why the last copy or roll-back failed, as the system or the table
+    // engine put it.
+    QString failure() const { return m_failure; }
+
     QString folder() const { return m_folder; }
     QString tablePath() const { return m_path; }
 
 private:
     bool step(const QString &what) const;
+    // True, with the failure noted, when the step hook stops the step.
+    bool refused(const QString &what);
+    // Puts the bytes of scratch in place of target (name: as the steps call it).
+    bool replaceWith(const QString &target, const QString &scratch, const QString &name);
     bool openTable();
     QString scratchPath(const QString &name) const;
 
@@ -58,6 +66,8 @@ private:
     QString m_path;
     SetupStepHook m_hook;
     std::unique_ptr<SEATING> m_table;
+    QString m_openFailure; // why the table could not be opened and ordered
+    QString m_failure;
 };
 
 } // namespace pv::seating

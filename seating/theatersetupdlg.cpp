@@ -55,6 +55,12 @@ DLGTHEATER::DLGTHEATER(QWidget *owner, const QString &folder, SetupStepHook hook
     m_grid = new QBROWSER(m_model, this);
     m_grid->setGeometry(gui::dialogUnits(4, 42, 514, 170));
     connect(m_model, &SeatingGridModel::fieldChanged, this, [this] { LCHANGE = true; });
+    connect(m_model, &SeatingGridModel::writeFailed, this, [this](const QString &why) {
+        gui::WARNINGBOX(this, QStringLiteral("Warning"),
+                        QStringLiteral("The value could not be written to the seating table, so the cell shows the "
+                                       "stored value again: %1")
+                            .arg(why));
+    });
     wireControls();
     if (!m_files->isOpen()) {
         for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
@@ -73,7 +79,7 @@ void DLGTHEATER::setStatusBar(std::function<void(const QString &)> show, std::fu
 void DLGTHEATER::writeCopy(const QString &copy, const QString &failureText)
 {
     if (!m_files->writeCopy(copy))
-        gui::WARNINGBOX(this, QStringLiteral("Warning"), failureText);
+        gui::WARNINGBOX(this, QStringLiteral("Warning"), failureText + QStringLiteral("\n") + m_files->failure());
 }
 
 void DLGTHEATER::POSTINIT()
@@ -137,6 +143,8 @@ void DLGTHEATER::addBlock()
     t.setLASTROW(QStringLiteral("A"));
     const bool written = t.COMMIT();
     const QString why = t.STATUS();
+    if (!written)
+        t.dropChanges(); // the block stays blank rather than filled at a later write
     const int added = t.RECNO();
     m_model->reload();
     if (!written)
@@ -161,6 +169,8 @@ void DLGTHEATER::deleteBlock()
     SEATING &t = m_files->table();
     const bool deleted = t.GOTO(record) && t.RECNO() == record && t.DELETE() && t.PACK();
     const QString why = t.STATUS();
+    if (!deleted)
+        t.dropChanges(); // a deletion mark not written now must not be written later
     LCHANGE = true;
     m_model->reload();
     if (m_model->rowCount() > 0)
@@ -200,7 +210,8 @@ void DLGTHEATER::SAVE()
     else
         gui::WARNINGBOX(this, QStringLiteral("Warning"),
                         QStringLiteral("The changes are saved, but their copy \"seathold.dbf\" could not be written, so "
-                                       "later changes cannot be backed out."));
+                                       "later changes cannot be backed out.\n%1")
+                            .arg(m_files->failure()));
 }
 
 void DLGTHEATER::rollBack(const QString &copy, const QString &missingText)
@@ -216,7 +227,7 @@ void DLGTHEATER::rollBack(const QString &copy, const QString &missingText)
         break;
     case SeatingSetupFiles::Rollback::Failed:
         gui::WARNINGBOX(this, QStringLiteral("Warning"),
-                        missingText + QStringLiteral(" The seating table was left as it was."));
+                        missingText + QStringLiteral(" The seating table was left as it was.\n") + m_files->failure());
         break;
     }
 }

@@ -116,6 +116,7 @@ bool DBSERVER::UNLOCKAPPEND() { return d->unlockAppend(); }
 bool DBSERVER::DELETE() { return d->setDeleted(true); }
 bool DBSERVER::RECALL() { return d->setDeleted(false); }
 bool DBSERVER::COMMIT() { return d->commit(); }
+void DBSERVER::dropChanges() { d->dropChanges(); }
 bool DBSERVER::PACK() { return d->pack(); }
 bool DBSERVER::ZAP() { return d->zap(); }
 bool DBSERVER::CLOSE() { return d->close(); }

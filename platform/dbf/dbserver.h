@@ -108,6 +108,9 @@ public:
     bool DELETE();
     bool RECALL();
     bool COMMIT();   // writes pending changes and the header
+    // Puts the current record back as it was last read or written, so that
+    // changes a failed COMMIT left pending are never written later.
+    void dropChanges();
     bool PACK();     // needs the file to itself
     bool ZAP();      // needs the file to itself
     bool CLOSE();    // writes, releases locks and ends the server

@@ -715,6 +715,17 @@ bool DbTable::commit()
     return flush() && saveIndexes();
 }
 
+void DbTable::dropChanges()
+{
+    // An append not yet in the file keeps its turn: it is nobody's record.
+    if (m_fd < 0 || m_eof || m_appendPending)
+        return;
+    m_rec = m_orig;
+    m_pendingMemo.clear();
+    m_memoCache.clear();
+    m_dirty = false;
+}
+
 bool DbTable::close()
 {
     if (m_fd < 0)

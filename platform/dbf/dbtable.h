@@ -68,6 +68,7 @@ public:
     bool unlockAppend();
     bool setDeleted(bool del);
     bool commit();
+    void dropChanges();
     bool pack();
     bool zap();
     bool close();

@@ -356,4 +356,36 @@ TEST_F(DbfCore, FilespecFindsFilesInFoldersOfAnyCase)
     EXPECT_EQ(QFileInfo(f.localPath()).absolutePath(), QDir::currentPath());
 }
 
+TEST_F(DbfCore, ChangesAFailedCommitLeftAreDroppedNotWrittenLater)
+{
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("drop.dbf"), {{"TXT", 'C', 6, 0}, {"NUM", 'N', 4, 0}, {"NOTE", 'M', 10, 0}}));
+    {
+        DBSERVER db(FILESPEC("drop.dbf"));
+        ASSERT_TRUE(db.APPEND());
+        db.FIELDPUT("TXT", QString("old"));
+        db.FIELDPUT("NOTE", QString("old note"));
+        ASSERT_TRUE(db.COMMIT()); // NUM stays blank
+    }
+    const QByteArray table = readAll("drop.dbf");
+    const QByteArray memos = readAll("drop.dbt");
+    {
+        DBSERVER db(FILESPEC("drop.dbf"));
+        ASSERT_TRUE(db.GOTOP());
+        db.FIELDPUT("TXT", QString("new"));
+        db.FIELDPUT("NUM", 5);
+        db.FIELDPUT("NOTE", QString("new note"));
+        setWriteHook([] { return false; });
+        EXPECT_FALSE(db.COMMIT());
+        setWriteHook({});
+        EXPECT_FALSE(db.STATUS().isEmpty());
+        db.dropChanges();
+        EXPECT_EQ(db.FIELDGET("TXT").toString(), "old   ");
+        EXPECT_EQ(db.FIELDGET("NOTE").toString(), "old note");
+        EXPECT_TRUE(db.SKIP(0)) << db.STATUS().toStdString(); // a move no longer has a change to write first
+        EXPECT_TRUE(db.CLOSE());
+    }
+    EXPECT_EQ(readAll("drop.dbf"), table);
+    EXPECT_EQ(readAll("drop.dbt"), memos);
+}
+
 } // namespace

@@ -135,6 +135,7 @@ TEST(TheaterSetupFiles, RollbackInterruptedAtEveryStepLosesNoRecord)
                 addBlock(files.table(), "Grand", "Mezzanine");
                 armed = true;
                 EXPECT_EQ(files.rollBackTo(kSavedCopy), SeatingSetupFiles::Rollback::Failed) << what;
+                EXPECT_FALSE(files.failure().isEmpty()) << what;
                 EXPECT_TRUE(files.isOpen()) << what;
                 EXPECT_EQ(files.table().RECCOUNT(), 3) << what;
             } catch (const Crash &) {
@@ -169,6 +170,7 @@ TEST(TheaterSetupFiles, SaveCopyInterruptedAtEveryStepKeepsTheTable)
                 addBlock(files.table(), "Grand", "Mezzanine");
                 armed = true;
                 EXPECT_FALSE(files.writeCopy(kSavedCopy)) << what;
+                EXPECT_FALSE(files.failure().isEmpty()) << what;
                 EXPECT_FALSE(QFileInfo::exists(dir.file(kSavedCopy))) << what;
                 EXPECT_EQ(files.rollBackTo(kSavedCopy), SeatingSetupFiles::Rollback::CopyMissing) << what;
             } catch (const Crash &) {

@@ -46,6 +46,17 @@ QStringList sectionsIn(const QString &folder, const QString &file = QStringLiter
     return out;
 }
 
+// A field of one record as the file holds it.
+QString storedField(const QString &folder, int record, int column)
+{
+    OpenArgs at;
+    at.file = QDir(folder).filePath(QStringLiteral("seating.dbf"));
+    SEATING t(at);
+    if (!t.STATUS().isEmpty() || !t.GOTO(record))
+        return QStringLiteral("cannot read");
+    return t.FIELDGET(seatingColumnField(column)).toString().trimmed();
+}
+
 struct Question
 {
     QString caption;
@@ -420,6 +431,101 @@ TEST_F(TheaterSetup, TypedCellsAreCheckedWhenTheEditEnds)
             dlg.PUSHBUTTON6->click();
         });
         EXPECT_EQ(asked.isEmpty() ? QString() : asked.first().caption, c.warning);
+    }
+}
+
+TEST_F(TheaterSetup, ACellThatCannotBeWrittenSaysWhyAndKeepsTheStoredValue)
+{
+    struct Case
+    {
+        int column;
+        const char *typed; // empty: the check box is ticked
+    };
+    const Case cases[] = {
+        {ColTheater, "Odeon"}, {ColSection, "Parterre"}, {ColFirstRow, "b"},
+        {ColFirstSeat, "5"},   {ColOddEvenAll, "e"},     {ColUseRowI, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("column " + std::to_string(c.column));
+        SetUp();
+        asked.clear();
+        replies = {Reply::Yes}; // Return saves
+        // The dialog holds the table for itself: what each record holds is read first.
+        const QStringList before{storedField(data.path(), 1, c.column), storedField(data.path(), 2, c.column)};
+        int record = 0;
+        run([&](DLGTHEATER &dlg) {
+            SeatingGridModel *m = dlg.grid()->gridModel();
+            const QModelIndex cell = m->index(0, c.column);
+            record = m->recordOf(0);
+            const QVariant shown = cell.data(Qt::DisplayRole);
+            {
+                const pvtest::FileSizeLimit full(0);
+                if (c.column == ColUseRowI) {
+                    EXPECT_FALSE(m->setData(cell, Qt::Checked, Qt::CheckStateRole));
+                } else {
+                    dlg.grid()->setCurrentIndex(cell);
+                    dlg.grid()->edit(cell);
+                    auto *editor = qobject_cast<QLineEdit *>(dlg.grid()->cellDelegate()->openEditor());
+                    ASSERT_NE(editor, nullptr);
+                    editor->selectAll();
+                    QTest::keyClicks(editor, c.typed);
+                    dlg.grid()->__ENDEDITFIELD(13);
+                }
+            }
+            EXPECT_EQ(cell.data(Qt::DisplayRole), shown);
+            EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+            EXPECT_FALSE(dlg.LCHANGE);
+            // With room again the table takes the next value.
+            EXPECT_TRUE(m->setData(m->index(0, ColLastSeat), "12", Qt::EditRole));
+            EXPECT_TRUE(dlg.LCHANGE);
+            dlg.PUSHBUTTON6->click();
+        });
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked[0].caption, "Warning");
+        EXPECT_TRUE(asked[0].text.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << asked[0].text.toStdString();
+        // Nothing typed during the failure reaches the file later, at a move or the close.
+        ASSERT_TRUE(record == 1 || record == 2);
+        EXPECT_EQ(storedField(data.path(), record, c.column), before[record - 1]);
+        EXPECT_EQ(storedField(data.path(), record, ColLastSeat), "12");
+    }
+}
+
+TEST_F(TheaterSetup, ACopyOrRollBackThatCannotBeWrittenSaysWhy)
+{
+    struct Case
+    {
+        QPushButton *DLGTHEATER::*button;
+        Reply reply;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {&DLGTHEATER::PUSHBUTTON4, Reply::Yes, "The changes are saved, but their copy \"seathold.dbf\" could not be written"},
+        {&DLGTHEATER::PUSHBUTTON6, Reply::No, "Changes could not be backed out. The seating table was left as it was."},
+        {&DLGTHEATER::PUSHBUTTON5, Reply::Yes, "Old data could not be restored. The seating table was left as it was."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.warning);
+        SetUp();
+        asked.clear();
+        replies = {c.reply};
+        run([&](DLGTHEATER &dlg) {
+            SeatingGridModel *m = dlg.grid()->gridModel();
+            ASSERT_TRUE(m->setData(m->index(0, ColSection), "Box", Qt::EditRole));
+            {
+                const pvtest::FileSizeLimit full(0);
+                (dlg.*c.button)->click();
+            }
+            if (dlg.isVisible())
+                dlg.PUSHBUTTON6->click();
+        });
+        const QString reason = QString::fromLocal8Bit(strerror(EFBIG));
+        QStringList warned;
+        for (const Question &q : asked)
+            if (q.caption == "Warning")
+                warned << q.text;
+        ASSERT_EQ(warned.size(), 1) << captions().join(" | ").toStdString();
+        EXPECT_TRUE(warned[0].startsWith(c.warning)) << warned[0].toStdString();
+        EXPECT_TRUE(warned[0].contains(reason)) << warned[0].toStdString();
     }
 }
 
