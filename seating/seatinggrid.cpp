@@ -44,7 +44,8 @@ void SeatingGridModel::reload()
     m_rows.clear();
     if (m_files.isOpen()) {
         SEATING &t = m_files.table();
-        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+        // A move that fails (a change it must write first cannot be) ends the list.
+        for (bool more = t.GOTOP() && !t.EOF_(); more; more = t.SKIP(1) && !t.EOF_())
             m_rows.push_back(readCurrent(t));
         t.GOTOP();
     }

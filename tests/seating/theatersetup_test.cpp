@@ -529,6 +529,49 @@ TEST_F(TheaterSetup, ACopyOrRollBackThatCannotBeWrittenSaysWhy)
     }
 }
 
+TEST_F(TheaterSetup, ABlockThatCannotBeWrittenWholeIsNotFinishedLater)
+{
+    struct Case
+    {
+        QPushButton *DLGTHEATER::*button;
+        int writesAllowed; // Add Block's blank record goes in; its fields do not
+        const char *caption;
+        QList<Reply> replies; // the delete question's, then Return's: save
+        QStringList stored;   // theater/section of every record once saved
+    };
+    const Case cases[] = {
+        {&DLGTHEATER::PUSHBUTTON1, 2, "Add Block", {Reply::Yes}, {"/", "Grand/Balcony", "Grand/Stalls"}},
+        {&DLGTHEATER::PUSHBUTTON2, 0, "Delete Block", {Reply::Ok, Reply::Yes}, {"Grand/Balcony", "Grand/Stalls"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        SetUp();
+        asked.clear();
+        replies = c.replies;
+        run([&](DLGTHEATER &dlg) {
+            int writes = 0;
+            pv::dbf::setWriteHook([&] { return ++writes <= c.writesAllowed; });
+            (dlg.*c.button)->click();
+            pv::dbf::setWriteHook({});
+            dlg.PUSHBUTTON6->click();
+        });
+        QStringList warned;
+        for (const Question &q : asked)
+            if (q.caption == c.caption)
+                warned << q.text;
+        ASSERT_EQ(warned.size(), 1) << captions().join(" | ").toStdString();
+        EXPECT_TRUE(warned[0].contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << warned[0].toStdString();
+        OpenArgs at;
+        at.file = data.file("seating.dbf");
+        SEATING t(at);
+        QStringList stored;
+        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+            stored << t.THEATER().trimmed() + "/" + t.SECTION().trimmed();
+        stored.sort();
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
 TEST_F(TheaterSetup, AButtonEndsAnInvalidEditBeforeItActs)
 {
     run([&](DLGTHEATER &dlg) {
