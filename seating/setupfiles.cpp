@@ -23,7 +23,7 @@ QString findIn(const QDir &dir, const QString &name)
 
 QString systemReason()
 {
-    return errno != 0 ? QString::fromLocal8Bit(strerror(errno)) : QStringLiteral("the system gave no reason");
+    return errno != 0 ? dbf::io::systemError() : QStringLiteral("the system gave no reason");
 }
 
 } // namespace

@@ -108,11 +108,13 @@ bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
     return true;
 }
 
+QString systemError() { return QString::fromLocal8Bit(strerror(errno)); }
+
 QString reason()
 {
     if (errno == 0)
         return QString();
-    return QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+    return QStringLiteral(": ") + systemError();
 }
 
 qint64 fileSize(int fd)

@@ -27,6 +27,8 @@ bool lockBriefly(int fd, off_t start);
 bool heldOpen(const QString &tablePath);
 qint64 readAt(int fd, char *buf, qint64 n, qint64 off); // bytes read
 bool writeAt(int fd, const char *buf, qint64 n, qint64 off);
+// What the system said about the last failed call.
+QString systemError();
 // ": " and what the system said about the last failed call, or nothing.
 QString reason();
 qint64 fileSize(int fd);

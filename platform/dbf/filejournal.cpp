@@ -52,11 +52,7 @@ bool FileFolder::failed(const QString &name, const QString &why) const
     return false;
 }
 
-namespace {
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-} // namespace
+using io::systemError;
 
 bool FileFolder::rename(const QString &from, const QString &to) const
 {
