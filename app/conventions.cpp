@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 #include "tables/formats.h"
 
 #include <QDir>
@@ -51,6 +52,8 @@ QString establishDataFolder()
 {
     const QString folder = QDir::currentPath();
     QDir::setCurrent(folder);
+    // Other copies of the program may work on the same folder.
+    dbf::guardFolder(folder);
     return folder;
 }
 

@@ -11,11 +11,13 @@
 #include "app/startup_merge.h"
 #include "drawing/prompts.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/msgbox.h"
 #include "seating/theatersetupdlg.h"
 
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QRegularExpression>
@@ -52,6 +54,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     tick();
     connect(&m_clockTimer, &QTimer::timeout, this, tick);
     m_clockTimer.start(1000);
+    dbf::setWaitHook([this](const QString &what) { showWait(what); });
 
     installMenu(new STANDARDSHELLMENU(this));
     if (!LCUSTOMFORMATS)
@@ -72,6 +75,8 @@ STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
     // Designers report their end to this window: let them go while it is
     // still whole.
     m_shuttingDown = true;
+    dbf::setWaitHook({});
+    showWait(QString());
     const QList<QPointer<QWidget>> designers = ACHILDWINDOWS;
     for (const QPointer<QWidget> &d : designers)
         delete d.data();
@@ -79,6 +84,24 @@ STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
     // Hidden while still whole: a toolbar font box that loses its focus
     // asks this window for the font state.
     hide();
+}
+
+void STANDARDSHELLWINDOW::showWait(const QString &what)
+{
+    if (!what.isEmpty() && !m_waiting) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        statusBar()->showMessage(what);
+        m_waiting = true;
+    } else if (what.isEmpty() && m_waiting) {
+        QApplication::restoreOverrideCursor();
+        statusBar()->clearMessage();
+        m_waiting = false;
+    } else {
+        return;
+    }
+    // The wait blocks the event loop: paint now, or nothing shows.
+    if (statusBar()->isVisible())
+        statusBar()->repaint();
 }
 
 void STANDARDSHELLWINDOW::POSTINIT()

@@ -175,6 +175,8 @@ protected:
 
 private:
     void POSTINIT();
+    // Shows, and ends showing, a wait for another copy of the program.
+    void showWait(const QString &what);
     void installMenu(STANDARDSHELLMENU *menu);
     // Closes every designer; false when one refused.
     bool closeDesigners();
@@ -193,6 +195,7 @@ private:
     QLabel *m_clock = nullptr;
     QLabel *m_statusText = nullptr;
     QTimer m_clockTimer;
+    bool m_waiting = false;
     bool m_ended = false;
     bool m_shuttingDown = false;
     bool m_exiting = false;

@@ -14,7 +14,9 @@
 #include <optional>
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/filejournal.h"
+#include "platform/dbf/folderlock.h"
 #include "platform/dbf/filespec.h"
 #include "platform/gui/msgbox.h"
 
@@ -111,8 +113,9 @@ std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn ke
 
 // ---- The merge of one table
 
-// NoSpace: skipped as the disk is full; the delivered table waits.
-enum class Outcome { Done, Skipped, NoSpace, Stop };
+// NoSpace: skipped as the disk is full; InUse: skipped as another copy has
+// the table open. The delivered table waits for the next start either way.
+enum class Outcome { Done, Skipped, NoSpace, InUse, Stop };
 
 void discardScratch(const Folder &f)
 {
@@ -271,12 +274,21 @@ Outcome installTable(const Folder &f, const TableMerge &m)
     return commitJournal(f, ops) ? Outcome::Done : Outcome::Stop;
 }
 
+// Another copy of the program has the user's table open: replaced now, it
+// would go on writing into the old file.
+bool openElsewhere(const Folder &f, const TableMerge &m)
+{
+    return pv::dbf::io::heldOpen(f.path(dbf(m.user)));
+}
+
 Outcome mergeOrInstall(const Folder &f, const TableMerge &m)
 {
     const bool delivered = f.exists(dbf(m.delivered)) && (!m.memo || f.exists(dbt(m.delivered)));
     if (!delivered)
         return Outcome::Skipped;
-    return f.exists(dbf(m.user)) ? mergeTable(f, m) : installTable(f, m);
+    if (!f.exists(dbf(m.user)))
+        return installTable(f, m);
+    return openElsewhere(f, m) ? Outcome::InUse : mergeTable(f, m);
 }
 
 // A confirmed No: the user's tables go aside as their old-file copies, so the
@@ -292,6 +304,30 @@ bool setAsideUserTables(const Folder &f)
     }
     return ops.empty() || commitJournal(f, ops);
 }
+
+bool anyOpenElsewhere(const Folder &f)
+{
+    for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()})
+        if (openElsewhere(f, *m))
+            return true;
+    return false;
+}
+
+// "a", "a and b", "a, b and c"
+QString listed(const QStringList &items)
+{
+    return items.size() == 1 ? items.first()
+                             : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                                   + items.last();
+}
+
+void warnNotMerged(const QString &text)
+{
+    pv::gui::WARNINGBOX(nullptr, QStringLiteral("WARNING!!!"), text);
+}
+
+const QString kTriedAgain = QStringLiteral(
+    "Nothing of yours has changed; the merge will be tried again at the next start.");
 
 bool questionApplies(const Folder &f)
 {
@@ -344,6 +380,20 @@ bool finishInterruptedMerge(const QString &dataFolder, const MergeOptions &optio
 bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
 {
     const Folder f(dataFolder, options.beforeStep);
+    // While tables are replaced, other copies of the program on the folder
+    // neither open nor write one; they wait.
+    pv::dbf::FolderHold hold;
+    const auto holdFolder = [&] {
+        if (hold.take(dataFolder))
+            return true;
+        warnNotMerged(QStringLiteral("Another copy of Pellandrovick kept writing the data files, so the delivered "
+                                     "updates were not merged into yours.\n\n%1")
+                          .arg(hold.error())
+                      + u' ' + kTriedAgain);
+        return false;
+    };
+    if (!holdFolder())
+        return true;
     // An unfinished replacement comes first; while one cannot be finished the
     // tables are left exactly as they are.
     if (!finishJournal(f))
@@ -356,33 +406,47 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     }
 
     if (questionApplies(f)) {
-        switch (SETFILES()) {
-        case 0: return false;
-        case 1:
+        // Nobody waits on the folder while the question is up.
+        hold.release();
+        const int answer = SETFILES();
+        if (answer == 0)
+            return false;
+        if (!holdFolder())
+            return true;
+        // Another copy may have merged or opened the tables meanwhile.
+        if (answer == 1 && questionApplies(f)) {
+            if (anyOpenElsewhere(f)) {
+                hold.release();
+                warnNotMerged(QStringLiteral("Another copy of Pellandrovick has your data files open, so they were "
+                                             "not replaced by the delivered ones.")
+                              + u' ' + kTriedAgain);
+                return true;
+            }
             if (!setAsideUserTables(f))
                 return true;
-            break;
-        default: break;
         }
     }
-    QStringList waiting;
+    QStringList waiting, inUse;
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         const Outcome outcome = mergeOrInstall(f, *m);
         if (outcome == Outcome::NoSpace)
             waiting << m->what;
+        if (outcome == Outcome::InUse)
+            inUse << m->what;
         if (outcome == Outcome::Stop)
             break; // a replacement is waiting for the next start
     }
-    if (!waiting.isEmpty()) {
-        const QString tables = waiting.size() == 1 ? waiting.first()
-                                                   : waiting.mid(0, waiting.size() - 1).join(QStringLiteral(", "))
-                                                         + QStringLiteral(" and ") + waiting.last();
-        pv::gui::WARNINGBOX(nullptr, QStringLiteral("WARNING!!!"),
-                            QStringLiteral("The disk of the data folder is full: the delivered %1 were not merged "
-                                           "into yours. Nothing of yours has changed; the merge will be tried again "
-                                           "at the next start.")
-                                .arg(tables));
-    }
+    hold.release();
+    if (!waiting.isEmpty())
+        warnNotMerged(QStringLiteral("The disk of the data folder is full: the delivered %1 were not merged "
+                                     "into yours.")
+                          .arg(listed(waiting))
+                      + u' ' + kTriedAgain);
+    if (!inUse.isEmpty())
+        warnNotMerged(QStringLiteral("Another copy of Pellandrovick has your %1 open: the delivered ones were not "
+                                     "merged into them.")
+                          .arg(listed(inUse))
+                      + u' ' + kTriedAgain);
     return true;
 }
 

@@ -56,7 +56,8 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
     // The look-up and the append are one step: another copy saving the same
     // new name meanwhile waits, and then finds this one's record.
     if (!layouts.LOCKAPPEND()) {
-        const SaveOutcome busy{false, withReason(QStringLiteral("The layout file is busy; please try again."), layouts)};
+        SaveOutcome busy{false, withReason(QStringLiteral("The layout file is busy; please try again."), layouts)};
+        busy.busy = true;
         layouts.CLOSE();
         return busy;
     }
@@ -149,7 +150,7 @@ RenameOutcome renameLayoutRecord(const QString &formatCode, const QString &oldNa
     // Held until the new name is written: another copy's rename or new
     // layout cannot take the name between the look-up and the write.
     if (!layouts.LOCKAPPEND()) {
-        const RenameOutcome busy{RenameResult::Failed,
+        const RenameOutcome busy{RenameResult::Busy,
                                  withReason(QStringLiteral("The layout file is busy; please try again."), layouts)};
         layouts.CLOSE();
         return busy;

@@ -20,6 +20,8 @@ struct SaveOutcome
     // The name was to be new, but another copy saved a layout of that name
     // meanwhile; nothing was written.
     bool nameTaken = false;
+    // Another copy kept the file locked past the wait; nothing was written.
+    bool busy = false;
     QByteArray version; // the record's version once written
 };
 
@@ -51,6 +53,7 @@ enum class RenameResult {
     NameTaken, // a layout of the format has the new name, in any letter case
     NotFound,  // no layout of the format has the old name (any more)
     Locked,    // someone holds the layout's record; nothing was written
+    Busy,      // another copy kept the file locked past the wait; nothing was written
     Failed,    // the file could not be opened or written; see error
 };
 

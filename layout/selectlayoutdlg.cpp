@@ -276,6 +276,7 @@ void SELECTLAYOUT::rename()
             fillLayouts(QString(), false);
             return;
         case RenameResult::Locked:
+        case RenameResult::Busy:
         case RenameResult::Failed:
             gui::WARNINGBOX(this, QStringLiteral("Layout not renamed"), outcome.error);
             return;

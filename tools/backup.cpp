@@ -1,7 +1,10 @@
 #include "tools/backup.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
+#include "platform/dbf/filejournal.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/system.h"
@@ -253,8 +256,20 @@ bool SAVEDATAFILES(const BackupContext &c)
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Data file missing, backup is unusable and will be terminated."));
         return true;
     }
+    // The set is copied as it stands at one moment: no copy writes it
+    // meanwhile.
+    dbf::FolderHold folderHold;
+    if (!folderHold.take(c.dataFolder)) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning,
+                        withReason(QStringLiteral("Backup FAILED! Another copy of Pellandrovick is writing the data "
+                                                  "files. Try again later."),
+                                   folderHold.error()));
+        return true;
+    }
     QString why;
     const bool ok = copyInto(dbf::FileFolder(folder, c.beforeStep), c.dataFolder, backupSet(), &why);
+    folderHold.release();
     busy.reset();
     if (ok)
         gui::WARNINGBOX(c.owner, QStringLiteral("Backup is complete"), QStringLiteral("Data files have been copied."));
@@ -318,20 +333,20 @@ bool GETDATAFILES(const BackupContext &c)
         names << backupSet().at(0);
     names << backupSet().mid(1);
     // Another copy of the program with a table open would go on writing to
-    // the replaced file; held here, no one can open one until the end.
-    dbf::TableHold hold;
-    for (const QString &name : names) {
-        if (name.endsWith(QLatin1String(".dbf")) && !hold.take(inFolder(c.dataFolder, name))) {
-            busy.reset();
-            gui::WARNINGBOX(c.owner, kWarning,
-                            QStringLiteral("Restore FAILED! The data files are in use: %1 is open in another copy of "
-                                           "Pellandrovick (Theater Setup or a designer). Close it there and restore "
-                                           "again. ")
-                                    .arg(name)
-                                + kUnchanged);
-            return false;
-        }
-    }
+    // the replaced file: refused before any question is asked.
+    const auto refuseInUse = [&](const QString &name) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning,
+                        QStringLiteral("Restore FAILED! The data files are in use: %1 is open in another copy of "
+                                       "Pellandrovick (Theater Setup or a designer). Close it there and restore "
+                                       "again. ")
+                                .arg(name)
+                            + kUnchanged);
+        return false;
+    };
+    for (const QString &name : names)
+        if (name.endsWith(QLatin1String(".dbf")) && dbf::io::heldOpen(inFolder(c.dataFolder, name)))
+            return refuseInUse(name);
     for (const QString &name : backupSet()) {
         if (ISFILENEWER(inFolder(c.dataFolder, name), inFolder(folder, name))) {
             busy.reset();
@@ -353,8 +368,30 @@ bool GETDATAFILES(const BackupContext &c)
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("FORMATS file could not be verified, and was not restored."));
         break;
     }
+    // From here to the end no other copy opens or writes a table of the
+    // folder; the tables it has open already are held besides, so that none
+    // is opened meanwhile. The hold on the tables goes first at the end.
+    dbf::FolderHold folderHold;
+    if (!folderHold.take(c.dataFolder)) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning,
+                        withReason(QStringLiteral("Restore FAILED! Another copy of Pellandrovick is writing the "
+                                                  "data files. Try again later. ")
+                                       + kUnchanged,
+                                   folderHold.error()));
+        return false;
+    }
+    std::optional<dbf::TableHold> hold(std::in_place);
+    for (const QString &name : names)
+        if (name.endsWith(QLatin1String(".dbf")) && !hold->take(inFolder(c.dataFolder, name))) {
+            hold.reset();
+            folderHold.release();
+            return refuseInUse(name);
+        }
     QString why;
     const bool ok = restoreFiles(dbf::FileFolder(c.dataFolder, c.beforeStep), folder, names, &why);
+    hold.reset();
+    folderHold.release();
     busy.reset();
     if (ok)
         gui::WARNINGBOX(c.owner, QStringLiteral("Restore is complete"), QStringLiteral("Data files have been restored."));

@@ -3,6 +3,7 @@
 #include "platform/dbf/cp1252.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -36,7 +37,10 @@ bool DbTable::saveIndexes()
     bool ok = true;
     for (auto &idx : m_indexes)
         if (idx->dirty) {
-            if (idx->save(&status))
+            const FolderShare folder(idx->path);
+            if (!folder.ok())
+                status = folder.error();
+            if (folder.ok() && idx->save(&status))
                 idx->dirty = false;
             else
                 ok = false;
@@ -81,6 +85,9 @@ bool DbTable::reopenAfterReplace()
 bool DbTable::pack()
 {
     status.clear();
+    const FolderShare folder(path);
+    if (!folder.ok())
+        return fail(folder.error());
     if (!writable() || !flush())
         return false;
     if (!exclusiveNow())
@@ -112,6 +119,9 @@ bool DbTable::pack()
 bool DbTable::zap()
 {
     status.clear();
+    const FolderShare folder(path);
+    if (!folder.ok())
+        return fail(folder.error());
     if (!writable() || !flush())
         return false;
     if (!exclusiveNow())
@@ -185,6 +195,9 @@ bool DbTable::createIndex(const QString &indexPath, const QString &expr, bool un
                 idx->entries.push_back({idx->expr.eval(m_rec.constData()), quint32(r)});
     }
     idx->finishBuild();
+    const FolderShare folder(idx->path);
+    if (!folder.ok())
+        return fail(folder.error());
     if (!idx->save(&status))
         return false;
     idx->dirty = false;
@@ -282,6 +295,10 @@ bool DbTable::copyTo(const QString &target, bool overwrite)
     const QString abs = QFileInfo(target).absoluteFilePath();
     if (QFileInfo(abs).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
         return fail(QStringLiteral("Cannot copy a table onto itself"));
+    // What is copied is one moment's state of the table.
+    const FolderShare folder(abs);
+    if (!folder.ok())
+        return fail(folder.error());
     std::vector<FieldDef> defs;
     for (const Field &f : fields)
         defs.push_back(f.def);
@@ -430,6 +447,9 @@ bool DbTable::create(const QString &filePath, const std::vector<FieldDef> &defs,
     header.append('\x1a');
 
     const QString target = resolvePath(filePath);
+    const FolderShare folder(target);
+    if (!folder.ok())
+        return bad(folder.error());
     if (QFileInfo::exists(target)) {
         if (!overwrite)
             return bad(QStringLiteral("%1 exists").arg(target));

@@ -3,6 +3,7 @@
 #include "platform/dbf/cp1252.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -87,6 +88,10 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
     path = QFileInfo(filePath).absoluteFilePath();
     shared = sharedMode;
     readOnly = readOnlyMode;
+    // The table and its memo are opened as one set, never across a restore.
+    const FolderShare folder(path);
+    if (!folder.ok())
+        return fail(folder.error());
     const QByteArray native = QFile::encodeName(path);
     const bool wantWrite = !readOnly || !shared; // an exclusive hold needs a write lock
     int fd = ::open(native.constData(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
@@ -557,6 +562,11 @@ bool DbTable::flush()
         m_dirty = false;
         return true;
     }
+    const FolderShare folder(path);
+    if (!folder.ok()) {
+        fail(folder.error());
+        return flushFailed(MemoRun{});
+    }
     std::vector<MemoRun> replaced;
     MemoRun stored;
     const bool memos = !m_pendingMemo.empty();
@@ -647,6 +657,9 @@ bool DbTable::append()
         m_ipos = positions();
         return true;
     }
+    const FolderShare folder(path);
+    if (!folder.ok())
+        return fail(folder.error());
     if (shared && !lockBriefly(m_fd, kAppendByte))
         return fail(QStringLiteral("Cannot lock %1 to append").arg(path));
     quint32 counted = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <cstring>
 #include <ctime>
@@ -47,17 +49,44 @@ bool setLock(int fd, short type, off_t start, off_t len)
     return r == 0;
 }
 
-// Short waits for locks that others hold only for a moment.
+bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const QString &what)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto begun = Clock::now();
+    const auto deadline = begun + std::chrono::milliseconds(waitMs);
+    bool told = false;
+    bool ok = false;
+    for (int pause = 1;; pause = qMin(pause * 2, 20)) {
+        if (setLock(fd, type, start, len)) {
+            ok = true;
+            break;
+        }
+        if (errno != EAGAIN && errno != EACCES)
+            break;
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            errno = EAGAIN;
+            break;
+        }
+        // A wait the user would notice is shown.
+        if (!told && now - begun >= std::chrono::milliseconds(250)) {
+            notifyWait(what);
+            told = true;
+        }
+        QThread::msleep(pause);
+    }
+    if (told) {
+        const int saved = errno;
+        notifyWait(QString());
+        errno = saved;
+    }
+    return ok;
+}
+
 bool lockBriefly(int fd, off_t start)
 {
-    for (int i = 0; i < 400; ++i) {
-        if (setLock(fd, F_WRLCK, start, 1))
-            return true;
-        if (errno != EAGAIN && errno != EACCES)
-            return false;
-        QThread::usleep(5000);
-    }
-    return false;
+    return waitForLock(fd, F_WRLCK, start, 1, kBriefWaitMs,
+                       QStringLiteral("Waiting for another copy of Pellandrovick to finish saving…"));
 }
 
 bool heldOpen(const QString &tablePath)
@@ -151,6 +180,11 @@ QString withExt(const QString &path, const QString &ext)
 // Writes data to a new file beside path and renames it into place.
 bool replaceFile(const QString &path, const QByteArray &data, mode_t mode)
 {
+    const FolderShare folder(path);
+    if (!folder.ok()) {
+        errno = EAGAIN;
+        return false;
+    }
     QByteArray tmpl = QFile::encodeName(path) + kReplaceTemp + "XXXXXX";
     const int fd = mkstemp(tmpl.data());
     if (fd < 0)

@@ -21,7 +21,13 @@ constexpr int kBlock = 512;
 constexpr qint64 kMaxMemo = qint64(4) << 20;
 
 bool setLock(int fd, short type, off_t start, off_t len);
-// Retries for a short while: others hold these locks only for a moment.
+// Retries until the lock is had or waitMs have passed; a wait the user would
+// notice goes to the wait hook with what. False with errno EAGAIN when the
+// time ran out.
+bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const QString &what);
+// Others hold these locks only while they write, but a slow disk or share
+// can make that seconds.
+inline constexpr int kBriefWaitMs = 15000;
 bool lockBriefly(int fd, off_t start);
 // True when a server, of this process or another, has the table open.
 bool heldOpen(const QString &tablePath);

@@ -6,6 +6,7 @@
 #include "app/shellwindow.h"
 #include "app/splash.h"
 #include "app/start.h"
+#include "platform/dbf/folderlock.h"
 #include "tests/support/tempdata.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,7 @@ inline void shutDown()
     pv::app::LEDITION = false;
     pv::app::LCUSTOMFORMATS = false;
     pv::app::ARECENT.clear();
+    pv::dbf::guardFolder(QString());
 }
 
 // A rich-text block as the designers will have it.

@@ -164,6 +164,24 @@ TEST(StartupMerge, NoConfirmedInstallsDeliveredTablesAndKeepsUsersAsOldCopies)
     expectNoScratch(dir.path());
 }
 
+// Another copy with a table open would go on writing to a table set aside.
+TEST(StartupMerge, NoConfirmedWhileAnotherCopyHasATableOpenChangesNothing)
+{
+    pvtest::TempDataFolder dir;
+    writeUser(dir.path());
+    writeDelivered(dir.path());
+    const auto before = hashes(dir.path());
+    auto holder = std::make_unique<DBSERVER>(FILESPEC(at(dir.path(), "seating.dbf")), true, false);
+    ASSERT_TRUE(holder->STATUS().isEmpty());
+    Script script{{Reply::No, Reply::Yes, Reply::Ok}};
+    pv::gui::ScopedAnswerer answer(script.answerer());
+
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+
+    EXPECT_EQ(script.asked, QStringList({"WARNING!!!", "WARNING!!", "WARNING!!!"}));
+    EXPECT_EQ(hashes(dir.path()), before);
+}
+
 TEST(StartupMerge, ClosingTheQuestionEndsTheProgramAndChangesNothing)
 {
     struct Case

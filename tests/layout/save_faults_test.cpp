@@ -280,13 +280,22 @@ std::vector<int> runTogether(const std::function<int()> &first, const std::funct
     return results;
 }
 
-// Exit codes of a step: done, refused for the name, anything else.
-constexpr int kDone = 0, kNameTaken = 1, kOther = 2;
+// Exit codes of a step: done, refused for the name, told the file stayed
+// busy past the wait, anything else.
+constexpr int kDone = 0, kNameTaken = 1, kOther = 2, kBusy = 3;
 
 int saveNew(const QString &name)
 {
     const layout::SaveOutcome o = layout::writeLayoutRecord(kCode, name, values('r', 50), {}, true);
-    return o.written ? kDone : o.nameTaken ? kNameTaken : kOther;
+    return o.written ? kDone : o.nameTaken ? kNameTaken : o.busy ? kBusy : kOther;
+}
+
+// One copy did it and the other was told why it did not: the name was
+// taken, or, on a slow enough machine, the file stayed busy.
+bool oneDoneOtherTold(std::vector<int> results)
+{
+    std::sort(results.begin(), results.end());
+    return results == std::vector<int>{kDone, kNameTaken} || results == std::vector<int>{kDone, kBusy};
 }
 
 int renameTo(const QString &from, const QString &to)
@@ -296,6 +305,8 @@ int renameTo(const QString &from, const QString &to)
         return kDone;
     case layout::RenameResult::NameTaken:
         return kNameTaken;
+    case layout::RenameResult::Busy:
+        return kBusy;
     default:
         return kOther;
     }
@@ -321,9 +332,9 @@ TEST(SaveFaults, TwoCopiesSavingOneNewNameMakeOneRecordAndTheSecondIsAsked)
     addFillerLayouts();
     for (int round = 0; round < 6; ++round) {
         const QString name = QStringLiteral("Race %1").arg(round);
-        std::vector<int> results = runTogether([&] { return saveNew(name); }, [&] { return saveNew(name); });
-        std::sort(results.begin(), results.end());
-        EXPECT_EQ(results, (std::vector<int>{kDone, kNameTaken})) << "round " << round << ": one saves, the other finds the name";
+        const std::vector<int> results = runTogether([&] { return saveNew(name); }, [&] { return saveNew(name); });
+        EXPECT_TRUE(oneDoneOtherTold(results))
+            << "round " << round << ": one saves, the other is told; got " << results[0] << ", " << results[1];
         EXPECT_EQ(recordsNamed(name).size(), 1u) << "round " << round;
     }
 }
@@ -355,17 +366,19 @@ TEST(SaveFaults, TwoCopiesRenamingToOneNameLeaveOneLayoutOfThatNameAndTheOtherIs
             const bool renames = !c.secondNew.isEmpty();
             if (renames)
                 ASSERT_TRUE(layout::writeLayoutRecord(kCode, second, values('b', 30)).written);
+            const int before = recordCount();
             const std::vector<int> results = runTogether(
                 [&] { return renameTo(first, target); },
                 [&] { return renames ? renameTo(second, c.secondNew + tag) : saveNew(target); });
-            std::vector<int> sorted = results;
-            std::sort(sorted.begin(), sorted.end());
-            EXPECT_EQ(sorted, (std::vector<int>{kDone, kNameTaken})) << where << ": one succeeds, the other is told";
+            EXPECT_TRUE(oneDoneOtherTold(results))
+                << where << ": one succeeds, the other is told; got " << results[0] << ", " << results[1];
             EXPECT_EQ(countNamedAnyCase(target), 1) << where;
             // The refused rename leaves its layout under its old name.
             EXPECT_EQ(recordsNamed(first).size(), results[0] == kDone ? 0u : 1u) << where;
             if (renames)
                 EXPECT_EQ(recordsNamed(second).size(), results[1] == kDone ? 0u : 1u) << where;
+            // Nothing else was added.
+            EXPECT_EQ(recordCount(), before + (!renames && results[1] == kDone ? 1 : 0)) << where;
         }
     }
 }

@@ -1,0 +1,73 @@
+#pragma once
+// The data folder's lock between copies of the program. Every open and
+// every write of a table in the folder holds it shared for its length;
+// whatever replaces or copies the set of tables as a whole (restore, the
+// start-up merge, backup) holds it alone, so that no other copy opens a
+// half-replaced set or writes into a set being copied.
+#include <QString>
+
+#include <functional>
+
+namespace pv::dbf {
+
+// The file in the data folder that carries the lock; it holds no data.
+inline const QString kFolderLockFile = QStringLiteral("pvpro.lck");
+
+// Makes folder the one whose tables take the lock: the program's data
+// folder. Tables elsewhere (a backup folder) are not locked.
+void guardFolder(const QString &folder);
+QString guardedFolder();
+
+// Called when a wait for another copy begins, with what is waited for, and
+// with an empty text when it ends: the program shows that it waits.
+using WaitHook = std::function<void(const QString &what)>;
+// Returns the hook it replaces.
+WaitHook setWaitHook(WaitHook hook);
+// Runs the hook, if any; waits call this.
+void notifyWait(const QString &what);
+
+// How long the lock is waited for before the operation gives up and says so:
+// long enough for a slow disk or share to finish a restore or a backup.
+inline constexpr int kFolderWaitMs = 60000;
+
+// Holds the folder lock shared while it lives, when path names a file of
+// the guarded folder; otherwise does nothing. Copies nest.
+class FolderShare
+{
+public:
+    explicit FolderShare(const QString &filePath);
+    ~FolderShare();
+    FolderShare(const FolderShare &) = delete;
+    FolderShare &operator=(const FolderShare &) = delete;
+
+    bool ok() const { return m_error.isEmpty(); }
+    // Why the lock could not be had.
+    QString error() const { return m_error; }
+
+private:
+    bool m_held = false;
+    QString m_error;
+};
+
+// Holds the folder lock alone, once taken, until it goes.
+class FolderHold
+{
+public:
+    FolderHold() = default;
+    ~FolderHold();
+    FolderHold(const FolderHold &) = delete;
+    FolderHold &operator=(const FolderHold &) = delete;
+
+    // Waits while other copies read or write; false, with error(), when
+    // they keep on past the bound. A folder that is not guarded is taken
+    // trivially.
+    bool take(const QString &folder, int waitMs = kFolderWaitMs);
+    void release();
+    QString error() const { return m_error; }
+
+private:
+    bool m_held = false;
+    QString m_error;
+};
+
+} // namespace pv::dbf

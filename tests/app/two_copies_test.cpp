@@ -1,0 +1,422 @@
+// Two copies of the program on one data folder: while one restores, merges
+// delivered updates at its start or backs up, the other saves layouts.
+// Nothing the saving copy was told is saved is lost, and no set of tables
+// is mixed, as the table engine and an independent reader both see it.
+#include "tests/tools/backup_fixture.h"
+
+#include "tests/app/shell_helpers.h"
+
+#include "app/startup_merge.h"
+#include "layout/saveform.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/folderlock.h"
+#include "tables/layouts.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStatusBar>
+
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pv;
+using namespace backupfx;
+using pv::dbf::DBSERVER;
+using pv::dbf::FILESPEC;
+
+namespace {
+
+const QString kCode = QStringLiteral("T401");
+
+layout::LayoutRecordValues values(const QString &tag, int textLength)
+{
+    layout::LayoutRecordValues v;
+    for (int n = 0; n < layout::kSlotCount; ++n) {
+        v.descriptors[n] = QStringLiteral("%1 slot %2").arg(tag).arg(n + 1).leftJustified(80);
+        v.texts[n] = QStringLiteral("%1 %2 ").arg(tag).arg(n + 1) + QString(textLength, QChar(u'a' + n % 26));
+    }
+    v.dateStamp = QStringLiteral("20261214");
+    v.timeStamp = QStringLiteral("10:00:00");
+    v.stubSide = QStringLiteral("L");
+    return v;
+}
+
+bool save(const QString &name, const QString &tag, int textLength)
+{
+    return layout::writeLayoutRecord(kCode, name, values(tag, textLength)).written;
+}
+
+// Each live layout by name with the texts of its slots; what the independent
+// reader sees must agree with it.
+using Layouts = std::map<QString, QStringList>;
+
+Layouts engineLayouts(const QString &dir, QString *fault)
+{
+    Layouts out;
+    DBSERVER t(FILESPEC(QDir(dir).filePath("layout.dbf")), true, true);
+    if (!t.STATUS().isEmpty()) {
+        *fault = t.STATUS();
+        return out;
+    }
+    t.setMemoLimit(tables::LAYOUTS::kMemoLimit);
+    *fault = t.checkWhole();
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1)) {
+        QStringList texts;
+        for (int slot = 1; slot <= tables::LAYOUTS::kSlots; ++slot)
+            texts << t.FIELDGET(QStringLiteral("OT%1").arg(slot)).toString();
+        out[t.FIELDGET("FOID").toString().trimmed() + '/' + t.FIELDGET("LODE").toString().trimmed()] = texts;
+    }
+    return out;
+}
+
+// Python's dbfread reads the records; the memo blocks each live record
+// points at are followed in the memo file here, to its end marker, and must
+// lie inside the file and belong to that record alone.
+const char kReader[] = R"PY(
+import json, os, sys, dbfread
+dbf, dbt = sys.argv[1], sys.argv[2]
+size = os.path.getsize(dbt)
+memo = open(dbt, 'rb').read()
+faults, owner = [], {}
+class Parser(dbfread.FieldParser):
+    def parseM(self, field, data):
+        text = data.strip(b' \x00')
+        if not text:
+            return ''
+        block = int(text)
+        start = block * 512
+        if block < 1 or start >= size:
+            faults.append('%s points past the memo file (block %d)' % (field.name, block))
+            return ''
+        end = memo.find(b'\x1a\x1a', start)
+        if end < 0:
+            faults.append('%s has no end in the memo file' % field.name)
+            return ''
+        for b in range(block, (end + 1) // 512 + 1):
+            if b in owner:
+                faults.append('block %d is shared by %s and %s' % (b, owner[b], field.name))
+            owner[b] = field.name
+        return memo[start:end].decode('cp1252')
+layouts = {}
+for rec in dbfread.DBF(dbf, encoding='cp1252', parserclass=Parser):
+    name = rec['FOID'].strip() + '/' + rec['LODE'].strip()
+    layouts[name] = [rec['OT%d' % n] for n in range(1, 43)]
+print(json.dumps({'faults': faults, 'layouts': layouts}))
+)PY";
+
+Layouts independentLayouts(const QString &dir, QStringList *faults)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(kReader), QDir(dir).filePath("layout.dbf"),
+             QDir(dir).filePath("layout.dbt")});
+    Layouts out;
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        *faults << QStringLiteral("unreadable: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return out;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    for (const QJsonValue &f : o.value("faults").toArray())
+        *faults << f.toString();
+    const QJsonObject layouts = o.value("layouts").toObject();
+    for (auto it = layouts.begin(); it != layouts.end(); ++it) {
+        QStringList texts;
+        for (const QJsonValue &t : it.value().toArray())
+            texts << t.toString();
+        out[it.key()] = texts;
+    }
+    return out;
+}
+
+// The layouts of a folder, read whole by both readers, which must agree.
+Layouts wholeLayouts(const QString &dir, const std::string &where)
+{
+    QString fault;
+    QStringList faults;
+    const Layouts engine = engineLayouts(dir, &fault);
+    const Layouts independent = independentLayouts(dir, &faults);
+    EXPECT_TRUE(fault.isEmpty()) << where << ": " << fault.toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << where << ": " << faults.join("; ").toStdString();
+    EXPECT_TRUE(engine == independent) << where << ": the engine and dbfread read different layouts";
+    return engine;
+}
+
+QStringList slotTexts(const layout::LayoutRecordValues &v)
+{
+    QStringList out;
+    for (const auto &t : v.texts)
+        out << t.value_or(QString());
+    return out;
+}
+
+// A pipe between the test and the other copy.
+struct Pipe
+{
+    int fd[2]{-1, -1};
+    Pipe() { EXPECT_EQ(::pipe(fd), 0); }
+    ~Pipe()
+    {
+        for (int f : fd)
+            if (f >= 0)
+                ::close(f);
+    }
+    void send(char c) const { (void)!::write(fd[1], &c, 1); }
+    char receive() const
+    {
+        char c = 0;
+        return ::read(fd[0], &c, 1) == 1 ? c : 0;
+    }
+};
+
+// The other copy of the program: a process of its own on the same folder
+// that, once released, runs its saves and says whether it had to wait for
+// this copy ('w') and whether they were saved ('s') or refused ('f').
+class OtherCopy
+{
+public:
+    explicit OtherCopy(std::function<bool()> saves)
+    {
+        m_pid = ::fork();
+        EXPECT_GE(m_pid, 0);
+        if (m_pid != 0)
+            return;
+        dbf::setWaitHook([this](const QString &what) {
+            if (!what.isEmpty())
+                m_told.send('w');
+        });
+        m_go.receive();
+        m_told.send(saves() ? 's' : 'f');
+        ::_exit(0);
+    }
+    ~OtherCopy() { finish(); }
+
+    // Lets the saves go and returns once they wait or have ended.
+    char release()
+    {
+        m_go.send('g');
+        m_first = m_told.receive();
+        return m_first;
+    }
+    // Whether the saves were saved, once they have ended.
+    bool finish()
+    {
+        if (m_pid > 0) {
+            m_last = m_first;
+            while (m_last == 'w')
+                m_last = m_told.receive();
+            int status = 0;
+            EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            m_pid = -1;
+        }
+        return m_last == 's';
+    }
+
+private:
+    Pipe m_go, m_told;
+    pid_t m_pid = -1;
+    char m_first = 0, m_last = 0;
+};
+
+struct TwoCopies : Backup
+{
+    void SetUp() override
+    {
+        data.enter();
+        dbf::guardFolder(data.path());
+    }
+    void TearDown() override { dbf::guardFolder(QString()); }
+};
+
+// Restore replaces the set while the other copy saves a new layout between
+// its renames of layout.dbf and layout.dbt.
+TEST_F(TwoCopies, ASaveDuringARestoreLandsWholeInTheRestoredSet)
+{
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    // The backup's memo blocks lie elsewhere than the data folder's.
+    {
+        DBSERVER t(FILESPEC(otherFile("layout.dbf")), false, false);
+        ASSERT_TRUE(t.STATUS().isEmpty());
+        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+            t.FIELDPUT("OT1", QString(3000, u'b') + t.FIELDGET("LODE").toString().trimmed());
+        ASSERT_TRUE(t.CLOSE());
+    }
+    for (const QString &name : backupSet())
+        setAge(otherFile(name), -60);
+    const Layouts backedUp = wholeLayouts(other.path(), "the backup");
+
+    OtherCopy copy([] { return save("Saved during the restore", "restore", 1500); });
+    char seen = 0;
+    BackupContext c = context();
+    c.beforeStep = [&](const QString &step) {
+        if (step.startsWith("rename layout.dbt.new"))
+            seen = copy.release();
+        return true;
+    };
+    texts.clear();
+    EXPECT_TRUE(GETDATAFILES(c));
+    EXPECT_EQ(texts.value(0), "Restore is complete | Data files have been restored.");
+    EXPECT_EQ(seen, 'w') << "the other copy waits for the restore";
+    ASSERT_TRUE(copy.finish()) << "the other copy saves once the restore is done";
+
+    Layouts expected = backedUp;
+    expected[kCode + "/Saved during the restore"] = slotTexts(values("restore", 1500));
+    EXPECT_TRUE(wholeLayouts(data.path(), "after the restore") == expected);
+}
+
+// The start-up merge reads the user's layouts, builds the merged table and
+// renames it into place; the other copy saves a new layout after the read.
+TEST_F(TwoCopies, ASaveDuringTheStartupMergeIsKeptInTheMergedTable)
+{
+    ASSERT_TRUE(save("Before the update", "before", 800));
+    // A delivered update with one layout the user does not have.
+    ASSERT_TRUE(QFile::copy(dataFile("layout.dbf"), dataFile("xlayout.dbf")));
+    ASSERT_TRUE(QFile::copy(dataFile("layout.dbt"), dataFile("xlayout.dbt")));
+    {
+        DBSERVER t(FILESPEC(dataFile("xlayout.dbf")), false, false);
+        ASSERT_TRUE(t.STATUS().isEmpty());
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT("FOID", kCode);
+        t.FIELDPUT("LODE", "Delivered with the update");
+        t.FIELDPUT("OT1", "new in this version");
+        ASSERT_TRUE(t.CLOSE());
+    }
+    const Layouts before = wholeLayouts(data.path(), "before the merge");
+
+    OtherCopy copy([] { return save("Saved during the merge", "merge", 1500); });
+    char seen = 0;
+    app::MergeOptions options;
+    options.beforeStep = [&](const QString &step) {
+        if (step.startsWith("copy nustru.dbf temp.dbf"))
+            seen = copy.release();
+        return true;
+    };
+    EXPECT_TRUE(app::runStartupMerge(data.path(), options));
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('\n').toStdString();
+    EXPECT_EQ(seen, 'w') << "the other copy waits for the merge";
+    ASSERT_TRUE(copy.finish());
+    EXPECT_FALSE(QFile::exists(dataFile("xlayout.dbf")));
+
+    Layouts expected = before;
+    QStringList delivered(tables::LAYOUTS::kSlots);
+    delivered[0] = "new in this version";
+    expected[kCode + "/Delivered with the update"] = delivered;
+    expected[kCode + "/Saved during the merge"] = slotTexts(values("merge", 1500));
+    EXPECT_TRUE(wholeLayouts(data.path(), "after the merge") == expected);
+}
+
+// A copy that has the layouts open (a designer) keeps them: the merge of
+// that table waits for a start when it is closed, and says so.
+TEST_F(TwoCopies, TheMergeLeavesATableAnotherCopyHasOpenForTheNextStart)
+{
+    ASSERT_TRUE(QFile::copy(dataFile("layout.dbf"), dataFile("xlayout.dbf")));
+    ASSERT_TRUE(QFile::copy(dataFile("layout.dbt"), dataFile("xlayout.dbt")));
+    const Layouts before = wholeLayouts(data.path(), "before the merge");
+    Pipe opened, done;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        tables::LAYOUTS held;
+        opened.send(held.STATUS().isEmpty() ? '1' : '0');
+        done.receive();
+        ::_exit(0);
+    }
+    ASSERT_EQ(opened.receive(), '1');
+    EXPECT_TRUE(app::runStartupMerge(data.path()));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Another copy of Pellandrovick has your layouts open"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains("the merge will be tried again at the next start"));
+    EXPECT_TRUE(QFile::exists(dataFile("xlayout.dbf")));
+    done.send('x');
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    texts.clear();
+    EXPECT_TRUE(app::runStartupMerge(data.path()));
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(dataFile("xlayout.dbf")));
+    EXPECT_TRUE(wholeLayouts(data.path(), "after the next start") == before);
+}
+
+// Backup copies the four files one after another; the other copy saves two
+// layouts twice over between the copies of layout.dbf and layout.dbt, so
+// that the blocks the first save frees are taken by the second.
+TEST_F(TwoCopies, ABackupIsOneMomentsSetWhileAnotherCopySaves)
+{
+    ASSERT_TRUE(save("Gala", "gala 1", 900));
+    ASSERT_TRUE(save("Ball", "ball 1", 900));
+    const Layouts before = wholeLayouts(data.path(), "before the backup");
+    chosen = other.path();
+
+    OtherCopy copy([] {
+        return save("Gala", "gala 2", 400) && save("Ball", "ball 2", 400) && save("Gala", "gala 3", 900)
+               && save("Ball", "ball 3", 900);
+    });
+    char seen = 0;
+    BackupContext c = context();
+    c.beforeStep = [&](const QString &step) {
+        if (step.startsWith("copy ") && step.endsWith("layout.dbt layout.dbt.new"))
+            seen = copy.release();
+        return true;
+    };
+    texts.clear();
+    EXPECT_TRUE(SAVEDATAFILES(c));
+    EXPECT_EQ(texts.value(0), "Backup is complete | Data files have been copied.");
+    EXPECT_EQ(seen, 'w') << "the other copy waits for the backup";
+    ASSERT_TRUE(copy.finish());
+
+    EXPECT_TRUE(wholeLayouts(other.path(), "the backup") == before);
+    Layouts after = before;
+    after[kCode + "/Gala"] = slotTexts(values("gala 3", 900));
+    after[kCode + "/Ball"] = slotTexts(values("ball 3", 900));
+    EXPECT_TRUE(wholeLayouts(data.path(), "the data folder") == after);
+}
+
+// A save that has to wait for another copy shows the busy cursor and says in
+// the status bar what it waits for, until the wait is over.
+TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
+{
+    pvtest::TempDataFolder dir(true);
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    Pipe holding, done;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dbf::FolderHold hold;
+        holding.send(hold.take(dir.path()) ? '1' : '0');
+        done.receive();
+        ::_exit(0);
+    }
+    ASSERT_EQ(holding.receive(), '1');
+    QStringList seen;
+    dbf::WaitHook shown = dbf::setWaitHook({});
+    ASSERT_TRUE(shown);
+    dbf::setWaitHook([&](const QString &what) {
+        shown(what);
+        const QCursor *cursor = QApplication::overrideCursor();
+        seen << shell->statusBar()->currentMessage() + " | "
+                    + (cursor && cursor->shape() == Qt::WaitCursor ? "waiting" : "normal");
+        if (!what.isEmpty())
+            done.send('x'); // the other copy finishes now
+    });
+    EXPECT_TRUE(save("Saved after a wait", "wait", 100));
+    dbf::setWaitHook(shown);
+    done.send('x'); // in case it was not waited for
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(seen.size(), 2) << seen.join('\n').toStdString();
+    EXPECT_TRUE(seen[0].startsWith("Waiting for another copy of Pellandrovick")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].endsWith(" | waiting")) << seen[0].toStdString();
+    EXPECT_EQ(seen[1], " | normal");
+    shellfx::shutDown();
+}
+
+} // namespace
