@@ -5,6 +5,7 @@
 #include "tests/tools/backup_fixture.h"
 
 #include "tests/app/shell_helpers.h"
+#include "tests/support/pipe.h"
 
 #include "app/startup_merge.h"
 #include "layout/saveform.h"
@@ -27,6 +28,7 @@ using namespace pv;
 using namespace backupfx;
 using pv::dbf::DBSERVER;
 using pv::dbf::FILESPEC;
+using pvtest::Pipe;
 
 namespace {
 
@@ -153,25 +155,6 @@ QStringList slotTexts(const layout::LayoutRecordValues &v)
     return out;
 }
 
-// A pipe between the test and the other copy.
-struct Pipe
-{
-    int fd[2]{-1, -1};
-    Pipe() { EXPECT_EQ(::pipe(fd), 0); }
-    ~Pipe()
-    {
-        for (int f : fd)
-            if (f >= 0)
-                ::close(f);
-    }
-    void send(char c) const { (void)!::write(fd[1], &c, 1); }
-    char receive() const
-    {
-        char c = 0;
-        return ::read(fd[0], &c, 1) == 1 ? c : 0;
-    }
-};
-
 // The other copy of the program: a process of its own on the same folder
 // that, once released, runs its saves and says whether it had to wait for
 // this copy ('w') and whether they were saved ('s') or refused ('f').
@@ -186,10 +169,10 @@ public:
             return;
         dbf::setWaitHook([this](const QString &what) {
             if (!what.isEmpty())
-                m_told.send('w');
+                m_told.send("w");
         });
-        m_go.receive();
-        m_told.send(saves() ? 's' : 'f');
+        m_go.receiveOne();
+        m_told.send(saves() ? "s" : "f");
         ::_exit(0);
     }
     ~OtherCopy() { finish(); }
@@ -197,8 +180,8 @@ public:
     // Lets the saves go and returns once they wait or have ended.
     char release()
     {
-        m_go.send('g');
-        m_first = m_told.receive();
+        m_go.send("g");
+        m_first = m_told.receiveOne();
         return m_first;
     }
     // Whether the saves were saved, once they have ended.
@@ -207,7 +190,7 @@ public:
         if (m_pid > 0) {
             m_last = m_first;
             while (m_last == 'w')
-                m_last = m_told.receive();
+                m_last = m_told.receiveOne();
             int status = 0;
             EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -323,18 +306,18 @@ TEST_F(TwoCopies, TheMergeLeavesATableAnotherCopyHasOpenForTheNextStart)
     ASSERT_GE(child, 0);
     if (child == 0) {
         tables::LAYOUTS held;
-        opened.send(held.STATUS().isEmpty() ? '1' : '0');
-        done.receive();
+        opened.send(held.STATUS().isEmpty() ? "1" : "0");
+        done.receiveOne();
         ::_exit(0);
     }
-    ASSERT_EQ(opened.receive(), '1');
+    ASSERT_EQ(opened.receiveOne(), '1');
     EXPECT_TRUE(app::runStartupMerge(data.path()));
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Another copy of Pellandrovick has your layouts open"))
         << texts[0].toStdString();
     EXPECT_TRUE(texts[0].contains("the merge will be tried again at the next start"));
     EXPECT_TRUE(QFile::exists(dataFile("xlayout.dbf")));
-    done.send('x');
+    done.send("x");
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
 
@@ -391,11 +374,11 @@ TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
     ASSERT_GE(child, 0);
     if (child == 0) {
         dbf::FolderHold hold;
-        holding.send(hold.take(dir.path()) ? '1' : '0');
-        done.receive();
+        holding.send(hold.take(dir.path()) ? "1" : "0");
+        done.receiveOne();
         ::_exit(0);
     }
-    ASSERT_EQ(holding.receive(), '1');
+    ASSERT_EQ(holding.receiveOne(), '1');
     QStringList seen;
     dbf::WaitHook shown = dbf::setWaitHook({});
     ASSERT_TRUE(shown);
@@ -405,11 +388,11 @@ TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
         seen << shell->statusBar()->currentMessage() + " | "
                     + (cursor && cursor->shape() == Qt::WaitCursor ? "waiting" : "normal");
         if (!what.isEmpty())
-            done.send('x'); // the other copy finishes now
+            done.send("x"); // the other copy finishes now
     });
     EXPECT_TRUE(save("Saved after a wait", "wait", 100));
     dbf::setWaitHook(shown);
-    done.send('x'); // in case it was not waited for
+    done.send("x"); // in case it was not waited for
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(seen.size(), 2) << seen.join('\n').toStdString();

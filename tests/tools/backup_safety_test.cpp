@@ -4,6 +4,8 @@
 // as a mixture, and failures say why.
 #include "tests/tools/backup_fixture.h"
 
+#include "tests/support/pipe.h"
+
 #include "platform/dbf/dbserver.h"
 #include "tables/layouts.h"
 
@@ -20,6 +22,7 @@ using namespace pv::tools;
 using namespace backupfx;
 using pv::dbf::DBSERVER;
 using pv::dbf::FILESPEC;
+using pvtest::Pipe;
 
 namespace {
 
@@ -70,35 +73,6 @@ void writeFile(const QString &path, const QByteArray &data)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
-
-// A pipe a forked child reports through.
-struct Pipe
-{
-    int fd[2]{-1, -1};
-    Pipe() { EXPECT_EQ(::pipe(fd), 0); }
-    ~Pipe()
-    {
-        for (int f : fd)
-            if (f >= 0)
-                ::close(f);
-    }
-    void send(const QByteArray &b) const { (void)!::write(fd[1], b.constData(), size_t(b.size())); }
-    QByteArray receiveAll()
-    {
-        ::close(fd[1]);
-        fd[1] = -1;
-        QByteArray out;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
-            out.append(buf, n);
-        return out;
-    }
-    char receiveOne() const
-    {
-        char c = 0;
-        return ::read(fd[0], &c, 1) == 1 ? c : 0;
-    }
-};
 
 } // namespace
 
