@@ -161,6 +161,19 @@ TEST_F(Backup, AStockFormatFileWithoutVersionOrUnreadableIsKept)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write("this is not a table");
          }, "WARNING!!! | FORMATS file could not be verified, and was not restored."},
+        // Those that open and have FVER but do not read whole are skipped alike.
+        {"a damaged record", [&] {
+             QByteArray b = formats;
+             const int header = int(b.at(8) & 0xff) | int(b.at(9) & 0xff) << 8;
+             b[header] = 'X';
+             QFile f(otherFile("formats.dbf"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(b);
+         }, "WARNING!!! | FORMATS file could not be verified, and was not restored."},
+        {"of another kind", [&] {
+             ASSERT_TRUE(pv::dbf::DBSERVER::CREATE(pv::dbf::FILESPEC(otherFile("formats.dbf")),
+                                                   {{"FOID", 'N', 4, 0}, {"FVER", 'C', 8, 0}}, true));
+         }, "WARNING!!! | FORMATS file could not be verified, and was not restored."},
     };
     for (const Case &c : cases) {
         c.make();
