@@ -79,7 +79,7 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
     // The rest of a backup cut short earlier goes first: the folder then
     // holds one whole set, and no journal names the staged copies.
     dbf::finishJournal(target);
-    dbf::discardLeftovers(target);
+    dbf::discardLeftovers(target, backupSet());
     std::vector<dbf::JournalOp> ops;
     auto discardStaged = [&] {
         for (const QString &name : names)
