@@ -1,5 +1,7 @@
 #include "app/startup_merge.h"
 
+#include "app/leftovers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -399,7 +401,7 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     if (!finishJournal(f))
         return true;
     // No journal names them now: what a replace or a restore cut short left.
-    pv::dbf::discardLeftovers(f);
+    discardDataFolderLeftovers(f);
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         for (const QString &name : {olf(m->user), olt(m->user), dbf(m->user), dbt(m->user)})
             f.discard(name + kStaged);

@@ -1,6 +1,7 @@
 #include "seating/setupfiles.h"
 
 #include "platform/dbf/fileio.h"
+#include "platform/dbf/filejournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,16 +27,35 @@ QString systemReason()
     return errno != 0 ? dbf::io::systemError() : QStringLiteral("the system gave no reason");
 }
 
+QString scratchName(const QString &name)
+{
+    return QFileInfo(name).completeBaseName() + QStringLiteral(".pvscratch.dbf");
+}
+
 } // namespace
+
+void discardSetupScratch(const QString &folder)
+{
+    const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
+    const QString seating = findIn(dir, QStringLiteral("seating.dbf"));
+    if (dbf::io::heldOpen(seating))
+        return;
+    QStringList scratch;
+    for (const QString &name : {kOpeningCopy, kSavedCopy, QStringLiteral("seating.dbf")}) {
+        scratch << scratchName(name);
+        QFile::remove(findIn(dir, scratchName(name)));
+    }
+    dbf::discardLeftovers(dbf::FileFolder(dir.path()),
+                          scratch + QStringList{kOpeningCopy, kSavedCopy, QStringLiteral("tseat.ntx")},
+                          QFileInfo(seating).fileName());
+}
 
 SeatingSetupFiles::SeatingSetupFiles(const QString &folder, SetupStepHook hook)
     : m_folder(folder.isEmpty() ? QDir::currentPath() : folder), m_hook(std::move(hook))
 {
     const QDir dir(m_folder);
     m_path = findIn(dir, QStringLiteral("seating.dbf"));
-    // Scratch files of an interrupted run are of no use to anyone.
-    for (const QString &entry : dir.entryList({QStringLiteral("*.pvscratch.dbf")}, QDir::Files))
-        QFile::remove(dir.filePath(entry));
+    discardSetupScratch(m_folder);
     if (!QFileInfo::exists(m_path))
         SEATING::CREATETABLE(pv::dbf::FILESPEC(m_path));
     openTable();
@@ -78,7 +98,7 @@ bool SeatingSetupFiles::openTable()
 
 QString SeatingSetupFiles::scratchPath(const QString &name) const
 {
-    return QDir(m_folder).filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".pvscratch.dbf"));
+    return QDir(m_folder).filePath(scratchName(name));
 }
 
 bool SeatingSetupFiles::refused(const QString &what)

@@ -19,6 +19,11 @@ namespace pv::seating {
 inline const QString kOpeningCopy = QStringLiteral("seatsave.dbf");
 inline const QString kSavedCopy = QStringLiteral("seathold.dbf");
 
+// Removes what a theater setup cut short left in the folder (empty: the data
+// folder): its scratch tables and the new files of its copies. Nothing goes
+// while a setup holds the seating table, as it may still need them.
+void discardSetupScratch(const QString &folder = {});
+
 // Called with a short description before each file step ("replace
 // seathold.dbf"); returning false makes that step fail. Tests throw from it
 // to stop dead, as a crash would.

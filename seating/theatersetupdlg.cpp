@@ -131,27 +131,28 @@ void DLGTHEATER::addBlock()
     QString theater;
     if (t.GOBOTTOM() && !t.EOF_())
         theater = t.THEATER().trimmed();
-    if (!t.APPEND()) {
+    // The block reaches the file whole at the commit, or not at all: a kill
+    // or a full disk midway never leaves a blank one.
+    bool added = t.LOCKAPPEND() && t.APPEND();
+    if (added) {
+        t.setTHEATER(theater.isEmpty() ? QStringLiteral("New Theater") : theater);
+        t.setODDEVENALL(QStringLiteral("B"));
+        t.setFIRSTROW(QStringLiteral("A"));
+        t.setLASTROW(QStringLiteral("A"));
+        added = t.COMMIT();
+    }
+    const QString why = t.STATUS();
+    t.UNLOCKAPPEND();
+    if (!added) {
+        m_model->reload();
         gui::WARNINGBOX(this, QStringLiteral("Add Block"),
-                        QStringLiteral("No block could be added to the seating table: %1").arg(t.STATUS()));
+                        QStringLiteral("No block could be added to the seating table: %1").arg(why));
         return;
     }
     LCHANGE = true;
-    t.setTHEATER(theater.isEmpty() ? QStringLiteral("New Theater") : theater);
-    t.setODDEVENALL(QStringLiteral("B"));
-    t.setFIRSTROW(QStringLiteral("A"));
-    t.setLASTROW(QStringLiteral("A"));
-    const bool written = t.COMMIT();
-    const QString why = t.STATUS();
-    if (!written)
-        t.dropChanges(); // the block stays blank rather than filled at a later write
-    const int added = t.RECNO();
+    const int record = t.RECNO();
     m_model->reload();
-    if (!written)
-        gui::WARNINGBOX(this, QStringLiteral("Add Block"),
-                        QStringLiteral("The new block could not be written whole to the seating table: %1").arg(why));
-    const int row = m_model->rowOf(added);
-    m_grid->setCurrentIndex(m_model->index(row, ColTheater));
+    m_grid->setCurrentIndex(m_model->index(m_model->rowOf(record), ColTheater));
     m_grid->setFocus();
 }
 
@@ -167,11 +168,16 @@ void DLGTHEATER::deleteBlock()
         != gui::Reply::Ok)
         return;
     SEATING &t = m_files->table();
-    const bool deleted = t.GOTO(record) && t.RECNO() == record && t.DELETE() && t.PACK();
+    const bool deleted = t.GOTO(record) && t.RECNO() == record && t.DELETE();
     const QString why = t.STATUS();
-    if (!deleted)
+    if (deleted) {
+        LCHANGE = true;
+        // Marked deleted the block is gone; a pack that fails only leaves
+        // its bytes in the file until the next one.
+        t.PACK();
+    } else {
         t.dropChanges(); // a deletion mark not written now must not be written later
-    LCHANGE = true;
+    }
     m_model->reload();
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), ColTheater));

@@ -49,24 +49,24 @@ enum class FormatsCheck { Compatible, Incompatible, Unreadable };
 
 FormatsCheck checkFormats(const QString &path)
 {
-    dbf::DBSERVER t(dbf::FILESPEC(path), true, true);
-    if (!t.STATUS().isEmpty())
-        return FormatsCheck::Unreadable;
-    const bool has = t.FIELDPOS(QStringLiteral("FVER")) > 0;
-    t.CLOSE();
-    return has ? FormatsCheck::Compatible : FormatsCheck::Incompatible;
+    {
+        dbf::DBSERVER t(dbf::FILESPEC(path), true, true);
+        if (!t.STATUS().isEmpty())
+            return FormatsCheck::Unreadable;
+        if (t.FIELDPOS(QStringLiteral("FVER")) <= 0)
+            return FormatsCheck::Incompatible;
+    }
+    // A damaged one is skipped alone, as one that does not open is.
+    return tableFault(path, TableKind::Formats).isEmpty() ? FormatsCheck::Compatible : FormatsCheck::Unreadable;
 }
 
-// Why the chosen folder's tables may not replace the user's, or empty. The
-// stock formats are looked at only when they are to be restored.
-QString setFault(const QString &folder, bool withFormats)
+// Why the chosen folder's layouts and seating may not replace the user's, or
+// empty; the stock formats are judged on their own.
+QString setFault(const QString &folder)
 {
-    const std::pair<const char *, TableKind> tables[] = {{"formats.dbf", TableKind::Formats},
-                                                         {"layout.dbf", TableKind::Layouts},
+    const std::pair<const char *, TableKind> tables[] = {{"layout.dbf", TableKind::Layouts},
                                                          {"seating.dbf", TableKind::Seating}};
     for (const auto &[name, kind] : tables) {
-        if (kind == TableKind::Formats && !withFormats)
-            continue;
         const QString fault = tableFault(inFolder(folder, QString::fromLatin1(name)), kind);
         if (!fault.isEmpty())
             return fault;
@@ -82,7 +82,7 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
     // The rest of a backup cut short earlier goes first: the folder then
     // holds one whole set, and no journal names the staged copies.
     dbf::finishJournal(target);
-    dbf::discardLeftovers(target);
+    dbf::discardLeftovers(target, backupSet());
     std::vector<dbf::JournalOp> ops;
     auto discardStaged = [&] {
         for (const QString &name : names)
@@ -322,7 +322,7 @@ bool GETDATAFILES(const BackupContext &c)
     }
     const FormatsCheck formats = checkFormats(inFolder(folder, backupSet().at(0)));
     // Every table is read whole before anything of the user's is touched.
-    if (const QString fault = setFault(folder, formats == FormatsCheck::Compatible); !fault.isEmpty()) {
+    if (const QString fault = setFault(folder); !fault.isEmpty()) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning,
                         QStringLiteral("Restore FAILED! The backup can not be used: %1. ").arg(fault) + kUnchanged);

@@ -582,12 +582,7 @@ bool DbTable::flush()
     }
     const qint64 at = qint64(m_headerLen) + qint64(m_recno - 1) * m_recLen;
     if (m_appendPending) {
-        // Past the count the record is nobody's until the count takes it
-        // in, and the count goes to disk only after the record.
-        QByteArray rec = m_rec;
-        rec.append('\x1a');
-        if (!writeAt(m_fd, rec.constData(), rec.size(), at) || ::fsync(m_fd) != 0
-            || !writeHeaderCount(quint32(m_recno))) {
+        if (!writeAppended(m_recno, m_rec, true)) {
             fail(QStringLiteral("Cannot append to %1%2").arg(path, reason()));
             return flushFailed(stored);
         }
@@ -637,6 +632,40 @@ bool DbTable::writeHeaderCount(quint32 count)
     return writeAt(m_fd, b.constData() + 1, 7, 1);
 }
 
+// Past the count a record is nobody's, but a reader that reads up to the end
+// mark shows whatever stands before it. So the record goes in marked deleted,
+// with the end mark behind it; then the count takes it in (synced after the
+// record when asked), and only then is the mark lifted. A kill at any point
+// leaves nothing that a reader of either kind shows; a failure puts back the
+// old count, size and end mark.
+bool DbTable::writeAppended(int recno, const QByteArray &record, bool sync)
+{
+    const qint64 at = qint64(m_headerLen) + qint64(recno - 1) * m_recLen;
+    QByteArray rec = record;
+    const char flag = rec[0];
+    rec[0] = '*';
+    rec.append('\x1a');
+    bool counted = false;
+    if (writeAt(m_fd, rec.constData(), rec.size(), at) && (!sync || ::fsync(m_fd) == 0)) {
+        counted = writeHeaderCount(quint32(recno));
+        if (counted && writeAt(m_fd, &flag, 1, at))
+            return true;
+    }
+    const int why = errno;
+    // Straight to the file: these bytes lie within its old size, so a full
+    // disk does not stop them. Should they fail all the same, the record
+    // stays marked deleted, which no reader shows.
+    QByteArray count(8, '\0');
+    stampHeader(count, quint32(recno - 1));
+    const char end = '\x1a';
+    if ((!counted || ::pwrite(m_fd, count.constData() + 4, 4, 4) == 4) && ::pwrite(m_fd, &end, 1, at) == 1
+        && ::ftruncate(m_fd, at + 1) != 0) {
+        // the end mark is back; a longer file loses nothing
+    }
+    errno = why;
+    return false;
+}
+
 bool DbTable::append()
 {
     status.clear();
@@ -665,10 +694,7 @@ bool DbTable::append()
     quint32 counted = 0;
     readCount(&counted);
     const int count = int(qMin<quint32>(counted, INT_MAX - 2));
-    QByteArray rec = blankRecord();
-    rec.append('\x1a');
-    const bool ok = writeAt(m_fd, rec.constData(), rec.size(), qint64(m_headerLen) + qint64(count) * m_recLen)
-                    && writeHeaderCount(quint32(count + 1));
+    const bool ok = writeAppended(count + 1, blankRecord(), false);
     const int why = ok ? 0 : errno; // a full disk, most often
     if (shared)
         setLock(m_fd, F_UNLCK, kAppendByte, 1);

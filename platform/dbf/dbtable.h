@@ -122,6 +122,9 @@ private:
     void releaseMemoRuns(const std::vector<MemoRun> &runs);
     bool flushFailed(const MemoRun &stored);
     bool writeHeaderCount(quint32 count);
+    // Puts record in the file as record recno, one past the count, and takes
+    // it into the count; all or nothing.
+    bool writeAppended(int recno, const QByteArray &record, bool sync);
     bool readCount(quint32 *count) const;
     bool reopenAfterReplace();
     bool rebuildIndexes();

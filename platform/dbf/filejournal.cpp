@@ -3,11 +3,11 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/ntx.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -298,23 +298,48 @@ bool finishJournal(const FileFolder &f)
     return runJournal(f, *ops) != JournalResult::Failed;
 }
 
-void discardLeftovers(const FileFolder &f)
+namespace {
+
+// Whether name is what a run cut short leaves of own: own followed by the
+// suffix the program gives a copy of it.
+bool isLeftoverOf(const QString &name, const QString &own)
+{
+    if (name.size() <= own.size() || !name.startsWith(own, Qt::CaseInsensitive))
+        return false;
+    const QStringView rest = QStringView(name).mid(own.size());
+    if (own.endsWith(QLatin1String(".ntx"), Qt::CaseInsensitive))
+        return rest == QLatin1String(kIndexTemp);
+    if (rest == kStaged || rest == kPrevious)
+        return true;
+    // mkstemp's six characters
+    const QLatin1String temp(io::kReplaceTemp);
+    if (rest.size() != temp.size() + 6 || !rest.startsWith(temp))
+        return false;
+    for (const QChar c : rest.mid(temp.size()))
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+} // namespace
+
+void discardLeftovers(const FileFolder &f, const QStringList &names, const QString &heldBy)
 {
     if (f.exists(kJournal))
         return;
-    static const QRegularExpression leftover(
-        QStringLiteral("^(.+\\.(dbf|dbt))(%1|%2|%3[A-Za-z0-9]{6})$")
-            .arg(QRegularExpression::escape(kStaged), QRegularExpression::escape(kPrevious),
-                 QRegularExpression::escape(QString::fromLatin1(io::kReplaceTemp))),
-        QRegularExpression::CaseInsensitiveOption);
-    const QStringList names = QDir(f.dir()).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch())
-            continue;
-        if (io::heldOpen(io::withExt(f.path(m.captured(1)), QStringLiteral("dbf"))))
-            continue;
-        f.discard(name);
+    const QStringList entries = QDir(f.dir()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &own : names) {
+        std::optional<bool> held;
+        for (const QString &entry : entries) {
+            if (!isLeftoverOf(entry, own))
+                continue;
+            if (!held) {
+                const QString table = heldBy.isEmpty() ? io::withExt(f.path(own), QStringLiteral("dbf")) : f.path(heldBy);
+                held = io::heldOpen(table);
+            }
+            if (!*held)
+                f.discard(entry);
+        }
     }
     f.syncFolder();
 }

@@ -4,6 +4,7 @@
 // short by a failure or a crash is finished from the journal at the next
 // start, so a table is never left half replaced or with another table's memo.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -100,9 +101,12 @@ bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops);
 // Carries out a journal left by an interrupted run; true when there was
 // none or it was finished (or stopped by its check).
 bool finishJournal(const FileFolder &f);
-// Once no journal is left: removes the staged and old copies of tables and
-// the new files of a replace cut short, except those of a table that a
-// server has open (its run may still be going).
-void discardLeftovers(const FileFolder &f);
+// Once no journal is left: removes what a run cut short left of the named
+// files of the program's own: their staged and old copies and the new file
+// of a replace (for an index, its new file). Only these names count, in any
+// letter case; a user's file that merely looks alike stays. Nothing goes
+// while the table heldBy (empty: each file's own table) is open in a server,
+// as its run may still be going.
+void discardLeftovers(const FileFolder &f, const QStringList &names, const QString &heldBy = {});
 
 } // namespace pv::dbf

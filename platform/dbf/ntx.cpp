@@ -428,7 +428,7 @@ bool NtxIndex::save(QString *error) const
 
     // Written beside and renamed into place: a reader never sees half an
     // index. No sync: an index is rebuilt from its table whenever needed.
-    const QString tmp = path + QStringLiteral(".tmp");
+    const QString tmp = path + QLatin1String(kIndexTemp);
     QFile f(tmp);
     const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(header) == header.size()
                     && f.write(b.pages) == b.pages.size() && f.flush();

@@ -49,6 +49,9 @@ struct NtxEntry
     quint32 recno = 0;
 };
 
+// An index is written beside its file under this suffix, then renamed.
+inline constexpr char kIndexTemp[] = ".tmp";
+
 class NtxIndex
 {
 public:

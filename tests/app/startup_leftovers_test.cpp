@@ -5,6 +5,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filejournal.h"
+#include "seating/setupfiles.h"
 #include "tests/app/startup_merge_fixture.h"
 #include "tests/support/tempdata.h"
 
@@ -40,10 +41,31 @@ const Leftover kLeftovers[] = {
     {"formats.dbf.prv", true},      // the old copies a restore keeps
     {"layout.dbt.prv", true},
     {"seating.dbf.new", true},      // a restore's staged copy
+    {"LAYOUT.DBF.new", true},
+    {"sysset.dbf.~Ab12Cd", true},   // the printer settings
+    {"SEATLIST.DBF.~Qw3Er4", true}, // the seat list made anew
+    {"seatsave.dbf.~Qw3Er4", true}, // the theater setup's copies
+    {"seathold.dbf.~x9Y8z7", true},
+    {"nustru.dbt.~Ab12Cd", true},   // the start-up merge's scratch
+    {"temp.dbf.~Ab12Cd", true},
+    {"last5.ntx.tmp", true},        // an index cut short
+    {"tseat.ntx.tmp", true},
     {"layout.dbf.backup", false},   // the user's own
     {"notes.txt.prv", false},
     {"picture.bmp.~Ab12Cd", false},
+    {"customers.dbf.new", false},
+    {"notes.dbt.prv", false},
+    {"Budget.DBF.new", false},
+    {"budget.dbf.~Ab12Cd", false},
+    {"mylayout.dbf.new", false},
+    {"layout.dbf.~Ab12", false},    // not one of ours: too short
+    {"layout.dbf.tmp", false},
+    {"layout.dbf.new.old", false},
+    {"customers.ntx.tmp", false},
 };
+
+// The scratch tables a theater setup builds beside the seating table.
+const char *const kSetupScratch[] = {"seatsave.pvscratch.dbf", "seathold.pvscratch.dbf", "seating.pvscratch.dbf"};
 
 } // namespace
 
@@ -58,6 +80,63 @@ TEST(StartupLeftovers, ScratchOfAnInterruptedReplaceOrRestoreGoesAtTheNextStart)
     for (const Leftover &l : kLeftovers)
         EXPECT_EQ(QFile::exists(at(data.path(), l.name)), !l.goes) << l.name;
     EXPECT_EQ(layoutsIn(data.path()), layouts);
+}
+
+// A theater setup killed at any of its replacements leaves a scratch table;
+// the next start removes it, unless a setup holds the seating table then.
+TEST(StartupLeftovers, TheScratchOfATheaterSetupKilledMidwayGoesAtTheNextStart)
+{
+    struct Case
+    {
+        const char *killedAt; // the setup's step
+        const char *left;     // the scratch table it leaves
+    };
+    const Case cases[] = {
+        {"replace seatsave.dbf", "seatsave.pvscratch.dbf"},
+        {"replace seathold.dbf", "seathold.pvscratch.dbf"},
+        {"replace seating.dbf", "seating.pvscratch.dbf"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.killedAt);
+        pvtest::TempDataFolder data;
+        writeUser(data.path());
+        // The user's own tables that merely look like the setup's.
+        touch(at(data.path(), "mine.pvscratch.dbf"));
+        touch(at(data.path(), "customers.dbf.new"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            pv::seating::SeatingSetupFiles files(data.path(), [&](const QString &step) {
+                if (step == QLatin1String(c.killedAt))
+                    ::_exit(0);
+                return true;
+            });
+            files.writeCopy(pv::seating::kOpeningCopy);
+            files.writeCopy(pv::seating::kSavedCopy);
+            files.rollBackTo(pv::seating::kSavedCopy);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(QFile::exists(at(data.path(), c.left)));
+        const Snapshot seating = seatingIn(data.path());
+
+        {
+            // Another copy's theater setup, which holds the seating table,
+            // may still need it.
+            DBSERVER running(FILESPEC(at(data.path(), "seating.dbf")), false, false);
+            ASSERT_TRUE(running.STATUS().isEmpty()) << running.STATUS().toStdString();
+            EXPECT_TRUE(pv::app::runStartupMerge(data.path()));
+            EXPECT_TRUE(QFile::exists(at(data.path(), c.left)));
+        }
+        EXPECT_TRUE(pv::app::runStartupMerge(data.path()));
+        for (const char *scratch : kSetupScratch)
+            EXPECT_FALSE(QFile::exists(at(data.path(), scratch))) << scratch;
+        for (const char *mine : {"mine.pvscratch.dbf", "customers.dbf.new"})
+            EXPECT_TRUE(QFile::exists(at(data.path(), mine))) << mine;
+        EXPECT_EQ(seatingIn(data.path()), seating);
+    }
 }
 
 TEST(StartupLeftovers, ScratchStaysWhileAJournalNeedsItOrItsTableIsOpen)

@@ -76,10 +76,14 @@ std::vector<Stored> recordsNamed(const QString &name)
     return out;
 }
 
+// The records a reader shows. A new record cut short between the count and
+// lifting its deletion mark is counted but shown by no reader.
 int recordCount()
 {
     tables::LAYOUTS f(QVariant(), QVariant(true), QVariant(true));
-    const int n = f.RECCOUNT();
+    int n = 0;
+    for (f.GOTOP(); !f.EOF_(); f.SKIP())
+        ++n;
     f.CLOSE();
     return n;
 }

@@ -23,7 +23,13 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/dbfread.h"
 #include "tests/support/filelimit.h"
 #include "tests/support/tempdata.h"
 
@@ -529,47 +535,152 @@ TEST_F(TheaterSetup, ACopyOrRollBackThatCannotBeWrittenSaysWhy)
     }
 }
 
-TEST_F(TheaterSetup, ABlockThatCannotBeWrittenWholeIsNotFinishedLater)
+// Theater/section of every block the file holds, sorted.
+QStringList blocksIn(const QString &folder)
 {
+    OpenArgs at;
+    at.file = QDir(folder).filePath(QStringLiteral("seating.dbf"));
+    SEATING t(at);
+    if (!t.STATUS().isEmpty())
+        return {"cannot open"};
+    QStringList stored;
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+        stored << t.THEATER().trimmed() + "/" + t.SECTION().trimmed();
+    stored.sort();
+    return stored;
+}
+
+const QStringList kOpeningBlocks{"Grand/Balcony", "Grand/Stalls"};
+
+// A block added or deleted in full, or not at all; only what reached the
+// table counts as a change, so Return asks to save only then.
+TEST_F(TheaterSetup, AnAddOrDeleteThatCannotBeWrittenChangesNothingAndIsNoChange)
+{
+    // The writes of an undisturbed Add Block and Delete Block.
+    int addWrites = 0, deleteWrites = 0;
+    replies = {Reply::Ok};
+    run([&](DLGTHEATER &dlg) {
+        int *counter = &addWrites;
+        pv::dbf::setWriteHook([&] { return ++*counter > 0; });
+        dlg.PUSHBUTTON1->click();
+        counter = &deleteWrites;
+        dlg.PUSHBUTTON2->click();
+        pv::dbf::setWriteHook({});
+        dlg.LCHANGE = false;
+        dlg.PUSHBUTTON6->click();
+    });
+    ASSERT_GT(addWrites, 0);
+    ASSERT_GE(deleteWrites, 2) << "the deletion mark, then the pack";
+
     struct Case
     {
+        std::string what;
         QPushButton *DLGTHEATER::*button;
-        int writesAllowed; // Add Block's blank record goes in; its fields do not
-        const char *caption;
-        QList<Reply> replies; // the delete question's, then Return's: save
-        QStringList stored;   // theater/section of every record once saved
+        int writesAllowed;
+        const char *warning; // caption of the one warning, or none
+        bool changed;
+        QStringList stored;
     };
-    const Case cases[] = {
-        {&DLGTHEATER::PUSHBUTTON1, 2, "Add Block", {Reply::Yes}, {"/", "Grand/Balcony", "Grand/Stalls"}},
-        {&DLGTHEATER::PUSHBUTTON2, 0, "Delete Block", {Reply::Ok, Reply::Yes}, {"Grand/Balcony", "Grand/Stalls"}},
-    };
+    std::vector<Case> cases;
+    for (int n = 0; n < addWrites; ++n)
+        cases.push_back({"add, disk full from write " + std::to_string(n), &DLGTHEATER::PUSHBUTTON1, n, "Add Block",
+                         false, kOpeningBlocks});
+    cases.push_back({"delete, no deletion mark written", &DLGTHEATER::PUSHBUTTON2, 0, "Delete Block", false,
+                     kOpeningBlocks});
+    // Marked deleted the block is gone, packed or not.
+    cases.push_back({"delete, the pack not written", &DLGTHEATER::PUSHBUTTON2, 1, nullptr, true, {"Grand/Balcony"}});
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.caption);
+        SCOPED_TRACE(c.what);
         SetUp();
         asked.clear();
-        replies = c.replies;
+        replies = {Reply::Ok, Reply::Yes}; // the delete question's, then Return's: save
+        bool changed = false;
         run([&](DLGTHEATER &dlg) {
+            SeatingGridModel *m = dlg.grid()->gridModel();
+            dlg.grid()->setCurrentIndex(m->index(m->rowOf(1), ColSection)); // Stalls
             int writes = 0;
             pv::dbf::setWriteHook([&] { return ++writes <= c.writesAllowed; });
             (dlg.*c.button)->click();
             pv::dbf::setWriteHook({});
+            changed = dlg.LCHANGE;
+            EXPECT_EQ(m->rowCount(), c.stored.size());
             dlg.PUSHBUTTON6->click();
         });
+        EXPECT_EQ(changed, c.changed);
         QStringList warned;
         for (const Question &q : asked)
-            if (q.caption == c.caption)
-                warned << q.text;
-        ASSERT_EQ(warned.size(), 1) << captions().join(" | ").toStdString();
-        EXPECT_TRUE(warned[0].contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << warned[0].toStdString();
-        OpenArgs at;
-        at.file = data.file("seating.dbf");
-        SEATING t(at);
-        QStringList stored;
-        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-            stored << t.THEATER().trimmed() + "/" + t.SECTION().trimmed();
-        stored.sort();
-        EXPECT_EQ(stored, c.stored);
+            if (q.caption == "Add Block" || q.caption == "Delete Block")
+                warned << q.caption + ": " + q.text;
+        if (c.warning) {
+            ASSERT_EQ(warned.size(), 1) << captions().join(" | ").toStdString();
+            EXPECT_TRUE(warned[0].startsWith(c.warning)) << warned[0].toStdString();
+            EXPECT_TRUE(warned[0].contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << warned[0].toStdString();
+        } else {
+            EXPECT_TRUE(warned.isEmpty()) << warned.join(" | ").toStdString();
+        }
+        EXPECT_EQ(captions().contains("Changes have been made and not saved: Save changes before Returning?"),
+                  c.changed)
+            << captions().join(" | ").toStdString();
+        EXPECT_EQ(blocksIn(data.path()), c.stored);
     }
+}
+
+// Killed at any write, Add Block leaves the table as it was or with the
+// whole new block, to the engine and to a reader that reads up to the
+// end-of-file mark alike; never a blank block.
+TEST_F(TheaterSetup, AddBlockKilledAtAnyWriteLeavesNoBlankBlock)
+{
+    int writes = 0;
+    run([&](DLGTHEATER &dlg) {
+        pv::dbf::setWriteHook([&] { return ++writes > 0; });
+        dlg.PUSHBUTTON1->click();
+        pv::dbf::setWriteHook({});
+        replies = {Reply::No};
+        dlg.PUSHBUTTON6->click();
+    });
+    ASSERT_GT(writes, 0);
+    const QStringList added{"Grand/", "Grand/Balcony", "Grand/Stalls"};
+    bool sawOld = false, sawNew = false;
+    for (int kill = 0; kill <= writes; ++kill) {
+        SCOPED_TRACE("killed before write " + std::to_string(kill));
+        SetUp();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            run([&](DLGTHEATER &dlg) {
+                int seen = 0;
+                pv::dbf::setWriteHook([&] {
+                    if (seen++ == kill)
+                        ::_exit(0);
+                    return true;
+                });
+                dlg.PUSHBUTTON1->click();
+                ::_exit(3);
+            });
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), kill == writes ? 3 : 0);
+
+        const QStringList stored = blocksIn(data.path());
+        EXPECT_TRUE(stored == kOpeningBlocks || stored == added) << stored.join(", ").toStdString();
+        sawOld = sawOld || stored == kOpeningBlocks;
+        sawNew = sawNew || stored == added;
+        const QString table = data.file("seating.dbf");
+        QStringList independent = pvtest::readWithDbfread(table, {"THEATER", "SECTION"});
+        independent.sort();
+        EXPECT_EQ(independent, stored);
+        if (stored == added) {
+            OpenArgs at;
+            at.file = table;
+            SEATING t(at);
+            ASSERT_TRUE(t.GOTO(3));
+            EXPECT_EQ(t.FIRSTROW().trimmed() + t.LASTROW().trimmed() + t.ODDEVENALL().trimmed(), "AAB");
+        }
+    }
+    EXPECT_TRUE(sawOld && sawNew);
 }
 
 TEST_F(TheaterSetup, AButtonEndsAnInvalidEditBeforeItActs)

@@ -124,10 +124,6 @@ TEST_F(Backup, ADamagedOrMismatchedBackupIsRefusedAndNothingChanges)
         {"seating.dbf of another kind", [&] {
              writeFile(otherFile("seating.dbf"), bytes(dataFile("formats.dbf")));
          }, "seating.dbf is not a seating table: it has no field THEATER"},
-        {"formats.dbf of another kind", [&] {
-             const QString path = otherFile("formats.dbf");
-             ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(path), {{"FOID", 'N', 4, 0}, {"FVER", 'C', 8, 0}}, true));
-         }, "formats.dbf is not a stock-format table: its field FOID is not text"},
     };
     for (const Case &c : cases) {
         for (const QString &name : backupSet()) {

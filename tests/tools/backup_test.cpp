@@ -46,6 +46,36 @@ TEST_F(Backup, RoundTripRestoresEveryFileByteForByte)
         EXPECT_FALSE(f.endsWith(".new") || f.endsWith(".prv") || f == "merge.jnl") << f.toStdString();
 }
 
+// A backup cut short leaves its staged copies in the chosen folder; the next
+// backup clears them by the set's own names. The user's files there stay,
+// however much they look alike.
+TEST_F(Backup, ABackupClearsOnlyTheLeftoversOfItsOwnFiles)
+{
+    chosen = other.path();
+    struct Leftover
+    {
+        const char *name;
+        bool goes;
+    };
+    const Leftover leftovers[] = {
+        {"layout.dbf.new", true},     {"LAYOUT.DBT.new", true},        {"formats.dbf.~Ab12Cd", true},
+        {"seating.dbf.prv", true},    {"customers.dbf.new", false},    {"notes.dbt.prv", false},
+        {"Budget.DBF.new", false},    {"budget.dbf.~Ab12Cd", false},   {"sysset.dbf.~Ab12Cd", false},
+        {"SEATLIST.DBF.new", false},  {"layout.dbf.backup", false},
+    };
+    for (const Leftover &l : leftovers) {
+        QFile f(otherFile(l.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left over");
+    }
+    EXPECT_TRUE(SAVEDATAFILES(context()));
+    EXPECT_EQ(texts, QStringList{"Backup is complete | Data files have been copied."});
+    for (const Leftover &l : leftovers)
+        EXPECT_EQ(QFile::exists(otherFile(l.name)), !l.goes) << l.name;
+    for (const QString &name : backupSet())
+        EXPECT_EQ(bytes(otherFile(name)), bytes(dataFile(name))) << name.toStdString();
+}
+
 TEST_F(Backup, TheDataFolderItselfIsRefusedWhateverItsSpelling)
 {
     QDir(data.path()).mkdir("backup");
@@ -160,6 +190,19 @@ TEST_F(Backup, AStockFormatFileWithoutVersionOrUnreadableIsKept)
              QFile f(otherFile("formats.dbf"));
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write("this is not a table");
+         }, "WARNING!!! | FORMATS file could not be verified, and was not restored."},
+        // Those that open and have FVER but do not read whole are skipped alike.
+        {"a damaged record", [&] {
+             QByteArray b = formats;
+             const int header = int(b.at(8) & 0xff) | int(b.at(9) & 0xff) << 8;
+             b[header] = 'X';
+             QFile f(otherFile("formats.dbf"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(b);
+         }, "WARNING!!! | FORMATS file could not be verified, and was not restored."},
+        {"of another kind", [&] {
+             ASSERT_TRUE(pv::dbf::DBSERVER::CREATE(pv::dbf::FILESPEC(otherFile("formats.dbf")),
+                                                   {{"FOID", 'N', 4, 0}, {"FVER", 'C', 8, 0}}, true));
          }, "WARNING!!! | FORMATS file could not be verified, and was not restored."},
     };
     for (const Case &c : cases) {
