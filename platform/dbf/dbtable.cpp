@@ -658,10 +658,10 @@ bool DbTable::writeAppended(int recno, const QByteArray &record, bool sync)
     QByteArray count(8, '\0');
     stampHeader(count, quint32(recno - 1));
     const char end = '\x1a';
-    if ((!counted || ::pwrite(m_fd, count.constData() + 4, 4, 4) == 4) && ::pwrite(m_fd, &end, 1, at) == 1
-        && ::ftruncate(m_fd, at + 1) != 0) {
-        // the end mark is back; a longer file loses nothing
-    }
+    const bool countBack = !counted || ::pwrite(m_fd, count.constData() + 4, 4, 4) == 4;
+    // Once the end mark is back, a file left longer loses nothing.
+    if (countBack && ::pwrite(m_fd, &end, 1, at) == 1)
+        (void)!::ftruncate(m_fd, at + 1);
     errno = why;
     return false;
 }
