@@ -1,7 +1,9 @@
 #include "drawing/fonts.h"
 
+#include "platform/dbf/dbserver.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/msgbox.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -138,9 +140,20 @@ QString FONTSELECT(const QString &desc, QWidget *owner)
     const FontDesc d = FontDesc::parse(desc);
     LogFont lf = d.toLogFont(pv::gui::SCREEN_DPI);
     const QColor colour(d.red & 0xFF, d.green & 0xFF, d.blue & 0xFF);
-    const std::optional<FontChoice> choice = runFontDialog(lf, colour, owner);
-    if (!choice)
-        return desc;
+    std::optional<FontChoice> choice;
+    for (;;) {
+        choice = runFontDialog(lf, colour, owner);
+        if (!choice)
+            return desc;
+        // A face name stored with "?" in it would find no font when read back.
+        const QString bad = dbf::unstorableNamed(choice->face);
+        if (bad.isEmpty())
+            break;
+        gui::WARNINGBOX(owner, QStringLiteral("Font cannot be stored"),
+                        QStringLiteral("The layout file cannot hold these characters of the font name \"%1\": %2.\n"
+                                       "Please choose another font.")
+                            .arg(choice->face, bad));
+    }
     // The dialog answers with the face that draws the stored one ("Liberation
     // Sans" for "Arial"); the layout keeps the name it was written with.
     QString face = choice->face;

@@ -6,6 +6,8 @@
 #include "designer/tickets.h"
 #include "platform/gui/commands.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -17,6 +19,19 @@
 #include <memory>
 
 namespace pvtest {
+
+// Types text into a widget as a keyboard layout of its script would: one key
+// per character, whatever the character (QTest's key clicks know ASCII only).
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const char32_t u : text.toUcs4()) {
+        const QString c = QString::fromUcs4(&u, 1);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 // The action of a context menu (popups searched too) that calls a method.
 inline QAction *findAction(QMenu &menu, const QByteArray &method)
