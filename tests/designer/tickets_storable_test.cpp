@@ -252,3 +252,131 @@ TEST_F(Storable, AFontWhoseNameTheFileCannotHoldIsRefusedForNumbersSeatsAndTexts
         }
     }
 }
+
+TEST_F(Storable, AChosenOrDroppedPictureWhosePathTheFileCannotHoldIsCopiedOrRefused)
+{
+    const int n = slotOf(layout::ObjectKind::Picture);
+    ASSERT_GT(n, 0);
+    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    ASSERT_NE(control, nullptr);
+    const QDir assets(data.file("assets"));
+
+    struct Case
+    {
+        QString file;
+        QStringList named; // empty: the path is stored as it is
+        QString copiedAs;  // in the picture folder, when the copy is taken
+    };
+    const Case cases[] = {
+        {picture(data.file(kForeign + ".bmp"), Qt::red), kForeignNamed, QStringLiteral("Lódz _ _ __.bmp")},
+        {picture(data.file("Pictures/użytkownik/club.bmp"), Qt::green), {"ż"}, QStringLiteral("club.bmp")},
+        {picture(data.file(kWestern + ".bmp"), Qt::blue), {}, {}},
+    };
+    for (const Case &c : cases) {
+        for (const bool dropped : {false, true}) {
+            for (const gui::Reply reply : {gui::Reply::No, gui::Reply::Yes}) {
+                if (c.named.isEmpty() && reply == gui::Reply::No)
+                    continue; // nothing is asked
+                SCOPED_TRACE(c.file.toStdString() + (dropped ? " dropped" : " chosen")
+                             + (reply == gui::Reply::Yes ? ", copy taken" : ", copy declined"));
+                // Each round starts from the sample's own picture.
+                ASSERT_FALSE(control->setFILENAME(data.file("assets/sample.bmp")).isEmpty());
+                t->ALAYOUT.slot(n).text = control->FILENAME();
+                const QString before = control->FILENAME();
+                const QStringList inAssets = assets.entryList(QDir::Files);
+                const QByteArray files = layoutFiles();
+                boxes.clear();
+                pictureReply = reply;
+                t->LCHANGE = false;
+                if (dropped) {
+                    drop(QPoint(370, 60), c.file);
+                } else {
+                    t->OSELIMAGE = control;
+                    gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return c.file; });
+                    t->SELECTIMAGE();
+                }
+                expectNamed(QStringLiteral("Picture name cannot be stored"), c.named);
+                if (reply == gui::Reply::No) {
+                    EXPECT_EQ(control->FILENAME(), before);
+                    EXPECT_FALSE(t->LCHANGE);
+                    EXPECT_EQ(assets.entryList(QDir::Files), inAssets) << "nothing copied";
+                    EXPECT_EQ(layoutFiles(), files) << "nothing written";
+                    save();
+                    EXPECT_EQ(stored(n).second, before) << "the picture keeps its file";
+                    continue;
+                }
+                const QString expected = c.named.isEmpty() ? c.file : assets.filePath(c.copiedAs);
+                EXPECT_EQ(control->FILENAME(), expected);
+                EXPECT_EQ(fileBytes(expected), fileBytes(c.file));
+                EXPECT_TRUE(t->LCHANGE);
+                if (!c.named.isEmpty())
+                    for (const gui::BoxRequest &b : boxes)
+                        EXPECT_TRUE(b.text.contains(c.copiedAs)) << "the copy's name is said";
+                save();
+                const QString back = stored(n).second;
+                EXPECT_EQ(back, expected) << "read back whole";
+                EXPECT_EQ(fileBytes(back), fileBytes(c.file)) << "and the link holds";
+            }
+        }
+    }
+    // Taken twice, the same picture is copied once.
+    EXPECT_EQ(assets.entryList({"Lódz*", "club*"}, QDir::Files).size(), 2);
+}
+
+namespace {
+
+// A user whose home folder is named in another script: the data folder's own
+// path cannot be stored, its picture folder's can, as seen from the data folder.
+struct StorableUnderForeignFolder : Storable
+{
+    StorableUnderForeignFolder() : Storable(QStringLiteral("użytkownik/tickets")) {}
+};
+
+} // namespace
+
+TEST_F(StorableUnderForeignFolder, PicturesOfThePictureFolderAreStoredFromTheDataFolder)
+{
+    const int n = slotOf(layout::ObjectKind::Picture);
+    ASSERT_GT(n, 0);
+    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    ASSERT_NE(control, nullptr);
+
+    // As loaded (the sample names its picture without a folder), as chosen
+    // in the picture folder and as dropped from the graphics manager.
+    const QString chosen = picture(data.file("assets/chosen.bmp"), Qt::red);
+    const QString dropped = picture(data.file("assets/dropped.bmp"), Qt::blue);
+    struct Case
+    {
+        const char *how;
+        std::function<void()> give;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"loaded", [] {}, QStringLiteral("assets/sample.bmp")},
+        {"chosen",
+         [&] {
+             t->OSELIMAGE = control;
+             gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return chosen; });
+             t->SELECTIMAGE();
+         },
+         QStringLiteral("assets/chosen.bmp")},
+        {"dropped", [&] { drop(QPoint(370, 60), dropped); }, QStringLiteral("assets/dropped.bmp")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        boxes.clear();
+        c.give();
+        EXPECT_TRUE(boxes.empty()) << "nothing to ask";
+        save();
+        EXPECT_EQ(stored(n).second, c.stored);
+        EXPECT_TRUE(QFileInfo(data.file(c.stored)).isFile());
+    }
+    // Opened again, the picture is there.
+    t->LCHANGE = false;
+    t->close();
+    t = host.openSampleRaffle();
+    ASSERT_NE(t, nullptr);
+    auto *again = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(slotOf(layout::ObjectKind::Picture)).control.data());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->IMAGEWIDTH(), 24);
+}
