@@ -444,13 +444,7 @@ TEST_F(CardDesigner, CardTextsTheLayoutFileCannotHoldAreRefusedWhileTheStubTextK
     const QString head = number.descriptor.head();
     int asked = 0;
     {
-        drawing::ScopedFontAnswerer fonts([&](const gui::LogFont &, QColor) -> std::optional<drawing::FontChoice> {
-            if (asked++ > 0)
-                return std::nullopt;
-            drawing::FontChoice c;
-            c.face = foreign;
-            return c;
-        });
+        drawing::ScopedFontAnswerer fonts(pvtest::faceThenCancel(foreign, asked));
         a->OSELEDIT = number.control;
         a->NUMFONT();
     }

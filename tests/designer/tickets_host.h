@@ -4,6 +4,7 @@
 #include "designer/designerhost.h"
 #include "designer/modes.h"
 #include "designer/tickets.h"
+#include "drawing/fonts.h"
 #include "platform/gui/commands.h"
 
 #include <QApplication>
@@ -31,6 +32,20 @@ inline void typeText(QWidget *widget, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
         QApplication::sendEvent(widget, &release);
     }
+}
+
+// A font dialog answered with a face, then cancelled each time it is shown
+// again; asked counts the showings.
+inline pv::drawing::FontAnswerer faceThenCancel(const QString &face, int &asked)
+{
+    return [face, &asked](const pv::gui::LogFont &, QColor) -> std::optional<pv::drawing::FontChoice> {
+        if (asked++ > 0)
+            return std::nullopt;
+        pv::drawing::FontChoice c;
+        c.face = face;
+        c.pointSizeTenths = 140;
+        return c;
+    };
 }
 
 // The action of a context menu (popups searched too) that calls a method.

@@ -77,6 +77,14 @@ struct Storable : ::testing::Test
         return 0;
     }
 
+    // The control of the first object of a kind, and its slot.
+    template <typename Control>
+    Control *first(layout::ObjectKind kind, int &n) const
+    {
+        n = slotOf(kind);
+        return n > 0 ? qobject_cast<Control *>(t->ALAYOUT.slot(n).control.data()) : nullptr;
+    }
+
     QByteArray layoutFiles() const { return fileBytes(data.file("layout.dbf")) + fileBytes(data.file("layout.dbt")); }
 
     // Saves under the layout's own name, answering the overwrite question.
@@ -141,9 +149,8 @@ struct Storable : ::testing::Test
 
 TEST_F(Storable, TypedOrPastedTextOfATextFieldIsRefusedNamingWhatTheFileCannotHold)
 {
-    const int n = slotOf(layout::ObjectKind::Text);
-    ASSERT_GT(n, 0);
-    auto *control = qobject_cast<drawing::DECONTROL *>(t->ALAYOUT.slot(n).control.data());
+    int n = 0;
+    auto *control = first<drawing::DECONTROL>(layout::ObjectKind::Text, n);
     ASSERT_NE(control, nullptr);
 
     struct Case
@@ -228,14 +235,7 @@ TEST_F(Storable, AFontWhoseNameTheFileCannotHoldIsRefusedForNumbersSeatsAndTexts
             boxes.clear();
             int asked = 0;
             // The chosen face, and when refused, Cancel in the dialog shown again.
-            drawing::ScopedFontAnswerer fonts([&](const gui::LogFont &, QColor) -> std::optional<drawing::FontChoice> {
-                if (asked++ > 0)
-                    return std::nullopt;
-                drawing::FontChoice c;
-                c.face = face;
-                c.pointSizeTenths = 140;
-                return c;
-            });
+            drawing::ScopedFontAnswerer fonts(pvtest::faceThenCancel(face, asked));
             t->OSELEDIT = t->ALAYOUT.slot(n).control;
             t->NUMFONT();
             expectNamed(QStringLiteral("Font cannot be stored"), named);
@@ -255,9 +255,8 @@ TEST_F(Storable, AFontWhoseNameTheFileCannotHoldIsRefusedForNumbersSeatsAndTexts
 
 TEST_F(Storable, AChosenOrDroppedPictureWhosePathTheFileCannotHoldIsCopiedOrRefused)
 {
-    const int n = slotOf(layout::ObjectKind::Picture);
-    ASSERT_GT(n, 0);
-    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    int n = 0;
+    auto *control = first<drawing::ACONTROL>(layout::ObjectKind::Picture, n);
     ASSERT_NE(control, nullptr);
     const QDir assets(data.file("assets"));
 
@@ -336,9 +335,8 @@ struct StorableUnderForeignFolder : Storable
 
 TEST_F(StorableUnderForeignFolder, PicturesOfThePictureFolderAreStoredFromTheDataFolder)
 {
-    const int n = slotOf(layout::ObjectKind::Picture);
-    ASSERT_GT(n, 0);
-    auto *control = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(n).control.data());
+    int n = 0;
+    auto *control = first<drawing::ACONTROL>(layout::ObjectKind::Picture, n);
     ASSERT_NE(control, nullptr);
 
     // As loaded (the sample names its picture without a folder), as chosen
