@@ -220,7 +220,9 @@ void DesignerWindow::SELECTIMAGE()
     gui::FileDialogRequest r;
     r.owner = this;
     r.caption = QStringLiteral("Image files");
-    r.initialName = QFileInfo(current).isFile() ? current : drawing::pictureFolder() + QStringLiteral("/");
+    // A name kept from the data folder still opens the dialog in its folder.
+    r.initialName = QFileInfo(current).isFile() ? QFileInfo(current).absoluteFilePath()
+                                                : drawing::pictureFolder() + QStringLiteral("/");
     if (kindOf(c) == ControlKind::FrameImage)
         r.filters = {{QStringLiteral("*.BMP"), QStringLiteral("*.BMP")}, {QStringLiteral("All files"), QStringLiteral("*.*")}};
     else

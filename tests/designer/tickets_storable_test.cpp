@@ -343,6 +343,7 @@ TEST_F(StorableUnderForeignFolder, PicturesOfThePictureFolderAreStoredFromTheDat
     // in the picture folder and as dropped from the graphics manager.
     const QString chosen = picture(data.file("assets/chosen.bmp"), Qt::red);
     const QString dropped = picture(data.file("assets/dropped.bmp"), Qt::blue);
+    QString dialogStartedAt;
     struct Case
     {
         const char *how;
@@ -354,8 +355,12 @@ TEST_F(StorableUnderForeignFolder, PicturesOfThePictureFolderAreStoredFromTheDat
         {"chosen",
          [&] {
              t->OSELIMAGE = control;
-             gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return chosen; });
+             gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &r) {
+                 dialogStartedAt = r.initialName;
+                 return chosen;
+             });
              t->SELECTIMAGE();
+             EXPECT_EQ(dialogStartedAt, data.file("assets/sample.bmp")) << "the dialog opens in the picture's folder";
          },
          QStringLiteral("assets/chosen.bmp")},
         {"dropped", [&] { drop(QPoint(370, 60), dropped); }, QStringLiteral("assets/dropped.bmp")},
