@@ -283,6 +283,11 @@ public:
     // A file dropped at a canvas point: a picture object there takes it.
     // True when a picture's file was replaced.
     bool DROP(QPoint canvasPoint, const QStringList &files);
+    // Every file a picture object is given (chosen, dropped, scanned) comes
+    // here: refused, said why, when it cannot be shown or when the layout
+    // file cannot hold its name and the user declines a copy that it can.
+    // unrotated: the picture starts unturned. True when the object took it.
+    bool takePictureFile(QWidget *picture, const QString &file, bool unrotated);
 
     // The frame of the commands that change the selected field: LCHANGE is
     // put back when the selection has no slot; the field's box is repainted.

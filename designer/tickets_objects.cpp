@@ -17,6 +17,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/drawcontext.h"
 #include "platform/gui/system.h"
+#include "platform/image/picture.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -219,7 +220,9 @@ void DesignerWindow::SELECTIMAGE()
     gui::FileDialogRequest r;
     r.owner = this;
     r.caption = QStringLiteral("Image files");
-    r.initialName = QFileInfo(current).isFile() ? current : drawing::pictureFolder() + QStringLiteral("/");
+    // A name kept from the data folder still opens the dialog in its folder.
+    r.initialName = QFileInfo(current).isFile() ? QFileInfo(current).absoluteFilePath()
+                                                : drawing::pictureFolder() + QStringLiteral("/");
     if (kindOf(c) == ControlKind::FrameImage)
         r.filters = {{QStringLiteral("*.BMP"), QStringLiteral("*.BMP")}, {QStringLiteral("All files"), QStringLiteral("*.*")}};
     else
@@ -228,16 +231,38 @@ void DesignerWindow::SELECTIMAGE()
     const QString chosen = gui::OPENDIALOG(r).trimmed();
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
-    // A frame image says itself why it refuses a file.
-    if (kindOf(c) == ControlKind::Picture && drawing::refuseUnusablePicture(this, chosen))
-        return;
+    takePictureFile(c, chosen, true);
+}
+
+bool DesignerWindow::takePictureFile(QWidget *picture, const QString &file, bool unrotated)
+{
+    auto *c = qobject_cast<drawing::PictureControl *>(picture);
+    const int n = __GETLAYOUTBYOBJECT(c);
+    if (!c || n == 0)
+        return false;
+    if (kindOf(c) == ControlKind::Picture) {
+        if (drawing::refuseUnusablePicture(this, file))
+            return false;
+    } else if (image::whyUnreadable(file) != image::Unreadable::None) {
+        c->setFILENAME(file); // a frame image says itself why it refuses a file
+        return false;
+    }
+    const QString name = drawing::pictureNameToStore(this, file);
+    if (name.isEmpty())
+        return false;
     auto &s = ALAYOUT.slot(n);
-    s.descriptor.setPictureRotation(0);
-    c->setROTATION(0);
-    if (!c->setFILENAME(chosen).isEmpty())
+    if (unrotated) {
+        s.descriptor.setPictureRotation(0);
+        c->setROTATION(0);
+    }
+    if (!c->setFILENAME(name).isEmpty()) {
         s.text = c->FILENAME();
+        c->setProperty("pvWantedFile", c->FILENAME());
+    }
+    // A file the control could not use still counts as a change.
     LCHANGE = true;
     canvasWidget()->update(c->geometry());
+    return true;
 }
 
 void DesignerWindow::IMAGESTRETCH()
@@ -370,17 +395,11 @@ bool DesignerWindow::DROP(QPoint canvasPoint, const QStringList &files)
 {
     QWidget *target = pictureSeenAt(canvasPoint);
     bool replaced = false;
-    if (auto *c = qobject_cast<drawing::PictureControl *>(target)) {
+    if (target) {
         gui::BEEP();
         const QString file = files.isEmpty() ? QString() : files.first();
-        if (!file.isEmpty() && QFileInfo(file).isFile()
-            && !(kindOf(c) == ControlKind::Picture && drawing::refuseUnusablePicture(this, file))) {
-            if (!c->setFILENAME(file).isEmpty())
-                c->setProperty("pvWantedFile", c->FILENAME());
-            LCHANGE = true;
-            canvasWidget()->update(c->geometry());
-            replaced = true;
-        }
+        // The drop keeps the picture's place, size, fit and turn.
+        replaced = !file.isEmpty() && QFileInfo(file).isFile() && takePictureFile(target, file, false);
     }
     __DISABLEIMAGES();
     return replaced;

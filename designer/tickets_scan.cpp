@@ -26,10 +26,7 @@ void DesignerWindow::SCANNEW()
     const QString target = QDir(folder).filePath(name);
     if (name.isEmpty() || !QFileInfo::exists(target) || !c)
         return;
-    if (!c->setFILENAME(target).isEmpty())
-        ALAYOUT.slot(n).text = c->FILENAME();
-    LCHANGE = true;
-    canvasWidget()->update(c->geometry());
+    takePictureFile(c, target, false);
 }
 
 } // namespace pv::designer

@@ -1,7 +1,9 @@
 #include "drawing/fonts.h"
 
+#include "platform/dbf/dbserver.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/msgbox.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -138,14 +140,26 @@ QString FONTSELECT(const QString &desc, QWidget *owner)
     const FontDesc d = FontDesc::parse(desc);
     LogFont lf = d.toLogFont(pv::gui::SCREEN_DPI);
     const QColor colour(d.red & 0xFF, d.green & 0xFF, d.blue & 0xFF);
-    const std::optional<FontChoice> choice = runFontDialog(lf, colour, owner);
-    if (!choice)
-        return desc;
-    // The dialog answers with the face that draws the stored one ("Liberation
-    // Sans" for "Arial"); the layout keeps the name it was written with.
-    QString face = choice->face;
-    if (d.hasFace() && face.compare(pv::gui::resolveFace(d.face), Qt::CaseInsensitive) == 0)
-        face = d.face.trimmed();
+    std::optional<FontChoice> choice;
+    QString face;
+    for (;;) {
+        choice = runFontDialog(lf, colour, owner);
+        if (!choice)
+            return desc;
+        // The dialog answers with the face that draws the stored one ("Liberation
+        // Sans" for "Arial"); the layout keeps the name it was written with.
+        face = choice->face;
+        if (d.hasFace() && face.compare(pv::gui::resolveFace(d.face), Qt::CaseInsensitive) == 0)
+            face = d.face.trimmed();
+        // A face name stored with "?" in it would find no font when read back.
+        const QString bad = dbf::unstorableNamed(face);
+        if (bad.isEmpty())
+            break;
+        gui::WARNINGBOX(owner, QStringLiteral("Font cannot be stored"),
+                        QStringLiteral("The layout file cannot hold these characters of the font name \"%1\": %2.\n"
+                                       "Please choose another font.")
+                            .arg(face, bad));
+    }
     return fontStringFromChoice(choice->pointSizeTenths, choice->weight, choice->italic, choice->underline,
                                 face, choice->colour.red(), choice->colour.green(), choice->colour.blue());
 }

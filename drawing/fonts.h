@@ -35,7 +35,8 @@ const QStringList &AFONTS();
 bool _FILLAFONTS();
 
 // The font dialog on a description: a new point-size form string on OK,
-// the given string unchanged on Cancel.
+// the given string unchanged on Cancel. A face whose name the layout file
+// cannot hold is refused with its characters named, and the dialog shown again.
 QString FONTSELECT(const QString &desc, QWidget *owner);
 
 // What the font dialog answers.

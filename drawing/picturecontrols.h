@@ -26,6 +26,20 @@ QString findPictureFile(const QString &name, const QString &dataFolder = {});
 // a warning box owned by owner and returns true; false for a usable file.
 bool refuseUnusablePicture(QWidget *owner, const QString &file);
 
+// How a layout can store the name of the picture file at path: the path
+// itself, or its path from the data folder when only that can be stored
+// (a data folder under a home folder named in another script); empty when
+// neither can.
+QString storablePictureName(const QString &path, const QString &dataFolder = {});
+// A file name like name that the layout file can hold: letters with accents
+// the code page lacks lose them ("ż" gives "z"), other characters become "_".
+QString storableFileName(const QString &name);
+// The name a layout is to store for a picture file the user gave it. When
+// the layout file cannot hold the file's path, names the characters and
+// offers to copy the file into the picture folder under a name it can hold;
+// empty when the user declines or the copy fails.
+QString pictureNameToStore(QWidget *owner, const QString &file);
+
 class PictureControl : public gui::EventWidget, public ZoomSource
 {
     Q_OBJECT
@@ -56,6 +70,8 @@ protected:
     // The rectangle the picture takes in the control's client area.
     QRect pictureRect() const;
     void accept(const QString &file, QImage image);
+    // The name setFILENAME keeps for name, found where findPictureFile looked.
+    static QString nameToKeep(const QString &name, const QString &found);
 
 private:
     int m_id;

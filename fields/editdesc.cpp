@@ -1,5 +1,8 @@
 #include "fields/editdesc.h"
 
+#include "platform/dbf/dbserver.h"
+#include "platform/gui/msgbox.h"
+
 namespace pv::fields {
 
 EDITDESC1::EDITDESC1(QWidget *owner, const QString &text) : gui::Dialog(owner), CTEXT(text)
@@ -28,12 +31,36 @@ void EDITDESC1::BUTTONCLICK(gui::ControlEvent &event)
 {
     const QString name = event.NAME().toUpper();
     if (name == QLatin1String("PUSHBUTTON1")) {
+        const QString typed = MULTILINEEDIT1->toPlainText().trimmed();
+        // The layout file would keep "?" in their place: the text stays here
+        // to be mended.
+        if (const QString bad = dbf::unstorableNamed(typed); !bad.isEmpty()) {
+            gui::WARNINGBOX(this, QStringLiteral("Text cannot be stored"),
+                            QStringLiteral("The layout file cannot hold these characters of the text: %1.\n"
+                                           "Please type the text without them.")
+                                .arg(bad));
+            selectFirstUnstorable();
+            return;
+        }
         // Layout files keep line breaks as CR LF.
-        CTEXT = MULTILINEEDIT1->toPlainText().trimmed().replace(u'\n', QLatin1String("\r\n"));
+        CTEXT = QString(typed).replace(u'\n', QLatin1String("\r\n"));
         ENDDIALOG(1);
     } else if (name == QLatin1String("PUSHBUTTON2")) {
         ENDDIALOG(0);
     }
+}
+
+void EDITDESC1::selectFirstUnstorable()
+{
+    const QString text = MULTILINEEDIT1->toPlainText();
+    const QString first = dbf::unstorable(text).value(0);
+    QTextCursor cursor = MULTILINEEDIT1->textCursor();
+    if (const qsizetype at = text.indexOf(first); !first.isEmpty() && at >= 0) {
+        cursor.setPosition(int(at));
+        cursor.setPosition(int(at + first.size()), QTextCursor::KeepAnchor);
+        MULTILINEEDIT1->setTextCursor(cursor);
+    }
+    MULTILINEEDIT1->setFocus();
 }
 
 } // namespace pv::fields

@@ -1,5 +1,7 @@
 #include "fields/scanning.h"
 
+#include "drawing/picturecontrols.h"
+#include "platform/dbf/dbserver.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/system.h"
@@ -59,19 +61,31 @@ QString SCANSAVE(QWidget *owner, const QImage &picture, const QString &pictureFo
     request.initialName = QStringLiteral("*.BMP");
     request.filters = {{QStringLiteral("BMP pictures"), QStringLiteral("*.BMP")}};
     request.folder = pictureFolder;
-    const QString chosen = gui::SAVEASDIALOG(request);
-    if (chosen.isEmpty())
-        return {};
-    // Only the name counts: the picture always goes to the picture folder.
-    QString name = QFileInfo(chosen).fileName().trimmed();
-    while (name.endsWith(u'.'))
-        name.chop(1);
-    if (name.isEmpty())
-        return {};
-    // Pictures are found by their extension: one saved without it would
-    // never be listed or offered again.
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QLatin1String(".bmp");
+    QString name;
+    for (;;) {
+        const QString chosen = gui::SAVEASDIALOG(request);
+        if (chosen.isEmpty())
+            return {};
+        // Only the name counts: the picture always goes to the picture folder.
+        name = QFileInfo(chosen).fileName().trimmed();
+        while (name.endsWith(u'.'))
+            name.chop(1);
+        if (name.isEmpty())
+            return {};
+        // Pictures are found by their extension: one saved without it would
+        // never be listed or offered again.
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QLatin1String(".bmp");
+        // A layout would keep the name with "?" in it and lose the picture.
+        const QString bad = dbf::unstorableNamed(name);
+        if (bad.isEmpty())
+            break;
+        gui::WARNINGBOX(owner, QStringLiteral("Name cannot be stored"),
+                        QStringLiteral("The layout file cannot hold these characters of the picture's name: %1.\n"
+                                       "Please choose a name without them.")
+                            .arg(bad));
+        request.initialName = drawing::storableFileName(name);
+    }
     QDir().mkpath(pictureFolder);
     const QString target = QDir(pictureFolder).filePath(name);
     if (QFileInfo::exists(target)

@@ -19,7 +19,8 @@ void showScanError(QWidget *owner, int code);
 
 // Asks for a file name and writes the picture there in the picture folder
 // as BMP data, whatever the extension and whichever folder the dialog
-// showed. An existing picture is replaced only when the user agrees.
+// showed. An existing picture is replaced only when the user agrees; a
+// name the layout file cannot hold is refused and asked for again.
 // Returns the bare name written, or empty when nothing was written.
 QString SCANSAVE(QWidget *owner, const QImage &picture, const QString &pictureFolder);
 

@@ -76,19 +76,13 @@ static void askForName(QWidget *dialog, QLineEdit *name)
 // "?" in their place, and two such names could not be told apart.
 static bool refuseUnstorable(QWidget *dialog, QLineEdit *edit, const QString &name)
 {
-    const QStringList bad = dbf::unstorable(name);
+    const QString bad = dbf::unstorableNamed(name);
     if (bad.isEmpty())
         return false;
-    QStringList shown;
-    for (const QString &c : bad)
-        if (const char32_t u = c.toUcs4().value(0); QChar::isPrint(u))
-            shown << u'"' + c + u'"';
-        else
-            shown << QStringLiteral("U+%1").arg(quint32(u), 4, 16, QChar(u'0')).toUpper();
     gui::WARNINGBOX(dialog, QStringLiteral("Name cannot be stored"),
                     QStringLiteral("The layout file cannot hold these characters of the name: %1.\n"
                                    "Please type the name without them.")
-                        .arg(shown.join(QStringLiteral(", "))));
+                        .arg(bad));
     edit->setFocus();
     return true;
 }

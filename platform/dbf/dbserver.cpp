@@ -174,6 +174,23 @@ QStringList unstorable(const QString &text)
     return out;
 }
 
+QString unstorableNamed(const QString &text)
+{
+    // A pasted paragraph of another script would fill the screen.
+    constexpr int kShown = 12;
+    const QStringList bad = unstorable(text);
+    QStringList shown;
+    for (const QString &c : bad.mid(0, kShown))
+        if (const char32_t u = c.toUcs4().value(0); QChar::isPrint(u))
+            shown << u'"' + c + u'"';
+        else
+            shown << QStringLiteral("U+%1").arg(quint32(u), 4, 16, QChar(u'0')).toUpper();
+    QString named = shown.join(QStringLiteral(", "));
+    if (bad.size() > kShown)
+        named += QStringLiteral(" and %1 more").arg(bad.size() - kShown);
+    return named;
+}
+
 bool SetExclusive() { return g_exclusive; }
 
 bool SetExclusive(bool exclusive)

@@ -144,6 +144,10 @@ QString asStored(const QString &text, int width);
 // The characters of text, each once and in order, that a text field cannot
 // hold: those outside the tables' code page, and NUL.
 QStringList unstorable(const QString &text);
+// Those characters named for a message ("\"Ł\", \"→\"", U+XXXX for one that
+// does not print, the first dozen and how many more); empty when text can
+// be stored whole.
+QString unstorableNamed(const QString &text);
 
 // For fault tests: called before each write the engine makes to a file;
 // returning false fails that write as a full disk would. Empty: no hook.

@@ -6,6 +6,12 @@
 #include "platform/print/printingdevice.h"
 #include "printing/auprintdlg.h"
 #include "drawing/fieldcontrols.h"
+#include "drawing/fonts.h"
+#include "drawing/richblock.h"
+#include "fields/editdesc.h"
+#include "layout/savelayoutdlg.h"
+#include "platform/rtf/rtf.h"
+#include "tables/layouts.h"
 #include "layout/selectlayoutdlg.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/dialog.h"
@@ -19,6 +25,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -422,4 +429,74 @@ TEST_F(CardDesigner, SelectModePaintsBackgroundPicturesBackgroundModeDoesNot)
         for (int x = area.left(); x <= area.right(); x += 7)
             plain += background.pixel(x, y) != qRgb(255, 255, 255) && background.pixel(x, y) != qRgb(242, 242, 242);
     EXPECT_LT(plain, inked / 4);
+}
+
+TEST_F(CardDesigner, CardTextsTheLayoutFileCannotHoldAreRefusedWhileTheStubTextKeepsThemAll)
+{
+    const QString foreign = QStringLiteral("Łódź → ★ 名前");
+    AUCTION *a = openRecent("AU44", kBucket);
+    ASSERT_NE(a, nullptr);
+    a->EDITLAYOUT();
+    boxes.clear();
+
+    // The number field's font, chosen from faces named in another script.
+    auto &number = a->ALAYOUT.slot(a->__GETFIRSTNOLAYOUT());
+    const QString head = number.descriptor.head();
+    int asked = 0;
+    {
+        drawing::ScopedFontAnswerer fonts(pvtest::faceThenCancel(foreign, asked));
+        a->OSELEDIT = number.control;
+        a->NUMFONT();
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(number.descriptor.head(), head);
+
+    // A rotatable text typed on the card.
+    a->OADPOINT = QPoint(100, 100);
+    const int text = a->__GETOPENLAYOUTNO();
+    a->ADDDESC90();
+    a->OSELEDIT = a->ALAYOUT.slot(text).control;
+    {
+        gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+            auto &dlg = dynamic_cast<fields::EDITDESC1 &>(d);
+            dlg.MULTILINEEDIT1->setPlainText(foreign);
+            dlg.PUSHBUTTON1->click();
+            dlg.PUSHBUTTON2->click();
+        });
+        a->DESCEDIT();
+    }
+    EXPECT_EQ(a->ALAYOUT.slot(text).text, u"TEXT");
+    QStringList captions;
+    for (const gui::BoxRequest &b : boxes) {
+        captions << b.caption;
+        EXPECT_TRUE(b.text.contains(u"\"★\"")) << b.text.toStdString();
+    }
+    EXPECT_EQ(captions, (QStringList{"Font cannot be stored", "Text cannot be stored"}));
+
+    // The stub text is rich text: its RTF keeps every character.
+    a->EDITFORM();
+    auto *stub = qobject_cast<drawing::MULTIRICH *>(a->__GETFIRSTSTUBTEXTOBJECT());
+    ASSERT_NE(stub, nullptr);
+    stub->setFocus();
+    a->OSELEDIT = stub;
+    stub->selectAll();
+    pvtest::typeText(stub, foreign);
+    {
+        gui::ScopedDialogRunner runner([](gui::Dialog &d) {
+            auto &s = static_cast<layout::SAVELAYOUT &>(d);
+            s.SINGLELINEEDIT1->setText(QStringLiteral("Every script"));
+            s.PUSHBUTTON1->click();
+        });
+        ASSERT_TRUE(a->SAVE());
+    }
+    const int n = a->__GETLAYOUTBYOBJECT(stub);
+    ASSERT_GT(n, 0);
+    tables::LAYOUTS f(QVariant(), QVariant(true), QVariant(true));
+    f.GOTOP();
+    f.LOCATE([&] { return f.FOID().toString().trimmed() == u"AU44" && f.LODE().toString().trimmed() == u"Every script"; });
+    ASSERT_FALSE(f.EOF_());
+    QTextDocument doc;
+    ASSERT_TRUE(rtf::read(f.OT(n).toString(), doc).ok);
+    f.CLOSE();
+    EXPECT_EQ(doc.toPlainText(), foreign);
 }

@@ -4,8 +4,11 @@
 #include "designer/designerhost.h"
 #include "designer/modes.h"
 #include "designer/tickets.h"
+#include "drawing/fonts.h"
 #include "platform/gui/commands.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -17,6 +20,33 @@
 #include <memory>
 
 namespace pvtest {
+
+// Types text into a widget as a keyboard layout of its script would: one key
+// per character, whatever the character (QTest's key clicks know ASCII only).
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const char32_t u : text.toUcs4()) {
+        const QString c = QString::fromUcs4(&u, 1);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// A font dialog answered with a face, then cancelled each time it is shown
+// again; asked counts the showings.
+inline pv::drawing::FontAnswerer faceThenCancel(const QString &face, int &asked)
+{
+    return [face, &asked](const pv::gui::LogFont &, QColor) -> std::optional<pv::drawing::FontChoice> {
+        if (asked++ > 0)
+            return std::nullopt;
+        pv::drawing::FontChoice c;
+        c.face = face;
+        c.pointSizeTenths = 140;
+        return c;
+    };
+}
 
 // The action of a context menu (popups searched too) that calls a method.
 inline QAction *findAction(QMenu &menu, const QByteArray &method)

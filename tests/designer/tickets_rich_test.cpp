@@ -17,6 +17,8 @@
 #include "platform/rtf/rtf.h"
 #include "tables/layouts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -191,6 +193,38 @@ TEST_F(Blocks, TypedAndBoldedWordIsSavedAsRtfWithItsFaceName)
     EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
     at.setPosition(2);
     EXPECT_EQ(at.charFormat().fontWeight(), QFont::Normal);
+}
+
+TEST_F(Blocks, AnyCharacterTypedOrPastedIntoABlockIsSavedAndReadBackWhole)
+{
+    // The block's RTF spells what the code page lacks as \u escapes.
+    const QString text = QStringLiteral("Łódź → ★ 名前, użytkownik é € œ 🎉");
+    for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "typed");
+        const QString name = pasted ? QStringLiteral("Pasted scripts") : QStringLiteral("Typed scripts");
+        const int n = addBlock(QPoint(100, 100));
+        MULTIRICH *b = edit(n);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(text);
+            t->PASTE();
+        } else {
+            pvtest::typeText(b, text);
+        }
+        ASSERT_EQ(b->toPlainText(), text);
+        boxes.clear();
+        ASSERT_TRUE(saveAs(name));
+        EXPECT_EQ(boxes, QStringList()) << "nothing to refuse";
+
+        const QString rtf = storedText("T401", name, n);
+        QTextDocument doc;
+        ASSERT_TRUE(rtf::read(rtf, doc).ok) << rtf.toStdString();
+        EXPECT_EQ(doc.toPlainText(), text);
+        t->close();
+        t = open(name);
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(blockIn(n), nullptr);
+        EXPECT_EQ(blockIn(n)->toPlainText(), text);
+    }
 }
 
 TEST_F(Blocks, ToolbarFontCommandsActOnTheSelectionOnly)

@@ -146,3 +146,52 @@ TEST_F(Scan, WithoutAScannerTheUserIsTold)
     EXPECT_EQ(boxes, QStringList{"Unable to open Datasource"});
     EXPECT_EQ(qobject_cast<drawing::ACONTROL *>(control)->FILENAME(), before);
 }
+
+TEST_F(Scan, AScanNameTheLayoutFileCannotHoldIsAskedForAgain)
+{
+    auto *control = selectPicture();
+    ASSERT_NE(control, nullptr);
+    const int n = pictureSlot();
+    QFile dbf(data.file("layout.dbf")), dbt(data.file("layout.dbt"));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly) && dbt.open(QIODevice::ReadOnly));
+    const QByteArray files = dbf.readAll() + dbt.readAll();
+    dbf.close();
+    dbt.close();
+
+    // Typed one after another: each refused name brings the dialog back,
+    // offering the name without what the layout file cannot hold.
+    struct Case
+    {
+        QString typed;
+        QStringList named; // empty: taken
+        QString offeredNext;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("Łódź → ★ 名前.bmp"), {"Ł", "ź", "→", "★", "名", "前"}, QStringLiteral("Lódz _ _ __.bmp")},
+        {QStringLiteral("użytkownik.bmp"), {"ż"}, QStringLiteral("uzytkownik.bmp")},
+        {QStringLiteral("é € œ.bmp"), {}, {}},
+    };
+    QStringList offered;
+    size_t call = 0;
+    gui::ScopedFileAnswerer names([&](const gui::FileDialogRequest &r) {
+        offered << r.initialName;
+        return call < cases.size() ? data.file("Documents/" + cases[call++].typed) : QString();
+    });
+    t->LCHANGE = false;
+    t->SCANNEW();
+    ASSERT_EQ(call, cases.size());
+    ASSERT_EQ(boxes.size(), 2u) << boxes.join(';').toStdString();
+    for (size_t i = 0; i + 1 < cases.size(); ++i) {
+        for (const QString &c : cases[i].named)
+            EXPECT_TRUE(boxes[int(i)].contains(u'"' + c + u'"')) << c.toStdString() << " in " << boxes[int(i)].toStdString();
+        EXPECT_EQ(offered[int(i) + 1], cases[i].offeredNext);
+        EXPECT_FALSE(QFile::exists(QDir(data.file("assets")).filePath(cases[i].typed)));
+    }
+    const QString saved = QDir(data.file("assets")).filePath(QStringLiteral("é € œ.bmp"));
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(control->FILENAME(), saved);
+    EXPECT_EQ(t->ALAYOUT.slot(n).text, saved);
+    EXPECT_TRUE(t->LCHANGE);
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly) && dbt.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dbf.readAll() + dbt.readAll(), files) << "the layout is written only when saved";
+}

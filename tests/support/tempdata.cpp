@@ -37,17 +37,19 @@ static void copyTree(const QString &from, const QString &to)
     }
 }
 
-TempDataFolder::TempDataFolder(bool withDelivered)
+TempDataFolder::TempDataFolder(bool withDelivered, const QString &name)
+    : m_path(name.isEmpty() ? m_dir.path() : m_dir.filePath(name))
 {
+    QDir().mkpath(m_path);
     if (withDelivered)
-        copyTree(deliveredDir(), m_dir.path());
+        copyTree(deliveredDir(), m_path);
 }
 
 void TempDataFolder::enter()
 {
     if (m_previousCwd.isEmpty())
         m_previousCwd = QDir::currentPath();
-    QDir::setCurrent(m_dir.path());
+    QDir::setCurrent(m_path);
 }
 
 TempDataFolder::~TempDataFolder()

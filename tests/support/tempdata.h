@@ -1,4 +1,5 @@
 #pragma once
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -6,17 +7,19 @@ namespace pvtest {
 
 // A temporary data folder for one test. With withDelivered, it is filled
 // with the tables generated at build time, as a new user's folder would be.
+// With a name, the data folder is a folder of that name in the temporary one.
 class TempDataFolder
 {
 public:
-    explicit TempDataFolder(bool withDelivered = false);
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &name) const { return m_dir.filePath(name); }
+    explicit TempDataFolder(bool withDelivered = false, const QString &name = {});
+    QString path() const { return m_path; }
+    QString file(const QString &name) const { return QDir(m_path).filePath(name); }
     // Makes the folder the process's working folder until destruction.
     void enter();
 
 private:
     QTemporaryDir m_dir;
+    QString m_path;
     QString m_previousCwd;
 public:
     ~TempDataFolder();
