@@ -3,9 +3,12 @@
 #include "platform/gui/dialog.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QPushButton>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace pv::gui {
 
@@ -55,49 +58,28 @@ QMessageBox::Icon toIcon(Icon i)
     return QMessageBox::NoIcon;
 }
 
-// Qt sizes a box to its text, leaving too little room for the title bar's
-// buttons: a short text under a long caption loses the caption's middle.
-// Qt sizes it anew on every layout request, so it is widened after each.
-class Box : public QMessageBox
+std::unique_ptr<QMessageBox> makeMessageBox(const BoxRequest &r)
 {
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        const bool handled = QMessageBox::event(event);
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::LayoutRequest:
-        case QEvent::StyleChange:
-        case QEvent::FontChange:
-            if (isVisible()) {
-                const int before = width();
-                fitTitle(*this);
-                // Widening posts another request, which would undo it again.
-                QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
-                // Placed already when first shown: keep its centre.
-                if (event->type() == QEvent::Show && width() > before)
-                    move(x() - (width() - before) / 2, y());
-            }
-            break;
-        default:
-            break;
-        }
-        return handled;
-    }
-};
-
-std::unique_ptr<Box> makeMessageBox(const BoxRequest &r)
-{
-    auto box = std::make_unique<Box>(toIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.owner);
+    auto box = std::make_unique<QMessageBox>(toIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.owner);
     if (r.closable) {
         // Escape and the title bar's close button press this hidden button,
         // which no reply of the button set stands for.
         QPushButton *close = box->addButton(QMessageBox::Close);
         close->hide();
         box->setEscapeButton(close);
+    }
+    // Qt sizes a box to its text, leaving too little room for the title
+    // bar's buttons: a short text under a long caption loses the caption's
+    // middle. A strut as wide as the title needs makes Qt's own sizing, done
+    // before the box is mapped, wide enough; a box widened once the window
+    // manager has placed it can be caught half resized.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        int need = widthForTitle(r.caption);
+        if (const QScreen *screen = r.owner ? r.owner->screen() : QGuiApplication::primaryScreen())
+            need = std::min(need, screen->availableGeometry().width());
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(need - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     return box;
 }
