@@ -56,11 +56,12 @@ struct Sample : ::testing::Test
     }
 
     // The ticket as the printers play it, into an image of the canvas's size.
-    QImage printed()
+    QImage printed(const QString &typedStart = {})
     {
         const printing::DesignerPrintData d = printing::printDataOf(*t);
         layout::TicketJobValues job;
         job.dataFolder = d.dataFolder;
+        job.NSTART = typedStart;
         const layout::TicketPicture picture(d.objects, d.canvas, job);
         QImage out(d.canvas, QImage::Format_ARGB32);
         out.fill(Qt::white);
@@ -173,6 +174,60 @@ TEST_F(Sample, ObjectsStackOnTheCanvasAsThePrintStacksThem)
     const auto *picture = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(under).control.data());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->FILENAME(), data.file("blue.bmp"));
+}
+
+// Two solid pictures overlapping and a number over one of them: "Preview
+// as printed" stacks the pictures as the print does and shows the number on
+// the print's opaque white cell.
+TEST_F(Sample, PreviewStacksPicturesAndNumberCellsAsThePrint)
+{
+    const QRgb green = qRgb(0, 160, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    auto add = [&](const char *name, QRgb colour, const layout::Box &box) {
+        QImage solid(40, 40, QImage::Format_ARGB32);
+        solid.fill(colour);
+        EXPECT_TRUE(image::save(solid, data.file(name)));
+        const int n = t->__GETOPENLAYOUTNO();
+        t->ADDIMAGE();
+        auto &s = t->ALAYOUT.slot(n);
+        s.descriptor.setGeometry(box, layout::Padding::Blanks);
+        s.descriptor.setColumn(73, u'S'); // stretched over its whole box
+        t->setLiveText(s.control, data.file(name));
+        return n;
+    };
+    t->EDITLAYOUT();
+    const layout::Box greenBox{60, 30, 200, 150};
+    const int upper = add("green.bmp", green, greenBox);
+    const int lower = add("blue.bmp", blue, layout::Box{200, 120, 120, 120});
+    ASSERT_LT(upper, lower) << "the lower slot number lies on top";
+    const int number = t->__GETOPENLAYOUTNO();
+    t->ADDNUMBERFIELD();
+    ASSERT_EQ(t->ALAYOUT.slot(number).descriptor.kind(), layout::ObjectKind::Number);
+    t->ALAYOUT.slot(number).descriptor.setGeometry(layout::Box{70, 50, 80, 60}, layout::Padding::Blanks);
+    t->__RELOAD();
+    t->FORMVIEW();
+
+    // The preview's sample is "No. 000001": the print of that number.
+    const QImage print = printed(QStringLiteral("000001"));
+    const QImage screen = shown();
+    ASSERT_EQ(screen.size(), print.size());
+    const QPoint overlap = yDown(QPoint(230, 150));
+    EXPECT_EQ(print.pixel(overlap), green);
+    EXPECT_EQ(screen.pixel(overlap), print.pixel(overlap)) << "the picture on top in the print is on top";
+
+    // Where only the green picture lies, the number's cell hides as much of
+    // it on screen as on paper (the sample sits a few pixels lower).
+    const QRect greenOnly(greenBox.x, t->NTOPY - greenBox.top(), 140, greenBox.height);
+    auto greenPixels = [&](const QImage &image) {
+        int n = 0;
+        for (int y = greenOnly.top(); y <= greenOnly.bottom(); ++y)
+            for (int x = greenOnly.left(); x <= greenOnly.right(); ++x)
+                n += image.pixel(x, y) == green;
+        return n;
+    };
+    const int printedGreen = greenPixels(print);
+    ASSERT_LT(printedGreen, greenOnly.width() * greenOnly.height() - 600) << "the print's white cell";
+    EXPECT_EQ(greenPixels(screen), printedGreen);
 }
 
 } // namespace
