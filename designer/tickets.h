@@ -187,6 +187,8 @@ public:
     // The block's text, laid out once, at each of these boxes of its size
     // (a bucket card's stub text on its stubs).
     void RICHSHOW(gui::DrawContext &dc, QWidget *block, const std::vector<layout::Box> &boxes);
+    // Repaints what the canvas shows of a picture, around its control too.
+    void repaintPicture(const QWidget *control);
     // Picture controls take the mouse only while a file is dragged over.
     void __DISABLEIMAGES();
     void __ENABLEIMAGES();

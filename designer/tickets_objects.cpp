@@ -202,7 +202,7 @@ void DesignerWindow::SELECTIMAGE()
     if (!c->setFILENAME(chosen).isEmpty())
         s.text = c->FILENAME();
     LCHANGE = true;
-    canvasWidget()->update(c->geometry());
+    repaintPicture(c);
 }
 
 void DesignerWindow::IMAGESTRETCH()
@@ -216,7 +216,7 @@ void DesignerWindow::IMAGESTRETCH()
     d.setColumn(73, fit ? u'B' : u'S');
     c->setIMAGEFIT(fit);
     LCHANGE = true;
-    canvasWidget()->update(c->geometry());
+    repaintPicture(c);
 }
 
 void DesignerWindow::IMAGEROTATE()
@@ -229,7 +229,7 @@ void DesignerWindow::IMAGEROTATE()
     d.rotatePictureQuarter();
     c->setROTATION(d.pictureRotation());
     LCHANGE = true;
-    canvasWidget()->update(c->geometry());
+    repaintPicture(c);
 }
 
 namespace {
@@ -318,7 +318,7 @@ bool DesignerWindow::DROP(QPoint canvasPoint, const QStringList &files)
             if (!c->setFILENAME(file).isEmpty())
                 c->setProperty("pvWantedFile", c->FILENAME());
             LCHANGE = true;
-            canvasWidget()->update(c->geometry());
+            repaintPicture(c);
             replaced = true;
         }
     }

@@ -113,6 +113,12 @@ void DesignerWindow::paintAsPrinted(gui::DrawContext &dc, bool pictures, bool wi
     p->restore();
 }
 
+void DesignerWindow::repaintPicture(const QWidget *control)
+{
+    const QRect reach = layout::pictureReach(boxOf(control), NTOPY);
+    canvasWidget()->update(reach.translated(ticketOrigin(*this)));
+}
+
 void DesignerWindow::paintSelectionFrame(gui::DrawContext &dc)
 {
     if (!ORECT)

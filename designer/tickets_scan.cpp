@@ -29,7 +29,7 @@ void DesignerWindow::SCANNEW()
     if (!c->setFILENAME(target).isEmpty())
         ALAYOUT.slot(n).text = c->FILENAME();
     LCHANGE = true;
-    canvasWidget()->update(c->geometry());
+    repaintPicture(c);
 }
 
 } // namespace pv::designer

@@ -69,6 +69,13 @@ QString TicketPicture::findPictureFile(const QString &name) const
     return drawing::findPictureFile(name, m_job.dataFolder);
 }
 
+QRect pictureReach(const Box &box, int canvasHeight)
+{
+    // Layer "B" lands one row lower and one taller, frames one row and the
+    // other pictures two rows higher; all one column right of the box.
+    return QRect(box.x, gui::Canvas{canvasHeight}.rowOf(box.top()) - 2, box.width + 1, box.height + 4);
+}
+
 QImage TicketPicture::composePictures(QRegion &area) const
 {
     const int k = m_rasterScale;

@@ -11,6 +11,7 @@
 #include "printing/printcommand.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPicture>
 
@@ -228,6 +229,48 @@ TEST_F(Sample, PreviewStacksPicturesAndNumberCellsAsThePrint)
     const int printedGreen = greenPixels(print);
     ASSERT_LT(printedGreen, greenOnly.width() * greenOnly.height() - 600) << "the print's white cell";
     EXPECT_EQ(greenPixels(screen), printedGreen);
+}
+
+// In TEXT mode the canvas paints each picture beneath its control, and a
+// little beyond it: a picture replaced by a drop repaints all of that, so no
+// strip of the old one stays.
+TEST_F(Sample, APictureReplacedByADropLeavesNothingOfTheOldOne)
+{
+    t->EDITFORM();
+    QImage blue(90, 90, QImage::Format_ARGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(image::save(blue, data.file("blue.bmp")));
+    const QImage before = shown();
+    // The sample's picture is red where it is not white (330..420 x 15..105).
+    QRect oldPicture;
+    for (int y = t->NTOPY - 120; y < t->NTOPY; ++y)
+        for (int x = 315; x < 435; ++x)
+            if (before.pixel(x, y) == qRgb(255, 0, 0))
+                oldPicture |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(oldPicture.isEmpty());
+
+    // What the canvas and the controls on it repaint, on the canvas surface.
+    struct PaintWatch : QObject
+    {
+        QWidget *canvas = nullptr;
+        QRegion painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (e->type() == QEvent::Paint && w && (w == canvas || canvas->isAncestorOf(w)))
+                painted += static_cast<QPaintEvent *>(e)->region().translated(w->mapTo(canvas, QPoint(0, 0)));
+            return false;
+        }
+    } watch;
+    watch.canvas = t->canvasWidget();
+    qApp->installEventFilter(&watch);
+    ASSERT_TRUE(t->DROP(QPoint(350, 60), {data.file("blue.bmp")}));
+    QApplication::processEvents();
+    qApp->removeEventFilter(&watch);
+    const QPoint canvasOrigin = t->view().widgetRectFromCanvas(layout::Box{0, 0, t->NENDX, t->NTOPY}).topLeft();
+    const QRegion stale = QRegion(oldPicture.translated(canvasOrigin)) - watch.painted;
+    EXPECT_TRUE(stale.isEmpty()) << "rows of the old picture not repainted from " << stale.boundingRect().top() - canvasOrigin.y()
+                                 << " to " << stale.boundingRect().bottom() - canvasOrigin.y();
 }
 
 } // namespace
