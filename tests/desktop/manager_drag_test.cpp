@@ -71,8 +71,8 @@ private:
 // The user's steps, one after the other from a timer: each acts once and is
 // done when what it waits for has happened. A timer keeps going while the
 // manager's SHOW and the drag each run an event loop of their own, where a
-// test's plain waiting could not. A step that waits in vain is noted and the
-// next one still runs, so the pointer is released and the manager left.
+// test's plain waiting could not. A step that waits in vain is noted and
+// ends the steps; finished() then runs all the same.
 class Steps : public QObject
 {
 public:
@@ -118,12 +118,12 @@ private:
                 if (s.act)
                     s.act();
             }
-            const bool late = m_since.elapsed() > s.limitMs;
-            if (s.done() || late) {
-                if (late)
-                    missed << QString::fromLatin1(s.what);
+            if (s.done()) {
                 ++m_at;
                 m_acted = false;
+            } else if (m_since.elapsed() > s.limitMs) {
+                missed << QString::fromLatin1(s.what);
+                m_at = steps.size();
             }
         }
         m_busy = false;
@@ -222,8 +222,11 @@ TEST(RealDesktop, APictureDraggedFromTheGraphicsManagerLandsOnTheDesignersPictur
          [&] { return !manager->isVisible(); }},
     };
     user.finished = [&] {
+        // So that the test ends even when a step went wrong.
+        if (!user.missed.isEmpty())
+            xdotool({"mouseup", "1"});
         if (manager && manager->isVisible())
-            manager->ENDDIALOG(0); // so that the test ends even when a step went wrong
+            manager->ENDDIALOG(0);
     };
     user.start();
     shell->OPENIMAGES();
