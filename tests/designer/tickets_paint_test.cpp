@@ -256,8 +256,10 @@ TEST_F(Sample, APictureReplacedByADropLeavesNothingOfTheOldOne)
         QRegion painted;
         bool eventFilter(QObject *o, QEvent *e) override
         {
+            if (e->type() != QEvent::Paint)
+                return false;
             auto *w = qobject_cast<QWidget *>(o);
-            if (e->type() == QEvent::Paint && w && (w == canvas || canvas->isAncestorOf(w)))
+            if (w && (w == canvas || canvas->isAncestorOf(w)))
                 painted += static_cast<QPaintEvent *>(e)->region().translated(w->mapTo(canvas, QPoint(0, 0)));
             return false;
         }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -54,18 +55,22 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        auto *w = qobject_cast<QWidget *>(o);
-        if (!w || (w != m_canvas && !m_canvas->isAncestorOf(w)))
+        // Only drag events: objects being destroyed pass through here too.
+        const bool over = e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove;
+        if (!over && e->type() != QEvent::Drop)
             return false;
-        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!m_canvas || !w || (w != m_canvas && !m_canvas->isAncestorOf(w)))
+            return false;
+        if (over)
             lastOver = w->mapTo(m_canvas, static_cast<QDragMoveEvent *>(e)->position().toPoint());
-        else if (e->type() == QEvent::Drop)
+        else
             ++drops;
         return false;
     }
 
 private:
-    QWidget *m_canvas;
+    QPointer<QWidget> m_canvas;
 };
 
 // The user's steps, one after the other from a timer: each acts once and is

@@ -51,6 +51,11 @@ wait_for 120 "window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep
   || { cat "$work/openbox.log"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb
+# The keyboard library of X hands strndup names that end at their length, not
+# at a NUL: a sanitizer's strict string check reports a read strndup never makes.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 "$@"
 status=$?
 exit "$status"
