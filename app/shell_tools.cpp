@@ -6,6 +6,9 @@
 #include "tools/randselect.h"
 
 #include <QDir>
+#include <QPointer>
+
+#include <utility>
 
 namespace pv::app {
 
@@ -24,7 +27,17 @@ void STANDARDSHELLWINDOW::OPENIMAGES()
         connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
         OIMGR = dialog;
     }
-    static_cast<tools::DLGIMAGES *>(OIMGR.data())->SHOW();
+    // The other windows stay open to the pictures dragged out of it; a
+    // second command while it is up brings it to the front.
+    auto *manager = static_cast<tools::DLGIMAGES *>(OIMGR.data());
+    if (manager->isWaiting()) {
+        manager->SHOW();
+        return;
+    }
+    const QPointer<STANDARDSHELLWINDOW> self(this);
+    manager->SHOW();
+    if (self && std::exchange(m_closeAfterManager, false))
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 bool STANDARDSHELLWINDOW::SAVEDATAFILES()

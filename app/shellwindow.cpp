@@ -13,6 +13,7 @@
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
 #include "platform/gui/commands.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "seating/theatersetupdlg.h"
 
@@ -294,21 +295,33 @@ bool STANDARDSHELLWINDOW::endRun()
 
 void STANDARDSHELLWINDOW::closeEvent(QCloseEvent *event)
 {
-    if (m_closingForGood) {
-        event->accept();
-        return;
+    if (!m_closingForGood) {
+        if (m_exiting) {
+            // Exit is already closing the designers; it ends the window itself.
+            event->ignore();
+            return;
+        }
+        if (!endRun()) {
+            event->ignore();
+            return;
+        }
+        dismissSplash();
     }
-    if (m_exiting) {
-        // Exit is already closing the designers; it ends the window itself.
+    if (gui::Dialog *manager = waitingManager()) {
+        // Its SHOW waits inside this window's command: the manager ends
+        // first, and the window closes once that command has returned.
+        m_closeAfterManager = true;
+        manager->ENDDIALOG(0);
         event->ignore();
         return;
     }
-    if (!endRun()) {
-        event->ignore();
-        return;
-    }
-    dismissSplash();
     event->accept();
+}
+
+gui::Dialog *STANDARDSHELLWINDOW::waitingManager() const
+{
+    auto *manager = qobject_cast<gui::Dialog *>(OIMGR.data());
+    return manager && manager->isWaiting() ? manager : nullptr;
 }
 
 void STANDARDSHELLWINDOW::resizeEvent(QResizeEvent *event)

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace pv::gui { class Dialog; }
+
 namespace pv::app {
 
 // Designers reach the main window through DesignerHost (toolbar, menu,
@@ -200,6 +202,9 @@ private:
     bool m_shuttingDown = false;
     bool m_exiting = false;
     bool m_closingForGood = false;
+    bool m_closeAfterManager = false;
+    // The graphics manager's SHOW waiting further down the stack, or null.
+    gui::Dialog *waitingManager() const;
 };
 
 } // namespace pv::app

@@ -182,15 +182,13 @@ public:
 
     // Painting of the canvas surface.
     virtual void paintCanvas(gui::DrawContext &dc);
-    // The picture layers of TEXT and PREVIEW mode and the previews of the
-    // other kinds, painted by the kinds that provide them.
-    virtual void paintPictures(gui::DrawContext &dc);
-    virtual void DESCSHOW(gui::DrawContext &dc, QWidget *control, int slot);
-    virtual void SEATSHOW(gui::DrawContext &dc, QWidget *control, int slot);
-    virtual void RICHSHOW(gui::DrawContext &dc, QWidget *block, int slot);
+    // The picture layers of TEXT and PREVIEW mode.
+    void paintPictures(gui::DrawContext &dc);
     // The block's text, laid out once, at each of these boxes of its size
     // (a bucket card's stub text on its stubs).
     void RICHSHOW(gui::DrawContext &dc, QWidget *block, const std::vector<layout::Box> &boxes);
+    // Repaints what the canvas shows of a picture, around its control too.
+    void repaintPicture(const QWidget *control);
     // Picture controls take the mouse only while a file is dragged over.
     void __DISABLEIMAGES();
     void __ENABLEIMAGES();
@@ -337,7 +335,10 @@ protected:
     virtual void buildGuides(bool forReload);
     // Pieces of the canvas painting the designers put together.
     void paintBand(gui::DrawContext &dc, std::optional<int> quarterInch);
+    // PREVIEW mode: the texts, rich text and number samples over the pictures.
     void paintPreviews(gui::DrawContext &dc, bool withSeats);
+    // The pictures, or the other objects, of the canvas as the ticket picture draws them.
+    void paintAsPrinted(gui::DrawContext &dc, bool pictures, bool withSeats);
     void paintSelectionFrame(gui::DrawContext &dc);
     void paintDotted(gui::DrawContext &dc, const layout::GuideLine &line);
     void setCaptionFromLayout();

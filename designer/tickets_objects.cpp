@@ -112,41 +112,6 @@ void DesignerWindow::DESCEDIT()
     canvasWidget()->update(c->geometry());
 }
 
-void DesignerWindow::DESCSHOW(gui::DrawContext &dc, QWidget *control, int slot)
-{
-    const auto *c = qobject_cast<const drawing::DECONTROL *>(control);
-    if (!c)
-        return;
-    const ObjectDescriptor &d = ALAYOUT.slot(slot).descriptor;
-    const bool right = d.column(73) == u'R';
-    // Painted y down on the surface: the ticket picture's angles read the same way on screen.
-    dc.selectFont(drawing::ROTFONT(d.head(), right ? 2700 : 900, this));
-    dc.setTextColor(d.colourValue().value_or(QColor(Qt::black)));
-    dc.setBkMode(gui::BkMode::Transparent);
-    const layout::Box b = boxOf(c);
-    const QChar align = d.alignment();
-    int n = 0;
-    for (const QString &line : drawing::rotatableTextLines(c->CTEXT)) {
-        const QString measured = line.isEmpty() ? QStringLiteral(" ") : line;
-        const int len = drawing::GETTXLEN(&dc, measured);
-        const int h = drawing::GETTXHGT(&dc, measured);
-        QPoint at; // canvas point (y up) where the line's glyph tops begin
-        if (right)
-            at = {b.x + b.width - 3 - n,
-                  align == u'L' ? b.top() - 3 : align == u'R' ? b.y + len : b.y + b.height / 2 + len / 2};
-        else
-            at = {b.x + 3 + n,
-                  align == u'L' ? b.y + 3 : align == u'R' ? b.top() - 3 - len : b.y + b.height / 2 - len / 2};
-        if (!line.isEmpty()) {
-            const QPoint w = view().widgetFromCanvas(at);
-            dc.textOut(w.x(), w.y(), line);
-        }
-        n += h;
-    }
-    dc.setTextColor(Qt::black);
-    dc.setBkMode(gui::BkMode::Opaque);
-}
-
 // Pictures.
 
 QWidget *DesignerWindow::IMAGELOAD(const ObjectDescriptor &d, int slot, const QString &file)
@@ -261,7 +226,7 @@ bool DesignerWindow::takePictureFile(QWidget *picture, const QString &file, bool
     }
     // A file the control could not use still counts as a change.
     LCHANGE = true;
-    canvasWidget()->update(c->geometry());
+    repaintPicture(c);
     return true;
 }
 
@@ -276,7 +241,7 @@ void DesignerWindow::IMAGESTRETCH()
     d.setColumn(73, fit ? u'B' : u'S');
     c->setIMAGEFIT(fit);
     LCHANGE = true;
-    canvasWidget()->update(c->geometry());
+    repaintPicture(c);
 }
 
 void DesignerWindow::IMAGEROTATE()
@@ -289,7 +254,7 @@ void DesignerWindow::IMAGEROTATE()
     d.rotatePictureQuarter();
     c->setROTATION(d.pictureRotation());
     LCHANGE = true;
-    canvasWidget()->update(c->geometry());
+    repaintPicture(c);
 }
 
 namespace {
@@ -315,31 +280,6 @@ void DesignerWindow::SETUNDER()
 void DesignerWindow::SETOVER()
 {
     setLayer(*this, u'O');
-}
-
-void DesignerWindow::paintPictures(gui::DrawContext &dc)
-{
-    // The same composition the ticket picture prints, drawn over the canvas.
-    std::vector<layout::TicketObject> objects;
-    for (int n : picturePaintOrder(ALAYOUT, [this](const ControlRef &c) { return kindOf(c); })) {
-        const auto &s = ALAYOUT.slot(n);
-        objects.push_back({n, s.descriptor, liveText(s.control).value_or(s.text)});
-    }
-    if (objects.empty())
-        return;
-    layout::TicketJobValues job;
-    job.drawNumbers = false;
-    const layout::TicketPicture picture(std::move(objects), QSize(NENDX, NTOPY), job, 1);
-    const QImage &layer = picture.pictureLayer();
-    if (layer.isNull())
-        return;
-    // The pictures in their printed colours; around them the canvas stays as it is.
-    QPainter *p = dc.painter();
-    p->save();
-    p->translate(view().widgetRectFromCanvas(layout::Box{0, 0, NENDX, NTOPY}).topLeft());
-    p->setClipRegion(picture.pictureArea(), Qt::IntersectClip);
-    p->drawImage(QRect(0, 0, NENDX, NTOPY), layer);
-    p->restore();
 }
 
 // Live texts of the kinds: what a rebuild and a save take from the control.

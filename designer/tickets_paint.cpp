@@ -3,7 +3,7 @@
 #include "designer/tickets.h"
 
 #include "designer/paintplan.h"
-#include "fields/numberfields.h"
+#include "layout/ticketpicture.h"
 #include "platform/gui/drawcontext.h"
 
 #include <QPainter>
@@ -24,6 +24,13 @@ void drawBox(gui::DrawContext &dc, const layout::CanvasView &v, const Box &b)
     // A rectangle's outline lies on its box's edges.
     const QRect r = v.widgetRectFromCanvas(b);
     dc.rectangle(QRect(r.x(), r.y(), r.width() - 1, r.height() - 1));
+}
+
+// Where the canvas's own top-left corner lies on the surface: the ticket
+// picture's origin.
+QPoint ticketOrigin(const DesignerWindow &w)
+{
+    return w.view().widgetRectFromCanvas(Box{0, 0, w.NENDX, w.NTOPY}).topLeft();
 }
 
 } // namespace
@@ -65,28 +72,51 @@ void DesignerWindow::paintBand(gui::DrawContext &dc, std::optional<int> quarterI
         drawLine(dc, view(), l);
 }
 
+void DesignerWindow::paintPictures(gui::DrawContext &dc)
+{
+    paintAsPrinted(dc, true, false);
+}
+
 void DesignerWindow::paintPreviews(gui::DrawContext &dc, bool withSeats)
 {
-    const layout::CanvasView v = view();
-    for (int n = layout::kSlotCount; n >= 1; --n) {
-        const auto &s = ALAYOUT.slot(n);
-        if (s.control && kindOf(s.control) == layout::ControlKind::Text)
-            DESCSHOW(dc, s.control, n);
-    }
+    paintAsPrinted(dc, false, withSeats);
+}
+
+void DesignerWindow::paintAsPrinted(gui::DrawContext &dc, bool pictures, bool withSeats)
+{
+    // The canvas is drawn by the ticket picture the printers play, so that
+    // it stacks, fills and covers as the print does; only the live texts and
+    // files of the controls and the number samples are the canvas's own.
+    std::vector<layout::TicketObject> objects;
     for (int n = 1; n <= layout::kSlotCount; ++n) {
         const auto &s = ALAYOUT.slot(n);
-        if (!s.control)
+        if (!s.control || s.descriptor.isFree())
             continue;
-        switch (kindOf(s.control)) {
-        case layout::ControlKind::RichText: RICHSHOW(dc, s.control, n); break;
-        case layout::ControlKind::Number: fields::NUMBERSHOW(dc, s.descriptor, boxOf(s.control), v); break;
-        case layout::ControlKind::Seat:
-            if (withSeats)
-                SEATSHOW(dc, s.control, n);
-            break;
-        default: break;
-        }
+        const layout::ControlKind k = kindOf(s.control);
+        const bool picture = k == layout::ControlKind::Picture || k == layout::ControlKind::FrameImage;
+        if (picture != pictures || (k == layout::ControlKind::Seat && !withSeats))
+            continue;
+        objects.push_back({n, s.descriptor, liveText(s.control).value_or(s.text)});
     }
+    if (objects.empty())
+        return;
+    layout::TicketJobValues job;
+    job.designerPreview = true;
+    const layout::TicketPicture ticket(std::move(objects), QSize(NENDX, NTOPY), job, 1);
+    QPainter *p = dc.painter();
+    p->save();
+    p->translate(ticketOrigin(*this));
+    {
+        gui::DrawContext onCanvas(p);
+        ticket.METASET(onCanvas, 1);
+    }
+    p->restore();
+}
+
+void DesignerWindow::repaintPicture(const QWidget *control)
+{
+    const QRect reach = layout::pictureReach(boxOf(control), NTOPY);
+    canvasWidget()->update(reach.translated(ticketOrigin(*this)));
 }
 
 void DesignerWindow::paintSelectionFrame(gui::DrawContext &dc)

@@ -378,12 +378,6 @@ void DesignerWindow::ALLSELECT()
         b->selectAll();
 }
 
-void DesignerWindow::RICHSHOW(gui::DrawContext &dc, QWidget *control, int)
-{
-    if (control)
-        RICHSHOW(dc, control, std::vector<layout::Box>{boxOf(control)});
-}
-
 void DesignerWindow::RICHSHOW(gui::DrawContext &dc, QWidget *control, const std::vector<layout::Box> &boxes)
 {
     MULTIRICH *block = asBlock(control);

@@ -1,5 +1,5 @@
 // Seat fields in the designer: the nine add commands, loading a seat
-// descriptor into its control and the preview sample.
+// descriptor into its control.
 #include "designer/tickets.h"
 
 #include "drawing/fieldcontrols.h"
@@ -10,13 +10,6 @@ namespace pv::designer {
 QWidget *DesignerWindow::SEATLOAD(const layout::ObjectDescriptor &d, int slot)
 {
     return fields::SEATLOAD(canvasWidget(), d, slot, view());
-}
-
-void DesignerWindow::SEATSHOW(gui::DrawContext &dc, QWidget *control, int slot)
-{
-    if (!qobject_cast<drawing::TSCONTROL *>(control) || slot < 1 || slot > layout::kSlotCount)
-        return;
-    fields::SEATSHOW(dc, ALAYOUT.slot(slot).descriptor, boxOf(control), view());
 }
 
 void DesignerWindow::ADDSEATFIELD(const QString &code)

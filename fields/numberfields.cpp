@@ -1,8 +1,5 @@
 #include "fields/numberfields.h"
 
-#include "drawing/fontdesc.h"
-#include "drawing/fonts.h"
-#include "platform/gui/drawcontext.h"
 
 namespace pv::fields {
 
@@ -72,34 +69,6 @@ ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, FieldRotation ro
 QPoint newObjectOrigin(std::optional<QPoint> addPoint, const CanvasView &view)
 {
     return newOrigin(addPoint, FieldRotation::None, view);
-}
-
-void paintPreviewSample(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box, const CanvasView &view,
-                        const QString &sample)
-{
-    const NumberFieldCodes codes = NumberFieldCodes::fromDescriptor(d.text());
-    // The surface is drawn y down, so a field turned right (reading top to
-    // bottom) turns by 2700 here.
-    const int angle = codes.rotation == FieldRotation::Right ? 2700
-                      : codes.rotation == FieldRotation::Left ? 900
-                                                              : 0;
-    const pv::gui::LogFont previous = dc.font();
-    const QColor previousColour = dc.textColor();
-    dc.selectFont(drawing::ROTFONT(d.head(), angle, dc.LOGPIXELSY()));
-    const drawing::FontDesc fd = drawing::FontDesc::parse(d.head());
-    dc.setTextColor(QColor(fd.red & 0xFF, fd.green & 0xFF, fd.blue & 0xFF));
-    dc.setBkMode(pv::gui::BkMode::Transparent);
-    const int len = drawing::GETTXLEN(&dc, sample);
-    const QPoint start = layout::previewTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len);
-    const QPoint at = view.widgetFromCanvas(start);
-    dc.textOut(at.x(), at.y(), sample);
-    dc.selectFont(previous);
-    dc.setTextColor(previousColour);
-}
-
-void NUMBERSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const Box &box, const CanvasView &view)
-{
-    paintPreviewSample(dc, d, box, view, layout::numberPreviewSample(NumberFieldCodes::fromDescriptor(d.text())));
 }
 
 ObjectDescriptor withFont(const ObjectDescriptor &d, const QString &font)

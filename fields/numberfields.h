@@ -1,8 +1,7 @@
 #pragma once
 // The number-field commands of a designer as helpers on a descriptor and its
-// control: building the control (NUMBERLOAD), the preview sample
-// (NUMBERSHOW), the descriptor of a new field and the font, alignment and
-// arabic/roman changes. Both designers call them with their own canvas.
+// control: building the control (NUMBERLOAD), the descriptor of a new field
+// and the font, alignment and arabic/roman changes. Both designers call them with their own canvas.
 #include "drawing/fieldcontrols.h"
 #include "layout/numberfield.h"
 #include "layout/numbering.h"
@@ -14,7 +13,6 @@
 
 #include <optional>
 
-namespace pv::gui { class DrawContext; }
 
 namespace pv::fields {
 
@@ -39,16 +37,6 @@ layout::ObjectDescriptor newNumberField(std::optional<QPoint> addPoint, layout::
 // Where a text field or a picture added at the last add point goes: the
 // rule of a plain number field.
 QPoint newObjectOrigin(std::optional<QPoint> addPoint, const layout::CanvasView &view);
-
-// The preview sample text of a number or seat field, in the field's font,
-// colour, rotation and alignment, on the designer's surface.
-void paintPreviewSample(gui::DrawContext &dc, const layout::ObjectDescriptor &descriptor, const layout::Box &box,
-                        const layout::CanvasView &view, const QString &sample);
-
-// NUMBERSHOW: the preview sample of a number field, painted on the
-// designer's surface at the field's canvas box.
-void NUMBERSHOW(gui::DrawContext &dc, const layout::ObjectDescriptor &descriptor, const layout::Box &box,
-                const layout::CanvasView &view);
 
 // Descriptor edits of the shared field commands.
 layout::ObjectDescriptor withFont(const layout::ObjectDescriptor &descriptor, const QString &fontDescription);

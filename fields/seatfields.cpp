@@ -40,19 +40,4 @@ drawing::TSCONTROL *SEATLOAD(QWidget *canvas, const ObjectDescriptor &d, int slo
     return control;
 }
 
-QString seatPreviewSample(QChar seatCode)
-{
-    switch (seatCode.unicode()) {
-    case 'A': return QStringLiteral("AAA");
-    case 'S': return QStringLiteral("9999");
-    case 'T': return QStringLiteral("SECT");
-    default: return QStringLiteral("999");
-    }
-}
-
-void SEATSHOW(gui::DrawContext &dc, const ObjectDescriptor &d, const layout::Box &box, const layout::CanvasView &view)
-{
-    paintPreviewSample(dc, d, box, view, seatPreviewSample(d.column(74)));
-}
-
 } // namespace pv::fields

@@ -1,6 +1,6 @@
 #pragma once
-// Seat fields in a designer: the descriptor of a new one, its control
-// (SEATLOAD) and its preview sample (SEATSHOW). Section, row and seat number
+// Seat fields in a designer: the descriptor of a new one and its control
+// (SEATLOAD). Section, row and seat number
 // are told apart by the seat code in column 74: "T", "A" (or "N" in stored
 // layouts) and "S".
 #include "drawing/fieldcontrols.h"
@@ -12,7 +12,6 @@
 
 #include <optional>
 
-namespace pv::gui { class DrawContext; }
 
 namespace pv::fields {
 
@@ -29,12 +28,5 @@ void applySeatDescriptor(drawing::TSCONTROL &control, const layout::ObjectDescri
 // descriptor's place; none for a free descriptor.
 drawing::TSCONTROL *SEATLOAD(QWidget *canvas, const layout::ObjectDescriptor &descriptor, int slot,
                              const layout::CanvasView &view);
-
-// The sample a seat field previews: "SECT", "AAA", "9999", else "999".
-QString seatPreviewSample(QChar seatCode);
-
-// SEATSHOW: the preview sample painted on the designer's surface.
-void SEATSHOW(gui::DrawContext &dc, const layout::ObjectDescriptor &descriptor, const layout::Box &box,
-              const layout::CanvasView &view);
 
 } // namespace pv::fields

@@ -69,6 +69,13 @@ QString TicketPicture::findPictureFile(const QString &name) const
     return drawing::findPictureFile(name, m_job.dataFolder);
 }
 
+QRect pictureReach(const Box &box, int canvasHeight)
+{
+    // Layer "B" lands one row lower and one taller, frames one row and the
+    // other pictures two rows higher; all one column right of the box.
+    return QRect(box.x, gui::Canvas{canvasHeight}.rowOf(box.top()) - 2, box.width + 1, box.height + 4);
+}
+
 QImage TicketPicture::composePictures(QRegion &area) const
 {
     const int k = m_rasterScale;
@@ -145,8 +152,10 @@ void TicketPicture::drawFieldText(gui::DrawContext &dc, const NumberField &field
     dc.selectFont(field.font);
     const int len = drawing::GETTXLEN(&dc, text);
     const Box box = m_objects[field.index].descriptor.geometry();
-    const QPoint at = layout::numberTextOrigin(codes, QRect(box.x, box.y, box.width, box.height), len,
-                                               m_canvas.height());
+    const QRect canvasBox(box.x, box.y, box.width, box.height);
+    const QPoint at = m_job.designerPreview
+                          ? gui::Canvas{m_canvas.height()}.toQt(layout::previewTextOrigin(codes, canvasBox, len))
+                          : layout::numberTextOrigin(codes, canvasBox, len, m_canvas.height());
     dc.setTextColor(field.colour);
     dc.textOut(at.x(), at.y(), text);
     dc.setTextColor(Qt::black);
@@ -157,6 +166,10 @@ void TicketPicture::drawNumber(gui::DrawContext &dc, const NumberField &field, q
 {
     const ObjectDescriptor &d = m_objects[field.index].descriptor;
     const auto codes = layout::NumberFieldCodes::fromDescriptor(d.text());
+    if (m_job.designerPreview) {
+        drawFieldText(dc, field, codes, layout::numberPreviewSample(codes));
+        return;
+    }
     const QString value = layout::numberFieldText(codes, number, typedStart, true, m_job.pool);
     const QString text = m_job.LNONO ? value : m_job.prefix + value;
     drawFieldText(dc, field, codes, text);
@@ -173,11 +186,25 @@ QString seatFieldValue(QChar seatCode, const SeatValues &seat)
     }
 }
 
+QString seatPreviewSample(QChar seatCode)
+{
+    switch (seatCode.unicode()) {
+    case 'A': return QStringLiteral("AAA");
+    case 'S': return QStringLiteral("9999");
+    case 'T': return QStringLiteral("SECT");
+    default: return QStringLiteral("999");
+    }
+}
+
 void TicketPicture::drawSeat(gui::DrawContext &dc, const NumberField &field, qint64 number) const
 {
+    const ObjectDescriptor &d = m_objects[field.index].descriptor;
+    if (m_job.designerPreview) {
+        drawFieldText(dc, field, layout::NumberFieldCodes::fromDescriptor(d.text()), seatPreviewSample(d.column(74)));
+        return;
+    }
     if (!m_job.seats || number < 1 || number > qint64(m_job.seats->size()))
         return; // no seat list, or a record past its end: the field stays blank
-    const ObjectDescriptor &d = m_objects[field.index].descriptor;
     const QString text = seatFieldValue(d.column(74), (*m_job.seats)[size_t(number - 1)]);
     if (text.isEmpty())
         return;
@@ -194,6 +221,8 @@ void TicketPicture::drawText(gui::DrawContext &dc, const TextField &field) const
     const gui::Canvas canvas{m_canvas.height()};
     const bool right = d.rotation() == Rotation::Right;
     const QChar align = d.alignment();
+    // The canvas has always shown texts 3 pixels inside the edge they start or end at.
+    const int inset = m_job.designerPreview ? 3 : 0;
     dc.selectFont(field.font);
     dc.setTextColor(field.colour);
     int n = 0;
@@ -205,13 +234,13 @@ void TicketPicture::drawText(gui::DrawContext &dc, const TextField &field) const
         int x, y;
         if (right) {
             x = box.x + box.width - 3 - n;
-            y = canvas.rowOf(align == u'L'   ? box.top()
+            y = canvas.rowOf(align == u'L'   ? box.top() - inset
                              : align == u'R' ? box.y + len
                                              : box.y + box.height / 2 + len / 2);
         } else {
             x = box.x + 3 + n;
-            y = canvas.rowOf(align == u'L'   ? box.y
-                             : align == u'R' ? box.y + box.height - len
+            y = canvas.rowOf(align == u'L'   ? box.y + inset
+                             : align == u'R' ? box.y + box.height - inset - len
                                              : box.y + box.height / 2 - len / 2);
         }
         if (!line.isEmpty())
@@ -281,6 +310,9 @@ void TicketPicture::drawPictureLayer(gui::DrawContext &dc) const
         return;
     QPainter *p = dc.painter();
     p->save();
+    // On the canvas the band and guides around the pictures stay in view.
+    if (m_job.designerPreview)
+        p->setClipRegion(pictureArea(), Qt::IntersectClip);
     p->setRenderHint(QPainter::SmoothPixmapTransform, true);
     p->drawImage(QRectF(0, 0, m_canvas.width(), m_canvas.height()), layer);
     p->restore();

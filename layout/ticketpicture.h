@@ -69,6 +69,13 @@ struct SeatValues
 // What a seat field of that code (column 74) prints of a seat: "A" and
 // "N" the row, "S" the seat number, "T" the section, anything else nothing.
 QString seatFieldValue(QChar seatCode, const SeatValues &seat);
+// The canvas pixels (y down) a picture of that box may cover: each layer
+// draws its pictures a pixel or two off the box.
+QRect pictureReach(const Box &box, int canvasHeight);
+
+// What the designer's preview shows in its place: "AAA" for a letter row,
+// "9999" for a seat, "SECT" for a section and "999" for a number row.
+QString seatPreviewSample(QChar seatCode);
 
 // What the running print job tells the picture (OPRNTR's mode and LNONO,
 // the designer's NSTART and ARA).
@@ -84,6 +91,10 @@ struct TicketJobValues
     // Theater jobs: ticket n's seat at index n-1. Without it (outside a
     // theater job) seat fields stay blank.
     const std::vector<SeatValues> *seats = nullptr;
+    // The designer's "Preview as printed": number and seat fields show their
+    // samples, and they and the texts sit where the canvas has always shown
+    // them; pictures cover only their own area of the canvas.
+    bool designerPreview = false;
 };
 
 class TicketPicture

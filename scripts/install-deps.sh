@@ -16,7 +16,7 @@ PACKAGES=(
   unrtf
   locales
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
-  xvfb xauth
+  xvfb xauth openbox xdotool x11-utils
 )
 
 # One query for the whole list: asking package by package costs seconds.

@@ -121,7 +121,11 @@ void PicturePreview::mouseMoveEvent(QMouseEvent *event)
     drag->setMimeData(mime);
     if (!m_image.isNull())
         drag->setPixmap(QPixmap::fromImage(m_image.scaled(64, 64, Qt::KeepAspectRatio)));
+    const QPointer<PicturePreview> self(this);
+    m_dragging = true;
     drag->exec(Qt::CopyAction);
+    if (self)
+        m_dragging = false;
 }
 
 // ---- Rename
@@ -172,6 +176,8 @@ DLGIMAGES::DLGIMAGES(QWidget *owner, const QString &select, const QString &dataF
 {
     setObjectName(QStringLiteral("DlgImages"));
     setWindowTitle(QStringLiteral("Select an image"));
+    // Its pictures are dragged onto the designers, which must take the drop.
+    setBlocksOtherWindows(false);
     setFixedSize(gui::dialogUnits(0, 0, 279, 234).size());
     using gui::dialogUnits;
     using gui::makeControl;

@@ -37,6 +37,8 @@ public:
     bool hasPicture() const { return !m_image.isNull(); }
     // Paths a drag from here carries; set by a left press on an existing file.
     QStringList dragList() const { return m_dragList; }
+    // A drag out of here is under way.
+    bool isDragging() const { return m_dragging; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,6 +50,7 @@ private:
     QImage m_image;
     QPoint m_pressed;
     bool m_pressInside = false;
+    bool m_dragging = false;
     QStringList m_dragList;
 };
 

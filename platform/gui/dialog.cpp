@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QLayout>
 #include <QLineEdit>
@@ -54,6 +55,11 @@ Dialog::~Dialog()
 
 int Dialog::SHOW()
 {
+    if (m_waiting) {
+        raise();
+        activateWindow();
+        return 0;
+    }
     if (!m_initialised) {
         PREINIT();
     }
@@ -80,7 +86,28 @@ int Dialog::SHOW()
         // POSTINIT runs once the dialog is on screen, inside its own loop.
         QMetaObject::invokeMethod(this, [this] { POSTINIT(); }, Qt::QueuedConnection);
     }
-    exec();
+    if (m_blocksOthers) {
+        exec();
+        return m_result;
+    }
+    return waitUntilEnded();
+}
+
+int Dialog::waitUntilEnded()
+{
+    setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    const QPointer<Dialog> self(this);
+    m_waiting = true;
+    loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return 0;
+    m_waiting = false;
     return m_result;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Base for the program's dialogs, modal or modeless. A modal SHOW returns
 // once ENDDIALOG(n) ran, with RESULT() then n; closing the dialog any other
-// way gives 0. Notifications of the child controls reach BUTTONCLICK,
+// way gives 0. A modal dialog that leaves the other windows working (see
+// setBlocksOtherWindows) still returns from SHOW only when it ends. Notifications of the child controls reach BUTTONCLICK,
 // LISTBOXSELECT, EDITCHANGE and EDITFOCUSCHANGE once wireControls() ran;
 // changes made by the program raise none.
 #include "platform/gui/events.h"
@@ -24,7 +25,15 @@ public:
     ~Dialog() override;
 
     // Modal: runs until ENDDIALOG and returns RESULT. Modeless: shows and returns 0.
+    // A SHOW while an earlier one still waits brings the dialog to the front
+    // and returns 0 at once.
     int SHOW();
+    // Whether a modal SHOW keeps the other windows from input (the default).
+    // Without it they go on working, for example as targets of a drag out
+    // of this dialog, while SHOW waits.
+    void setBlocksOtherWindows(bool blocks) { m_blocksOthers = blocks; }
+    // A SHOW of this dialog is waiting for it to end.
+    bool isWaiting() const { return m_waiting; }
     void ENDDIALOG(int result);
     int RESULT() const { return m_result; }
     bool isModalDialog() const { return m_modal; }
@@ -59,9 +68,12 @@ public:
 
 private:
     bool m_modal;
+    bool m_blocksOthers = true;
+    bool m_waiting = false;
     bool m_initialised = false;
     int m_result = 0;
     QMetaObject::Connection m_focusWatch;
+    int waitUntilEnded();
     void fire(QWidget *control, void (Dialog::*method)(ControlEvent &));
     void focusChanged(QWidget *old, QWidget *now);
 };

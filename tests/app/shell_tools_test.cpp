@@ -6,6 +6,11 @@
 #include "platform/gui/msgbox.h"
 #include "tools/imagemanager.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using pv::app::STANDARDSHELLWINDOW;
@@ -49,6 +54,45 @@ TEST_F(ShellTools, UtilitiesCommandsOpenTheirDialogs)
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(shell->COMMAND(30300));
     EXPECT_EQ(shell->OIMGR.data(), manager);
+}
+
+// While the graphics manager is up the main window works: choosing it again
+// brings the one manager forward, another utility opens, and closing the main
+// window ends the manager before the window goes.
+TEST_F(ShellTools, TheGraphicsManagerLeavesTheMainWindowWorking)
+{
+    pvtest::TempDataFolder dir(true);
+    STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    shell->setAttribute(Qt::WA_DeleteOnClose); // as the program runs it
+    const QPointer<STANDARDSHELLWINDOW> alive(shell);
+    QPointer<QWidget> manager;
+    bool managerUpWhenTheWindowWent = true;
+    QObject::connect(shell, &QObject::destroyed, [&] { managerUpWhenTheWindowWent = manager && manager->isVisible(); });
+    QStringList opened;
+    bool secondReturned = false;
+    QTimer::singleShot(0, [&] {
+        manager = shell->OIMGR;
+        ASSERT_TRUE(manager && manager->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the other windows take input";
+        EXPECT_TRUE(shell->COMMAND(30300));
+        secondReturned = true;
+        EXPECT_EQ(shell->OIMGR.data(), manager.data()) << "one manager";
+        {
+            pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+                opened << d.windowTitle();
+                d.ENDDIALOG(0);
+            });
+            EXPECT_TRUE(shell->COMMAND(30302));
+        }
+        shell->close();
+    });
+    EXPECT_TRUE(shell->COMMAND(30300));
+    EXPECT_TRUE(secondReturned);
+    EXPECT_EQ(opened, QStringList{"Select a number"});
+    EXPECT_TRUE(alive) << "the window outlives the command that waited for the manager";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive; }, 60000)) << "and then closes";
+    EXPECT_FALSE(managerUpWhenTheWindowWent);
 }
 
 TEST_F(ShellTools, RestoreWaitsUntilTheDesignersAreClosed)

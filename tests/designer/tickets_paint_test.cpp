@@ -11,6 +11,7 @@
 #include "printing/printcommand.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPicture>
 
@@ -56,11 +57,12 @@ struct Sample : ::testing::Test
     }
 
     // The ticket as the printers play it, into an image of the canvas's size.
-    QImage printed()
+    QImage printed(const QString &typedStart = {})
     {
         const printing::DesignerPrintData d = printing::printDataOf(*t);
         layout::TicketJobValues job;
         job.dataFolder = d.dataFolder;
+        job.NSTART = typedStart;
         const layout::TicketPicture picture(d.objects, d.canvas, job);
         QImage out(d.canvas, QImage::Format_ARGB32);
         out.fill(Qt::white);
@@ -173,6 +175,104 @@ TEST_F(Sample, ObjectsStackOnTheCanvasAsThePrintStacksThem)
     const auto *picture = qobject_cast<drawing::ACONTROL *>(t->ALAYOUT.slot(under).control.data());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->FILENAME(), data.file("blue.bmp"));
+}
+
+// Two solid pictures overlapping and a number over one of them: "Preview
+// as printed" stacks the pictures as the print does and shows the number on
+// the print's opaque white cell.
+TEST_F(Sample, PreviewStacksPicturesAndNumberCellsAsThePrint)
+{
+    const QRgb green = qRgb(0, 160, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    auto add = [&](const char *name, QRgb colour, const layout::Box &box) {
+        QImage solid(40, 40, QImage::Format_ARGB32);
+        solid.fill(colour);
+        EXPECT_TRUE(image::save(solid, data.file(name)));
+        const int n = t->__GETOPENLAYOUTNO();
+        t->ADDIMAGE();
+        auto &s = t->ALAYOUT.slot(n);
+        s.descriptor.setGeometry(box, layout::Padding::Blanks);
+        s.descriptor.setColumn(73, u'S'); // stretched over its whole box
+        t->setLiveText(s.control, data.file(name));
+        return n;
+    };
+    t->EDITLAYOUT();
+    const layout::Box greenBox{60, 30, 200, 150};
+    const int upper = add("green.bmp", green, greenBox);
+    const int lower = add("blue.bmp", blue, layout::Box{200, 120, 120, 120});
+    ASSERT_LT(upper, lower) << "the lower slot number lies on top";
+    const int number = t->__GETOPENLAYOUTNO();
+    t->ADDNUMBERFIELD();
+    ASSERT_EQ(t->ALAYOUT.slot(number).descriptor.kind(), layout::ObjectKind::Number);
+    t->ALAYOUT.slot(number).descriptor.setGeometry(layout::Box{70, 50, 80, 60}, layout::Padding::Blanks);
+    t->__RELOAD();
+    t->FORMVIEW();
+
+    // The preview's sample is "No. 000001": the print of that number.
+    const QImage print = printed(QStringLiteral("000001"));
+    const QImage screen = shown();
+    ASSERT_EQ(screen.size(), print.size());
+    const QPoint overlap = yDown(QPoint(230, 150));
+    EXPECT_EQ(print.pixel(overlap), green);
+    EXPECT_EQ(screen.pixel(overlap), print.pixel(overlap)) << "the picture on top in the print is on top";
+
+    // Where only the green picture lies, the number's cell hides as much of
+    // it on screen as on paper (the sample sits a few pixels lower).
+    const QRect greenOnly(greenBox.x, t->NTOPY - greenBox.top(), 140, greenBox.height);
+    auto greenPixels = [&](const QImage &image) {
+        int n = 0;
+        for (int y = greenOnly.top(); y <= greenOnly.bottom(); ++y)
+            for (int x = greenOnly.left(); x <= greenOnly.right(); ++x)
+                n += image.pixel(x, y) == green;
+        return n;
+    };
+    const int printedGreen = greenPixels(print);
+    ASSERT_LT(printedGreen, greenOnly.width() * greenOnly.height() - 600) << "the print's white cell";
+    EXPECT_EQ(greenPixels(screen), printedGreen);
+}
+
+// In TEXT mode the canvas paints each picture beneath its control, and a
+// little beyond it: a picture replaced by a drop repaints all of that, so no
+// strip of the old one stays.
+TEST_F(Sample, APictureReplacedByADropLeavesNothingOfTheOldOne)
+{
+    t->EDITFORM();
+    QImage blue(90, 90, QImage::Format_ARGB32);
+    blue.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(image::save(blue, data.file("blue.bmp")));
+    const QImage before = shown();
+    // The sample's picture is red where it is not white (330..420 x 15..105).
+    QRect oldPicture;
+    for (int y = t->NTOPY - 120; y < t->NTOPY; ++y)
+        for (int x = 315; x < 435; ++x)
+            if (before.pixel(x, y) == qRgb(255, 0, 0))
+                oldPicture |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(oldPicture.isEmpty());
+
+    // What the canvas and the controls on it repaint, on the canvas surface.
+    struct PaintWatch : QObject
+    {
+        QWidget *canvas = nullptr;
+        QRegion painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() != QEvent::Paint)
+                return false;
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && (w == canvas || canvas->isAncestorOf(w)))
+                painted += static_cast<QPaintEvent *>(e)->region().translated(w->mapTo(canvas, QPoint(0, 0)));
+            return false;
+        }
+    } watch;
+    watch.canvas = t->canvasWidget();
+    qApp->installEventFilter(&watch);
+    ASSERT_TRUE(t->DROP(QPoint(350, 60), {data.file("blue.bmp")}));
+    QApplication::processEvents();
+    qApp->removeEventFilter(&watch);
+    const QPoint canvasOrigin = t->view().widgetRectFromCanvas(layout::Box{0, 0, t->NENDX, t->NTOPY}).topLeft();
+    const QRegion stale = QRegion(oldPicture.translated(canvasOrigin)) - watch.painted;
+    EXPECT_TRUE(stale.isEmpty()) << "rows of the old picture not repainted from " << stale.boundingRect().top() - canvasOrigin.y()
+                                 << " to " << stale.boundingRect().bottom() - canvasOrigin.y();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "designer/tickets.h"
 #include "drawing/fieldcontrols.h"
 #include "fields/seatfields.h"
+#include "layout/ticketpicture.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/msgbox.h"
 
@@ -131,7 +132,7 @@ TEST_F(Seats, StoredCodesLoadAsTheirControls)
         EXPECT_EQ(control->LALPHA, c.alpha) << c.sample;
         EXPECT_EQ(control->LROW, c.row) << c.sample;
         EXPECT_EQ(control->toolTip(), c.tooltip);
-        EXPECT_EQ(fields::seatPreviewSample(c.code), c.sample);
+        EXPECT_EQ(layout::seatPreviewSample(c.code), c.sample);
     }
     EXPECT_EQ(fields::SEATLOAD(t->canvasWidget(), layout::ObjectDescriptor(), 7, t->view()), nullptr);
 }

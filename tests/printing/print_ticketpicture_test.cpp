@@ -364,6 +364,21 @@ TEST(TicketPicture, LayersComposeByPixelInEveryPictureFormat)
     }
 }
 
+TEST(TicketPicture, WithinALayerTheLowerSlotLiesOnTopAndUnknownLayersAreLeftOut)
+{
+    pvtest::TempDataFolder data;
+    // In slot order, as a layout table holds them.
+    const std::vector<TicketObject> objects{
+        picture(1, {100, 40, 100, 100}, u'O', solidPicture(data, "red.bmp", Qt::red)),
+        picture(2, {150, 40, 100, 100}, u'O', solidPicture(data, "blue.bmp", Qt::blue)),
+        picture(3, {300, 40, 60, 60}, u'X', solidPicture(data, "green.bmp", Qt::green)),
+    };
+    const QImage img = TicketPicture(objects, kCanvas, job()).toImage(1);
+    EXPECT_EQ(img.pixel(175, 100), qRgb(255, 0, 0)) << "slot 1 over slot 2";
+    EXPECT_EQ(img.pixel(225, 100), qRgb(0, 0, 255));
+    EXPECT_EQ(img.pixel(330, 130), qRgb(255, 255, 255)) << "no such layer";
+}
+
 TEST(TicketPicture, FrameImagesLetTheTicketShowThroughTheirKeyColour)
 {
     pvtest::TempDataFolder data;
