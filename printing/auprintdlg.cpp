@@ -157,7 +157,7 @@ void AUPRINTDLG::print_()
     const auto accept = [this] {
         // Nothing can come out without a printer: say so while Setup is at hand.
         if (!print::hasUsablePrinter(m_device)) {
-            tellNoPrinter(this);
+            tellNoPrinter(this, m_device);
             return;
         }
         ENDDIALOG(1);

@@ -63,10 +63,9 @@ PrinterSettingsSource &settingsSource()
 
 } // namespace
 
-void tellNoPrinter(QWidget *owner)
+void tellNoPrinter(QWidget *owner, const print::PrintingDevice &device)
 {
-    gui::WARNINGBOX(owner, QStringLiteral("No printer available"),
-                    QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+    gui::WARNINGBOX(owner, QStringLiteral("No printer available"), print::noPrinterReason(device));
 }
 
 void tellNotPrinted(QWidget *owner, const QString &why)
@@ -197,7 +196,7 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
         if (!probe.isValid()) {
             values.state.NLEFT = 0;
             report.noPrinter = true;
-            tellNoPrinter(data.owner);
+            tellNoPrinter(data.owner, device);
             return report;
         }
         caps = probe.caps();
@@ -234,7 +233,7 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
         if (!printer->ISVALID()) {
             values.state.NLEFT = 0;
             report.noPrinter = true;
-            tellNoPrinter(data.owner);
+            tellNoPrinter(data.owner, device);
         } else {
             auto box = std::make_unique<PRINTABORT>(data.owner, &values.state, printer.get());
             box->SHOW();

@@ -259,7 +259,7 @@ void TKPRINTDLG::print_()
     const auto printerReady = [this] {
         if (print::hasUsablePrinter(m_device))
             return true;
-        tellNoPrinter(this);
+        tellNoPrinter(this, m_device);
         return false;
     };
     const auto accept = [this, &printerReady] {

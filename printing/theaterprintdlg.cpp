@@ -206,8 +206,7 @@ void TTPRINTDLG::print_()
         return;
     }
     if (!print::hasUsablePrinter(m_device)) {
-        gui::WARNINGBOX(this, QStringLiteral("No printer available"),
-                        QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+        tellNoPrinter(this, m_device);
         return;
     }
     ABLOCKS = std::move(chosen);

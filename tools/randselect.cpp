@@ -243,8 +243,7 @@ void RANDSELECT::PRINTIT(print::PrintingDevice &device)
                                  SINGLELINEEDIT6->text()};
     RANDPRINTER printer(kDrawnListJobName, device, drawnListPages(m_draw->drawnList(), header));
     if (!printer.ISVALID()) {
-        gui::WARNINGBOX(this, QStringLiteral("No printer available"),
-                        QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the list to a file."));
+        printing::tellNoPrinter(this, device);
         return;
     }
     const QString file = printer.outputFile();
