@@ -85,8 +85,15 @@ bool mayReplaceFiles(QWidget *owner, const QStringList &files)
     const QString text = existing.size() == 1
                              ? QStringLiteral("The file \"%1\" already exists. Replace it?").arg(existing.first())
                              : QStringLiteral("These files already exist:\n%1\nReplace them?").arg(existing.join(u'\n'));
-    return gui::TEXTBOX(owner, QStringLiteral("Replace file?"), text, gui::Buttons::YesNo, gui::Icon::Question)
-           == gui::Reply::Yes;
+    if (gui::TEXTBOX(owner, QStringLiteral("Replace file?"), text, gui::Buttons::YesNo, gui::Icon::Question)
+        == gui::Reply::Yes)
+        return true;
+    gui::INFOBOX(owner, QStringLiteral("Nothing printed"),
+                 QStringLiteral("Nothing was printed, and %1 kept as %2. To print to another file, choose it "
+                                "in Setup of the print dialog.")
+                     .arg(existing.size() == 1 ? QStringLiteral("the file was") : QStringLiteral("the files were"),
+                          existing.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were")));
+    return false;
 }
 
 void tellPrintedTo(QWidget *owner, const QStringList &files)
