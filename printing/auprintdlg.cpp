@@ -79,6 +79,10 @@ AUPRINTDLG::AUPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     GROUPBOX1->lower();
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
         b->setAutoDefault(false);
+    gui::labelFor(FIXEDTEXT1, SINGLELINEEDIT1);
+    gui::labelFor(FIXEDTEXT2, SINGLELINEEDIT2);
+    gui::labelFor(FIXEDTEXT5, COMBOBOX1);
+    gui::labelFor(FIXEDTEXT6, COMBOBOX2);
 
     NCARDS = ncards;
     NSADJ = int(designer.APRINTS.number(layout::kScaleAdjust));

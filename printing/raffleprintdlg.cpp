@@ -81,6 +81,11 @@ TKPRINTDLG::TKPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     GROUPBOX1->lower();
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
         b->setAutoDefault(false);
+    gui::labelFor(FIXEDTEXT1, SINGLELINEEDIT1);
+    gui::labelFor(FIXEDTEXT2, SINGLELINEEDIT2);
+    gui::labelFor(FIXEDTEXT5, COMBOBOX1);
+    gui::labelFor(FIXEDTEXT6, SINGLELINEEDIT3);
+    gui::labelFor(FIXEDTEXT7, SINGLELINEEDIT4);
 
     // Opening: the mode list, the job values and the boxes.
     for (const ModeEntry &m : raffleModes(designer.hasNumberField))
