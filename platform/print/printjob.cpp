@@ -222,7 +222,7 @@ bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
         && !QPrinterInfo::availablePrinterNames().contains(before.queue))
         lost = before.queue;
     if (!lost.isEmpty())
-        gui::WARNINGBOX(owner, QStringLiteral("Printer Setup"),
+        gui::WARNINGBOX(owner, QStringLiteral("Print Setup"),
                         QStringLiteral("The printer \"%1\" chosen before is no longer installed. Choose a printer, "
                                        "or \"Print to File (PDF)\" and a file.")
                             .arg(lost));

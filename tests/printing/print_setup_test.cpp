@@ -236,7 +236,7 @@ TEST_F(PrintSetup, AChosenPrinterThatWasRemovedIsToldAndNoOtherOneIsTaken)
     told.clear();
     EXPECT_TRUE(setupFrom(device, [](QPrintDialog &d, const SetupView &) { d.reject(); }));
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].caption, QStringLiteral("Printer Setup"));
+    EXPECT_EQ(told[0].caption, QStringLiteral("Print Setup"));
     EXPECT_TRUE(told[0].text.contains(QStringLiteral("\"%1\"").arg(queue))) << told[0].text.toStdString();
 
     // Print is refused, naming the printer, while Setup is at hand; the
@@ -261,7 +261,7 @@ TEST_F(PrintSetup, AChosenPrinterThatWasRemovedIsToldAndNoOtherOneIsTaken)
     ASSERT_TRUE(setup.ran);
     EXPECT_EQ(again.files, QStringList{pdf});
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].caption, QStringLiteral("Printer Setup"));
+    EXPECT_EQ(told[0].caption, QStringLiteral("Print Setup"));
     told.clear();
     EXPECT_TRUE(setupFrom(device, [](QPrintDialog &d, const SetupView &) { d.reject(); }));
     EXPECT_TRUE(told.empty()) << "nothing lost any more";

@@ -32,6 +32,15 @@ struct RecordedLinks
     }};
 };
 
+// A help page of that text; its path, empty when it could not be written.
+QString writePage(const QString &path, const QByteArray &rtf)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size())
+        return {};
+    return path;
+}
+
 // Runs one modal showing and hands the dialog to check.
 template <typename Check>
 void showAndCheck(QWidget *owner, const QString &path, const QString &caption, Check check)
@@ -93,12 +102,11 @@ TEST(QuickHelp, ShowsTheDeliveredBackupPageReadOnly)
 TEST(QuickHelp, PressingALinkOpensOnlyWebAndMailAddresses)
 {
     pvtest::TempDataFolder data;
-    const QString page = data.file("links.rtf");
-    QFile f(page);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help. Or file:///usr/bin/xterm\\par "
-            "Mail mailto:help@example.org now or visit www.example.org/club\\par}");
-    f.close();
+    const QString page = writePage(data.file("links.rtf"),
+                                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help. Or "
+                                   "file:///usr/bin/xterm\\par Mail mailto:help@example.org now or visit "
+                                   "www.example.org/club\\par}");
+    ASSERT_FALSE(page.isEmpty());
     RecordedLinks links;
     QStringList warned;
     gui::ScopedAnswerer answerer([&](const gui::BoxRequest &r) {
@@ -140,11 +148,10 @@ TEST(QuickHelp, PressingALinkOpensOnlyWebAndMailAddresses)
 TEST(QuickHelp, ALinkNoProgramCanOpenIsToldNamingTheAddress)
 {
     pvtest::TempDataFolder data;
-    const QString page = data.file("links.rtf");
-    QFile f(page);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help or mailto:help@example.org\\par}");
-    f.close();
+    const QString page = writePage(data.file("links.rtf"),
+                                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help or "
+                                   "mailto:help@example.org\\par}");
+    ASSERT_FALSE(page.isEmpty());
     // No browser and no mail program installed: the desktop takes nothing.
     QStringList tried;
     gui::ScopedDesktopOpener none([&](const QUrl &u) {
@@ -174,11 +181,8 @@ TEST(QuickHelp, ALinkNoProgramCanOpenIsToldNamingTheAddress)
 TEST(QuickHelp, MissingOrDamagedPageOpensWithANote)
 {
     pvtest::TempDataFolder data;
-    const QString damaged = data.file("damaged.rtf");
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\\rtf1 " + QByteArray(5000, '{'));
-    f.close();
+    const QString damaged = writePage(data.file("damaged.rtf"), "{\\rtf1 " + QByteArray(5000, '{'));
+    ASSERT_FALSE(damaged.isEmpty());
     struct Case
     {
         QString path;
