@@ -214,37 +214,38 @@ struct PrinterChoice
 bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
 {
     QPrinter &p = device.printer();
-    const PrinterChoice before(p);
+    PrinterChoice before(p);
+    if (!device.lostQueue().isEmpty()) {
+        before.format = QPrinter::NativeFormat;
+        before.queue = device.lostQueue();
+    }
     // The queue the user kept may be gone: then the dialog cannot show it and
     // would offer another one as if it were the choice.
-    QString lost = device.lostQueue();
-    if (lost.isEmpty() && !before.toFile() && !before.queue.isEmpty()
-        && !QPrinterInfo::availablePrinterNames().contains(before.queue))
-        lost = before.queue;
-    if (!lost.isEmpty())
+    const bool lost = !before.toFile() && !before.queue.isEmpty()
+                      && !QPrinterInfo::availablePrinterNames().contains(before.queue);
+    if (lost)
         gui::WARNINGBOX(owner, QStringLiteral("Print Setup"),
                         QStringLiteral("The printer \"%1\" chosen before is no longer installed. Choose a printer, "
                                        "or \"Print to File (PDF)\" and a file.")
-                            .arg(lost));
+                            .arg(before.queue));
 
+    // The dialog opens on the printer's queue, one that came back included.
+    if (!before.toFile() && !lost)
+        before.pointAt(p);
     QPrintDialog dialog(&p, owner);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     // Building the dialog points the printer at the system's default queue,
     // which would take over a PDF file chosen before (a printer plugged in
-    // during the run); the dialog opens on what was chosen instead.
-    if (before.toFile() ? !before.file.isEmpty() : lost.isEmpty())
+    // during the run); the dialog opens on the file instead.
+    if (before.toFile() && !before.file.isEmpty())
         before.pointAt(p);
     const bool ok = dialog.exec() == QDialog::Accepted;
-    if (ok) {
-        device.setLostQueue({});
-    } else {
+    if (!ok)
         before.restore(p);
-        // The printer cannot hold a queue the system has no more; the device
-        // keeps the user's choice and prints nothing until Setup runs again.
-        if (!lost.isEmpty())
-            device.setLostQueue(lost);
-    }
+    // The printer cannot hold a queue the system has no more; the device
+    // keeps the user's choice and prints nothing until Setup chooses again.
+    device.setLostQueue(!ok && lost ? before.queue : QString());
     refreshDevMode(device);
     return ok;
 }

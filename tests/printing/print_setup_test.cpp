@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -250,7 +251,23 @@ TEST_F(PrintSetup, AChosenPrinterThatWasRemovedIsToldAndNoOtherOneIsTaken)
     EXPECT_TRUE(told[0].text.contains(QStringLiteral("\"%1\" chosen in Setup is no longer installed").arg(queue)))
         << told[0].text.toStdString();
 
-    // Choosing again in Setup (which says once more what went) ends it.
+    // The printer back: Setup shows it again, and it prints there.
+    plugIn();
+    told.clear();
+    EXPECT_TRUE(setupFrom(device, [&](QPrintDialog &d, const SetupView &seen) {
+        EXPECT_EQ(seen.printer, queue);
+        d.reject();
+    }));
+    EXPECT_TRUE(told.empty()) << told.front().text.toStdString();
+    const PrintReport back = print(device, false);
+    EXPECT_TRUE(back.printed);
+    EXPECT_EQ(back.tickets, 4);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return jobsKept() == 1; }, 60000)) << jobsKept();
+
+    // Gone once more; choosing again in Setup (which says what went) ends it.
+    ASSERT_EQ(cupsAdmin({QStringLiteral("-x"), queue}), QString());
+    qunsetenv("LPDEST");
+    EXPECT_TRUE(setupFrom(device, [](QPrintDialog &d, const SetupView &) { d.reject(); }));
     const QString pdf = data.file(QStringLiteral("again.pdf"));
     SetupDriver setup([&](QPrintDialog &d, const SetupView &) {
         choose(d, kToFile, pdf);
