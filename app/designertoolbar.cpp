@@ -6,6 +6,7 @@
 #include "platform/gui/commands.h"
 #include "drawing/fonts.h"
 
+#include "platform/gui/dialog.h"
 #include "platform/gui/system.h"
 
 #include <QLabel>
@@ -60,6 +61,8 @@ MYTOOLBAR::MYTOOLBAR(STANDARDSHELLWINDOW *owner)
     m_size->addItems(drawing::fontSizeEntries());
     m_size->setCurrentIndex(-1);
     addWidget(m_size);
+    gui::labelFor(faceLabel, m_face);
+    gui::labelFor(sizeLabel, m_size);
 
     // Second strip: its own group of buttons after the font boxes
     m_current = kSubStrip;

@@ -122,8 +122,8 @@ void HELPWINDOW::linkClicked(const QUrl &link)
     // ("www." ones as web pages); nothing else is followed.
     if (!helpTopicTitle(url).isEmpty())
         m_browser->setSource(url);
-    else if (const QUrl outside = rtf::safeLinkUrl(link.toString(QUrl::FullyEncoded)); outside.isValid())
-        gui::OPENWITHDESKTOP(outside);
+    else
+        rtf::openLink(this, link.toString(QUrl::FullyEncoded));
 }
 
 } // namespace pv::app

@@ -100,8 +100,15 @@ void STANDARDSHELLWINDOW::OPENBUCKET(const QString &id) { openSelectionCommand("
 void STANDARDSHELLWINDOW::openRecent(int position)
 {
     const std::optional<designer::RecentOpen> open = designer::recentItemOpen(recentLayouts(), position);
-    if (open)
-        openDesigner(open->cls, open->openId);
+    if (!open || openDesigner(open->cls, open->openId))
+        return;
+    // The designer said why it did not open (its layout gone since the list
+    // was built, for one): the list is read again so that it shows what the
+    // layout file holds now.
+    GETLAST5();
+    SETRECENT();
+    if (auto *active = qobject_cast<designer::DesignerWindow *>(activeDesigner()))
+        active->showToolbarOfMode();
 }
 
 void STANDARDSHELLWINDOW::OPENITEM1() { openRecent(1); }

@@ -42,12 +42,12 @@ void STANDARDSHELLWINDOW::OPENIMAGES()
 
 bool STANDARDSHELLWINDOW::SAVEDATAFILES()
 {
-    return tools::SAVEDATAFILES({this, QDir::currentPath(), openDesignerCount() > 0, {}});
+    return tools::SAVEDATAFILES({this, QDir::currentPath(), openDesignerCount() > 0, {}, &m_lastBackupFolder});
 }
 
 bool STANDARDSHELLWINDOW::GETDATAFILES()
 {
-    return tools::GETDATAFILES({this, QDir::currentPath(), openDesignerCount() > 0, {}});
+    return tools::GETDATAFILES({this, QDir::currentPath(), openDesignerCount() > 0, {}, &m_lastBackupFolder});
 }
 
 } // namespace pv::app

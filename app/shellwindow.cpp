@@ -49,7 +49,9 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     m_clock->setObjectName(QStringLiteral("CLOCK"));
     m_statusText = new QLabel(this);
     m_statusText->setObjectName(QStringLiteral("STATUSTEXT"));
-    statusBar()->addPermanentWidget(m_statusText);
+    // The permanent text fills the message area while no message is shown,
+    // so a message that repeats it (the mode text at activation) shows once.
+    statusBar()->addWidget(m_statusText, 1);
     statusBar()->addPermanentWidget(m_clock);
     auto tick = [this] { m_clock->setText(showTime(QTime::currentTime())); };
     tick();

@@ -196,6 +196,7 @@ private:
     QPointer<TSIZE> m_preview; // OPREVIEW
     QLabel *m_clock = nullptr;
     QLabel *m_statusText = nullptr;
+    QString m_lastBackupFolder; // where this run last backed up or restored
     QTimer m_clockTimer;
     bool m_waiting = false;
     bool m_ended = false;

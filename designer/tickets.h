@@ -129,6 +129,10 @@ public:
     Q_INVOKABLE void FORMVIEW();
     Q_INVOKABLE bool EDITBACK();
     Q_INVOKABLE void QUICKHELP();
+    // Shows the host's designer toolbar as the current mode leaves it, once
+    // a rebuild gave the host a new one: the same buttons and font boxes take
+    // input, and in TEXT mode the boxes show the font of the edited block.
+    void showToolbarOfMode();
 
     // Life cycle.
     Q_INVOKABLE void ACTIVATE();

@@ -74,6 +74,38 @@ void DesignerWindow::EDITFORM()
     }
 }
 
+void DesignerWindow::showToolbarOfMode()
+{
+    if (!m_host)
+        return;
+    m_host->showDesignerToolbar(true);
+    const Mode mode = NMODE >= 1 && NMODE <= 4 ? Mode(NMODE) : Mode::Preview;
+    for (const auto &[id, enabled] : modeEntry(mode).toolbar)
+        m_host->enableToolbarItem(id, enabled);
+    if (mode == Mode::Background)
+        m_host->enableToolbarItem(cmd::Save, true);
+    QWidget *block = nullptr;
+    if (mode == Mode::Text) {
+        // The block being typed in, else the one EDITFORM would choose.
+        const auto isShownBlock = [this](QWidget *w) {
+            return w && !w->isHidden() && __GETLAYOUTBYOBJECT(w) > 0 && kindOf(w) == layout::ControlKind::RichText;
+        };
+        QWidget *focused = focusWidget();
+        while (focused && !isShownBlock(focused) && focused != this)
+            focused = focused->parentWidget();
+        if (isShownBlock(focused))
+            block = focused;
+        else if (isShownBlock(OSELEDIT))
+            block = OSELEDIT;
+        for (const auto &s : ALAYOUT)
+            if (!block && isShownBlock(s.control))
+                block = s.control;
+    }
+    m_host->setFontBoxesEnabled(block != nullptr);
+    if (block)
+        QMetaObject::invokeMethod(block, "FORMATNOTIFY");
+}
+
 void DesignerWindow::FORMVIEW()
 {
     applyMode(Mode::Preview);

@@ -80,7 +80,7 @@ bool DesignerWindow::SAVE()
         setCaptionFromLayout();
         if (host()) {
             host()->GETLAST5(true);
-            host()->showDesignerToolbar(true);
+            showToolbarOfMode();
         }
         return true;
     }

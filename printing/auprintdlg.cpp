@@ -79,6 +79,10 @@ AUPRINTDLG::AUPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     GROUPBOX1->lower();
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
         b->setAutoDefault(false);
+    gui::labelFor(FIXEDTEXT1, SINGLELINEEDIT1);
+    gui::labelFor(FIXEDTEXT2, SINGLELINEEDIT2);
+    gui::labelFor(FIXEDTEXT5, COMBOBOX1);
+    gui::labelFor(FIXEDTEXT6, COMBOBOX2);
 
     NCARDS = ncards;
     NSADJ = int(designer.APRINTS.number(layout::kScaleAdjust));
@@ -157,7 +161,7 @@ void AUPRINTDLG::print_()
     const auto accept = [this] {
         // Nothing can come out without a printer: say so while Setup is at hand.
         if (!print::hasUsablePrinter(m_device)) {
-            tellNoPrinter(this);
+            tellNoPrinter(this, m_device);
             return;
         }
         ENDDIALOG(1);

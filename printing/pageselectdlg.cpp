@@ -31,6 +31,10 @@ PAGESELECT::PAGESELECT(QWidget *owner, const QString &typedStart, qint64 quantit
     FIXEDTEXT2 = gui::makeControl<QLabel>(this, "FIXEDTEXT2", QStringLiteral("Starting with ticket number"), gui::dialogUnits(24, 8, 87, 12));
     FIXEDTEXT3 = gui::makeControl<QLabel>(this, "FIXEDTEXT3", QStringLiteral("and ending with"), gui::dialogUnits(162, 9, 53, 12));
 
+    gui::labelFor(FIXEDTEXT1, SINGLELINEEDIT3);
+    // The count is proposed as "1": typing replaces it.
+    for (QLineEdit *e : {SINGLELINEEDIT2, SINGLELINEEDIT3, SINGLELINEEDIT4})
+        gui::selectAllOnFocus(e);
     for (QLineEdit *e : {SINGLELINEEDIT5, SINGLELINEEDIT6})
         e->setReadOnly(true);
     for (QLineEdit *e : {SINGLELINEEDIT2, SINGLELINEEDIT3, SINGLELINEEDIT4, SINGLELINEEDIT5, SINGLELINEEDIT6})

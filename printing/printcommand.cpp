@@ -63,10 +63,9 @@ PrinterSettingsSource &settingsSource()
 
 } // namespace
 
-void tellNoPrinter(QWidget *owner)
+void tellNoPrinter(QWidget *owner, const print::PrintingDevice &device)
 {
-    gui::WARNINGBOX(owner, QStringLiteral("No printer available"),
-                    QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+    gui::WARNINGBOX(owner, QStringLiteral("No printer available"), print::noPrinterReason(device));
 }
 
 void tellNotPrinted(QWidget *owner, const QString &why)
@@ -86,8 +85,15 @@ bool mayReplaceFiles(QWidget *owner, const QStringList &files)
     const QString text = existing.size() == 1
                              ? QStringLiteral("The file \"%1\" already exists. Replace it?").arg(existing.first())
                              : QStringLiteral("These files already exist:\n%1\nReplace them?").arg(existing.join(u'\n'));
-    return gui::TEXTBOX(owner, QStringLiteral("Replace file?"), text, gui::Buttons::YesNo, gui::Icon::Question)
-           == gui::Reply::Yes;
+    if (gui::TEXTBOX(owner, QStringLiteral("Replace file?"), text, gui::Buttons::YesNo, gui::Icon::Question)
+        == gui::Reply::Yes)
+        return true;
+    gui::INFOBOX(owner, QStringLiteral("Nothing printed"),
+                 QStringLiteral("Nothing was printed, and %1 kept as %2. To print to another file, choose it "
+                                "in Setup of the print dialog.")
+                     .arg(existing.size() == 1 ? QStringLiteral("the file was") : QStringLiteral("the files were"),
+                          existing.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were")));
+    return false;
 }
 
 void tellPrintedTo(QWidget *owner, const QStringList &files)
@@ -197,7 +203,7 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
         if (!probe.isValid()) {
             values.state.NLEFT = 0;
             report.noPrinter = true;
-            tellNoPrinter(data.owner);
+            tellNoPrinter(data.owner, device);
             return report;
         }
         caps = probe.caps();
@@ -234,7 +240,7 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
         if (!printer->ISVALID()) {
             values.state.NLEFT = 0;
             report.noPrinter = true;
-            tellNoPrinter(data.owner);
+            tellNoPrinter(data.owner, device);
         } else {
             auto box = std::make_unique<PRINTABORT>(data.owner, &values.state, printer.get());
             box->SHOW();

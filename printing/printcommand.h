@@ -94,12 +94,13 @@ bool printsToFile(print::PrintingDevice &device);
 // Portrait, or landscape when the stock format's FORI is "L".
 void orientDevice(print::PrintingDevice &device, const layout::StockFormatValues &aprints);
 
-// No usable printer: the message every print command ends with.
-void tellNoPrinter(QWidget *owner);
+// No usable printer: the message every print command ends with, saying why.
+void tellNoPrinter(QWidget *owner, const print::PrintingDevice &device);
 // A job the printer or the file did not take; why names the one it was for.
 void tellNotPrinted(QWidget *owner, const QString &why);
 // Before a job writes PDF files that exist already: asks whether to replace
-// them, naming them; true when none exists or the user agreed.
+// them, naming them; true when none exists or the user agreed. After a No
+// the user is told that nothing was printed and where to choose another file.
 bool mayReplaceFiles(QWidget *owner, const QStringList &files);
 // After a job to PDF files: the status bar says where it went.
 void tellPrintedTo(QWidget *owner, const QStringList &files);

@@ -81,6 +81,11 @@ TKPRINTDLG::TKPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     GROUPBOX1->lower();
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
         b->setAutoDefault(false);
+    gui::labelFor(FIXEDTEXT1, SINGLELINEEDIT1);
+    gui::labelFor(FIXEDTEXT2, SINGLELINEEDIT2);
+    gui::labelFor(FIXEDTEXT5, COMBOBOX1);
+    gui::labelFor(FIXEDTEXT6, SINGLELINEEDIT3);
+    gui::labelFor(FIXEDTEXT7, SINGLELINEEDIT4);
 
     // Opening: the mode list, the job values and the boxes.
     for (const ModeEntry &m : raffleModes(designer.hasNumberField))
@@ -259,7 +264,7 @@ void TKPRINTDLG::print_()
     const auto printerReady = [this] {
         if (print::hasUsablePrinter(m_device))
             return true;
-        tellNoPrinter(this);
+        tellNoPrinter(this, m_device);
         return false;
     };
     const auto accept = [this, &printerReady] {

@@ -70,6 +70,8 @@ TTPRINTDLG::TTPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     FIXEDTEXT3 = gui::makeControl<QLabel>(this, "FIXEDTEXT3", QStringLiteral("Select print mode:"), gui::dialogUnits(8, 7, 62, 11));
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
         b->setAutoDefault(false);
+    gui::labelFor(FIXEDTEXT2, COMBOBOX1);
+    gui::labelFor(FIXEDTEXT3, COMBOBOX2);
 
     // Column widths in characters of the dialog font.
     const struct
@@ -206,8 +208,7 @@ void TTPRINTDLG::print_()
         return;
     }
     if (!print::hasUsablePrinter(m_device)) {
-        gui::WARNINGBOX(this, QStringLiteral("No printer available"),
-                        QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the tickets to a file."));
+        tellNoPrinter(this, m_device);
         return;
     }
     ABLOCKS = std::move(chosen);

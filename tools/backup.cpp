@@ -148,6 +148,23 @@ QString chosenFolder(QWidget *owner, const QString &caption, const QString &pres
     return gui::FOLDERDIALOG(owner, caption, preset).trimmed();
 }
 
+// Where restore's folder choice starts: where this run last backed up or
+// restored, else the folder backup proposes, else the data folder. Without
+// one the dialog would open wherever a file was last chosen (the pictures).
+QString restoreStart(const BackupContext &c)
+{
+    if (c.lastFolder && !c.lastFolder->isEmpty() && QFileInfo(*c.lastFolder).isDir())
+        return *c.lastFolder;
+    const QString proposed = QDir(c.dataFolder).filePath(QStringLiteral("backup"));
+    return QFileInfo(proposed).isDir() ? proposed : c.dataFolder;
+}
+
+void noteFolder(const BackupContext &c, const QString &folder)
+{
+    if (c.lastFolder)
+        *c.lastFolder = folder;
+}
+
 } // namespace
 
 const QStringList &backupSet()
@@ -251,6 +268,7 @@ bool SAVEDATAFILES(const BackupContext &c)
                                        "Choose another destination."));
         return false;
     }
+    noteFolder(c, folder);
     if (!allPresent(c.dataFolder)) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Data file missing, backup is unusable and will be terminated."));
@@ -293,7 +311,8 @@ bool GETDATAFILES(const BackupContext &c)
         if (confirm.SHOW() != 1)
             return false;
     }
-    const QString folder = chosenFolder(c.owner, QStringLiteral("Select folder from which data files will be taken"), {});
+    const QString folder =
+        chosenFolder(c.owner, QStringLiteral("Select folder from which data files will be taken"), restoreStart(c));
     if (folder.isEmpty())
         return true;
     std::optional<gui::BusyCursor> busy(std::in_place);
@@ -304,6 +323,7 @@ bool GETDATAFILES(const BackupContext &c)
                                        "Choose another source."));
         return false;
     }
+    noteFolder(c, folder);
     // A backup cut short between its renames is finished before it is read.
     const dbf::FileFolder source(folder, c.beforeStep);
     if (!dbf::finishJournal(source)) {

@@ -62,6 +62,10 @@ struct BackupContext
     bool designersOpen = false;
     // Every file step of a restore passes it first (tests inject faults).
     dbf::FileStepHook beforeStep;
+    // The folder last backed up to or restored from in this run, kept by
+    // the caller: both commands note the folder they used, and restore's
+    // folder choice starts there.
+    QString *lastFolder = nullptr;
 };
 
 // The backup command: false when it ended at the confirmation or the

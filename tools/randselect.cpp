@@ -92,14 +92,18 @@ RANDSELECT::RANDSELECT(QWidget *owner, std::unique_ptr<WinnerDraw> draw)
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
-    label("FIXEDTEXT4", "Event name:", dialogUnits(23, 8, 56, 13));
+    QLabel *eventCaption = label("FIXEDTEXT4", "Event name:", dialogUnits(23, 8, 56, 13));
     SINGLELINEEDIT3 = edit(this, "SINGLELINEEDIT3", dialogUnits(82, 7, 164, 12));
-    label("FIXEDTEXT5", "Official:", dialogUnits(262, 8, 43, 13));
+    QLabel *officialCaption = label("FIXEDTEXT5", "Official:", dialogUnits(262, 8, 43, 13));
     SINGLELINEEDIT4 = edit(this, "SINGLELINEEDIT4", dialogUnits(308, 7, 128, 12));
-    label("FIXEDTEXT1", "Select a number from", dialogUnits(2, 26, 79, 12));
+    QLabel *fromCaption = label("FIXEDTEXT1", "Select a number from", dialogUnits(2, 26, 79, 12));
     SINGLELINEEDIT1 = edit(this, "SINGLELINEEDIT1", dialogUnits(82, 25, 34, 12));
-    label("FIXEDTEXT2", "to", dialogUnits(119, 26, 15, 12));
+    QLabel *toCaption = label("FIXEDTEXT2", "to", dialogUnits(119, 26, 15, 12));
     SINGLELINEEDIT2 = edit(this, "SINGLELINEEDIT2", dialogUnits(137, 25, 35, 12));
+    gui::labelFor(eventCaption, SINGLELINEEDIT3);
+    gui::labelFor(officialCaption, SINGLELINEEDIT4);
+    gui::labelFor(fromCaption, SINGLELINEEDIT1);
+    gui::labelFor(toCaption, SINGLELINEEDIT2);
     label("FIXEDTEXT6", "Date:", dialogUnits(276, 26, 30, 13));
     SINGLELINEEDIT5 = edit(this, "SINGLELINEEDIT5", dialogUnits(308, 25, 44, 12), true);
     label("FIXEDTEXT7", "Time:", dialogUnits(355, 26, 34, 13));
@@ -243,8 +247,7 @@ void RANDSELECT::PRINTIT(print::PrintingDevice &device)
                                  SINGLELINEEDIT6->text()};
     RANDPRINTER printer(kDrawnListJobName, device, drawnListPages(m_draw->drawnList(), header));
     if (!printer.ISVALID()) {
-        gui::WARNINGBOX(this, QStringLiteral("No printer available"),
-                        QStringLiteral("No usable printer was found; choose \"Print to PDF file\" in Setup to print the list to a file."));
+        printing::tellNoPrinter(this, device);
         return;
     }
     const QString file = printer.outputFile();

@@ -7,14 +7,17 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace pv::gui {
 
@@ -135,6 +138,16 @@ void Dialog::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
+void Dialog::mousePressEvent(QMouseEvent *e)
+{
+    // What is typed after a click on a disabled box would go, unseen, to
+    // the box the user left (a quantity grows by the digits meant for the
+    // other box): the dialog takes the focus, and typing goes nowhere.
+    if (const QWidget *hit = childAt(e->position().toPoint()); hit && !hit->isEnabled())
+        setFocus(Qt::MouseFocusReason);
+    QDialog::mousePressEvent(e);
+}
+
 void Dialog::setBACKGROUND(const QColor &c)
 {
     QPalette p = palette();
@@ -249,6 +262,50 @@ void fitTitle(QWidget &window)
 void acceptDigitsOnly(QLineEdit *edit)
 {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+namespace {
+// Calls back on one kind of event of a watched object.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject *owner, QEvent::Type type, std::function<void()> then)
+        : QObject(owner), m_type(type), m_then(std::move(then))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == m_type)
+            m_then();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_then;
+};
+} // namespace
+
+void selectAllOnFocus(QLineEdit *edit)
+{
+    // After the event that brought the focus: a click places the cursor
+    // once the box has the focus, which would undo the selection.
+    edit->installEventFilter(new EventWatch(edit, QEvent::FocusIn, [edit] {
+        QTimer::singleShot(0, edit, [edit] {
+            if (edit->hasFocus())
+                edit->selectAll();
+        });
+    }));
+}
+
+void labelFor(QLabel *label, QWidget *control)
+{
+    label->setBuddy(control);
+    // The control's own state, not its window's: a disabled window greys
+    // its labels anyway.
+    const auto follow = [label, control] { label->setEnabled(control->isEnabledTo(control->window())); };
+    follow();
+    control->installEventFilter(new EventWatch(label, QEvent::EnabledChange, follow));
 }
 
 } // namespace pv::gui

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 
 namespace pv::gui {
@@ -65,6 +66,10 @@ public:
     void reject() override;
     // Widens the dialog to its title before it is placed and shown.
     void setVisible(bool visible) override;
+
+protected:
+    // A press on a control that takes no input reaches the dialog.
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     bool m_modal;
@@ -124,5 +129,14 @@ void fitTitle(QWidget &window);
 
 // An entry box that takes digits only (typed or pasted).
 void acceptDigitsOnly(QLineEdit *edit);
+
+// An entry box whose text is selected whenever it takes the focus, by a
+// click too, so that what is typed replaces a proposed value.
+void selectAllOnFocus(QLineEdit *edit);
+
+// Ties a caption to the control it names: the label becomes the control's
+// buddy and is enabled exactly while the control is, so that a control
+// that takes no input looks so, caption included.
+void labelFor(QLabel *label, QWidget *control);
 
 } // namespace pv::gui

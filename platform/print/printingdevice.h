@@ -61,9 +61,17 @@ public:
     QSizeF paperSizeMM() const;
     QPageLayout::Orientation orientation() const;
 
+    // The queue chosen in Setup that the print system has taken away while
+    // the user kept it (Setup cancelled): the printer cannot hold a queue
+    // name the system no longer knows, so the device remembers it here and
+    // prints nothing until Setup chooses again. Empty otherwise.
+    QString lostQueue() const { return m_lostQueue; }
+    void setLostQueue(const QString &queue) { m_lostQueue = queue; }
+
 private:
     std::unique_ptr<QPrinter> m_printer;
     DevMode m_devMode;
+    QString m_lostQueue;
     void readDevMode();
 };
 

@@ -14,10 +14,24 @@ namespace pv::print {
 
 bool hasUsablePrinter(const PrintingDevice &device)
 {
+    if (!device.lostQueue().isEmpty())
+        return false;
     const QPrinter &p = const_cast<PrintingDevice &>(device).printer();
     if (p.outputFormat() == QPrinter::PdfFormat)
         return !p.outputFileName().isEmpty();
     return p.isValid() && !p.printerName().isEmpty();
+}
+
+QString noPrinterReason(const PrintingDevice &device)
+{
+    if (hasUsablePrinter(device))
+        return {};
+    if (!device.lostQueue().isEmpty())
+        return QStringLiteral("The printer \"%1\" chosen in Setup is no longer installed, so nothing was printed. "
+                              "Choose a printer, or \"Print to File (PDF)\" and a file, in Setup.")
+            .arg(device.lostQueue());
+    return QStringLiteral("No usable printer was found; choose \"Print to File (PDF)\" and a file in Setup to "
+                          "print to a file.");
 }
 
 PrintJob::PrintJob(PrintingDevice &device, const QString &jobName, const QString &outputFile)
@@ -139,15 +153,99 @@ void PrintJob::abort()
 
 } // namespace pv::print
 
+#include "platform/gui/msgbox.h"
+
 #include <QPrintDialog>
+#include <QPrinterInfo>
 
 namespace pv::print {
+namespace {
+// What Setup chooses on a printer, kept so that a cancelled Setup puts it back.
+struct PrinterChoice
+{
+    QPrinter::OutputFormat format;
+    QString queue;
+    QString file;
+    QPageLayout layout;
+    int copies;
+    bool collate;
+    QPrinter::DuplexMode duplex;
+    QPrinter::ColorMode colour;
+    QPrinter::PageOrder order;
+    QPrinter::PrintRange range;
+    int fromPage, toPage;
+
+    explicit PrinterChoice(const QPrinter &p)
+        : format(p.outputFormat()), queue(p.printerName()), file(p.outputFileName()), layout(p.pageLayout()),
+          copies(p.copyCount()), collate(p.collateCopies()), duplex(p.duplex()), colour(p.colorMode()),
+          order(p.pageOrder()), range(p.printRange()), fromPage(p.fromPage()), toPage(p.toPage())
+    {
+    }
+
+    bool toFile() const { return format == QPrinter::PdfFormat; }
+
+    // The printer or file, as far as the system still has the printer.
+    void pointAt(QPrinter &p) const
+    {
+        if (toFile()) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(file);
+        } else {
+            p.setOutputFormat(QPrinter::NativeFormat);
+            p.setPrinterName(queue);
+        }
+    }
+
+    void restore(QPrinter &p) const
+    {
+        pointAt(p);
+        p.setPageLayout(layout);
+        p.setCopyCount(copies);
+        p.setCollateCopies(collate);
+        p.setDuplex(duplex);
+        p.setColorMode(colour);
+        p.setPageOrder(order);
+        p.setPrintRange(range);
+        p.setFromTo(fromPage, toPage);
+    }
+};
+} // namespace
+
 bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
 {
-    QPrintDialog dialog(&device.printer(), owner);
+    QPrinter &p = device.printer();
+    PrinterChoice before(p);
+    if (!device.lostQueue().isEmpty()) {
+        before.format = QPrinter::NativeFormat;
+        before.queue = device.lostQueue();
+    }
+    // The queue the user kept may be gone: then the dialog cannot show it and
+    // would offer another one as if it were the choice.
+    const bool lost = !before.toFile() && !before.queue.isEmpty()
+                      && !QPrinterInfo::availablePrinterNames().contains(before.queue);
+    if (lost)
+        gui::WARNINGBOX(owner, QStringLiteral("Print Setup"),
+                        QStringLiteral("The printer \"%1\" chosen before is no longer installed. Choose a printer, "
+                                       "or \"Print to File (PDF)\" and a file.")
+                            .arg(before.queue));
+
+    // The dialog opens on the printer's queue, one that came back included.
+    if (!before.toFile() && !lost)
+        before.pointAt(p);
+    QPrintDialog dialog(&p, owner);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    // Building the dialog points the printer at the system's default queue,
+    // which would take over a PDF file chosen before (a printer plugged in
+    // during the run); the dialog opens on the file instead.
+    if (before.toFile() && !before.file.isEmpty())
+        before.pointAt(p);
     const bool ok = dialog.exec() == QDialog::Accepted;
+    if (!ok)
+        before.restore(p);
+    // The printer cannot hold a queue the system has no more; the device
+    // keeps the user's choice and prints nothing until Setup chooses again.
+    device.setLostQueue(!ok && lost ? before.queue : QString());
     refreshDevMode(device);
     return ok;
 }

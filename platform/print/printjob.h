@@ -30,6 +30,9 @@ inline constexpr double kPrintableEdgeInches = 0.25;
 // Whether a printer is there to print on: a PDF file target always is; a
 // system printer needs a queue name the print system knows.
 bool hasUsablePrinter(const PrintingDevice &device);
+// Why nothing can be printed on the device, as a sentence that says what to
+// choose in Setup; empty when hasUsablePrinter.
+QString noPrinterReason(const PrintingDevice &device);
 
 class PrintJob
 {
@@ -82,7 +85,8 @@ private:
 
 namespace pv::print {
 // The printer setup of a device: the system's print dialog, which also
-// offers printing to a PDF file with a file name. True on OK.
+// offers printing to a PDF file with a file name. It opens on what was
+// chosen before and changes nothing unless the user confirms. True on OK.
 bool runPrinterSetup(PrintingDevice &device, QWidget *owner);
 // Reads back into the device mode what a setup changed on the printer
 // (orientation, paper, copies), so that applying the mode keeps it.

@@ -1,8 +1,8 @@
 #include "platform/rtf/links.h"
 
+#include "platform/gui/desktop.h"
 #include "platform/gui/msgbox.h"
 
-#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -28,12 +28,6 @@ qsizetype trimmedLength(QStringView link)
     while (n > 0 && QStringView(u".,;:!?)'").contains(link[n - 1]))
         --n;
     return n;
-}
-
-LinkOpener &opener()
-{
-    static LinkOpener o = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    return o;
 }
 
 } // namespace
@@ -101,14 +95,15 @@ bool openLink(QWidget *owner, const QString &linkText)
                         QStringLiteral("Only web and e-mail addresses (http:, https:, mailto:) are opened."));
         return false;
     }
-    return opener()(url);
-}
-
-LinkOpener setLinkOpener(LinkOpener o)
-{
-    LinkOpener previous = std::move(opener());
-    opener() = std::move(o);
-    return previous;
+    if (gui::OPENWITHDESKTOP(url))
+        return true;
+    gui::WARNINGBOX(owner, QStringLiteral("Link not opened"),
+                    QStringLiteral("The address %1 could not be opened: no program to open %2 was found.")
+                        .arg(url.toDisplayString(),
+                             url.scheme().compare(u"mailto", Qt::CaseInsensitive) == 0
+                                 ? QStringLiteral("e-mail addresses (a mail program)")
+                                 : QStringLiteral("web pages (a web browser)")));
+    return false;
 }
 
 LinkHighlighter::LinkHighlighter(QTextDocument *doc) : QSyntaxHighlighter(doc) {}

@@ -22,13 +22,10 @@ QString linkAt(const QTextDocument &doc, int position);
 // subject, the body, cc and bcc. An invalid URL is returned for everything else.
 QUrl safeLinkUrl(const QString &linkText);
 
-// Opens a link text when it is safe; otherwise tells the owner why not.
+// Opens a link text with the desktop (gui::OPENWITHDESKTOP) when it is
+// safe; otherwise, or when no program could take it, tells the owner why.
 // Returns true when the link was handed to the desktop.
 bool openLink(QWidget *owner, const QString &linkText);
-
-// Tests replace the desktop with a recorder; returns the one it replaced.
-using LinkOpener = std::function<bool(const QUrl &)>;
-LinkOpener setLinkOpener(LinkOpener opener);
 
 // Shows the links of a document underlined in the link colour. Only the
 // look changes: the document, its undo steps and its RTF stay as they are.

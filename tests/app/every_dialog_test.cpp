@@ -119,6 +119,7 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         SCOPED_TRACE(row.name);
         std::unique_ptr<QWidget> dialog = row.make();
         pvtest::expectDialogLaidOut(*dialog);
+        pvtest::expectCaptionsFollowTheirBoxes(*dialog);
         // For a look by eye: PVPRO_DIALOG_SHOTS=<folder> keeps a picture of each.
         if (const QString shots = qEnvironmentVariable("PVPRO_DIALOG_SHOTS"); !shots.isEmpty())
             dialog->grab().save(QDir(shots).filePath(QString::fromLatin1(row.name) + QStringLiteral(".png")));

@@ -149,7 +149,13 @@ TEST_F(Help, LinksBackAndForward)
     help.forwardAction()->trigger();
     EXPECT_EQ(help.topic(), "Text Mode");
 
-    // A web or mail address goes to the desktop; nothing else leaves the help.
+    // A web or mail address goes to the desktop; nothing else leaves the help,
+    // and a link that is not followed says so.
+    QStringList told;
+    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+        told << r.caption;
+        return pv::gui::Reply::Ok;
+    });
     emit help.browser()->anchorClicked(QUrl("https://www.example.org/page.html"));
     emit help.browser()->anchorClicked(QUrl("file:///etc/passwd"));
     emit help.browser()->anchorClicked(QUrl("ftp://example.org/x"));
@@ -158,6 +164,7 @@ TEST_F(Help, LinksBackAndForward)
     emit help.browser()->anchorClicked(QUrl("mailto:club@example.org?subject=Raffle&attach=/etc/passwd"));
     EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.example.org/page.html"), QUrl("http://www.example.org"),
                                    QUrl("mailto:club@example.org?subject=Raffle")}));
+    EXPECT_EQ(told, QStringList(3, QStringLiteral("Link not opened")));
     EXPECT_EQ(help.topic(), "Text Mode");
 }
 

@@ -3,14 +3,18 @@
 #include "designer/tickets.h"
 #include "platform/gui/dialog.h"
 #include "designer/tickets.h"
+#include "layout/savelayoutdlg.h"
 #include "layout/selectlayoutdlg.h"
+#include "platform/dbf/dbserver.h"
 #include "platform/gui/msgbox.h"
 #include "tests/app/shell_helpers.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -235,4 +239,111 @@ TEST_F(ShellDesigners, ADesignerTallerThanTheWorkAreaIsSizedToFitIt)
         if (scroll->viewport()->height() < scroll->widget()->height())
             EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     }
+}
+
+namespace {
+// How often the status bar shows the text: as its message, and in its
+// permanent text while no message covers it.
+int timesShown(STANDARDSHELLWINDOW *shell, const QString &text)
+{
+    int n = shell->statusBar()->currentMessage().contains(text) ? 1 : 0;
+    for (const QLabel *l : shell->statusBar()->findChildren<QLabel *>())
+        if (l->isVisibleTo(shell->statusBar()) && l->text().contains(text))
+            ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(ShellDesigners, TheModeTextShowsOnceInTheStatusBar)
+{
+    shell->show();
+    ASSERT_TRUE(shell->COMMAND(13004)); // the raffle sample opens in TEXT mode
+    QCoreApplication::processEvents();
+    EXPECT_EQ(timesShown(shell, QStringLiteral("TEXT MODE")), 1);
+    ASSERT_TRUE(shell->COMMAND(13121));
+    EXPECT_EQ(timesShown(shell, QStringLiteral("SELECT MODE")), 1);
+    EXPECT_EQ(timesShown(shell, QStringLiteral("TEXT MODE")), 0);
+}
+
+TEST_F(ShellDesigners, AfterASaveTheToolbarTakesInputAsTheModeSays)
+{
+    ASSERT_TRUE(shell->COMMAND(13004));
+    auto *t = qobject_cast<pv::designer::TICKETS *>(shell->ACHILDWINDOWS.value(0).data());
+    ASSERT_NE(t, nullptr);
+    struct Case
+    {
+        const char *name;
+        int modeButton;    // the mode's button, disabled in it
+        bool fontBoxes;    // the font boxes take input
+    };
+    const Case cases[] = {
+        {"preview", 13123, false},
+        {"text", 13122, true},
+        {"select", 13121, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(shell->COMMAND(c.modeButton));
+        pv::gui::ScopedDialogRunner save([&](pv::gui::Dialog &d) {
+            if (auto *s = qobject_cast<pv::layout::SAVELAYOUT *>(&d)) {
+                s->SINGLELINEEDIT1->setText(QStringLiteral("Saved in %1 mode").arg(c.name));
+                s->PUSHBUTTON1->click();
+            }
+        });
+        ASSERT_TRUE(t->SAVE());
+        MYTOOLBAR *bar = shell->TOOLBAR();
+        EXPECT_FALSE(bar->isHidden());
+        for (int id : {13121, 13122, 13123, 13124})
+            EXPECT_EQ(bar->isItemEnabled(id), id != c.modeButton) << id;
+        EXPECT_EQ(shell->O_FACECB->isEnabled(), c.fontBoxes);
+        EXPECT_EQ(shell->O_SIZECB->isEnabled(), c.fontBoxes);
+        // Boxes that take input show the font being edited; their captions go with them.
+        if (c.fontBoxes) {
+            EXPECT_FALSE(shell->O_FACECB->currentText().trimmed().isEmpty());
+            EXPECT_FALSE(shell->O_SIZECB->currentText().trimmed().isEmpty());
+        }
+        for (const char *caption : {"FNAME", "FSIZE"}) {
+            const auto *label = bar->findChild<QLabel *>(QString::fromLatin1(caption));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->isEnabled(), c.fontBoxes) << caption;
+        }
+    }
+}
+
+TEST_F(ShellDesigners, ARecentItemWhoseLayoutIsGoneLeavesTheList)
+{
+    // Deleted elsewhere (another copy of the program) after the list was built.
+    {
+        pv::dbf::DBSERVER layouts(pv::dbf::FILESPEC(dir.file(QStringLiteral("layout.dbf"))), true, false);
+        ASSERT_TRUE(layouts.STATUS().isEmpty()) << layouts.STATUS().toStdString();
+        bool found = false;
+        for (layouts.GOTOP(); !layouts.EOF_(); layouts.SKIP(1)) {
+            if (layouts.FIELDGET("LODE").toString().trimmed() == QLatin1String("Sample theater ticket")) {
+                ASSERT_TRUE(layouts.RLOCK());
+                layouts.DELETE();
+                found = true;
+            }
+        }
+        layouts.CLOSE();
+        ASSERT_TRUE(found);
+    }
+    ASSERT_TRUE(shell->COMMAND(13002)); // a card designer stays open meanwhile
+    ASSERT_EQ(ARECENT.at(2).lode.trimmed(), "Sample theater ticket");
+    QStringList told;
+    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+        told << r.caption;
+        return pv::gui::Reply::Ok;
+    });
+    EXPECT_TRUE(shell->COMMAND(13003));
+    EXPECT_EQ(told, QStringList{"Layout not opened"});
+    for (const RecentEntry &e : ARECENT)
+        EXPECT_NE(e.lode.trimmed(), "Sample theater ticket");
+    for (int id = 13001; id <= 13005; ++id) {
+        if (const QAction *item = shell->MENU()->item(id))
+            EXPECT_FALSE(item->text().contains("Sample theater ticket")) << id;
+    }
+    // The open card designer keeps its toolbar and its items stay greyed.
+    EXPECT_FALSE(shell->TOOLBAR()->isHidden());
+    EXPECT_FALSE(shell->MENU()->isItemEnabled(13001));
+    EXPECT_TRUE(shell->MENU()->isItemEnabled(13003)) << "the ticket sample moved up";
 }

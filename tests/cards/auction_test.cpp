@@ -335,8 +335,9 @@ TEST_F(CardDesigner, CardPrintKeepsTheSetupChoiceOfTheRunAsTicketPrintDoes)
     EXPECT_EQ(pvtest::pdfPages(pdf), 1);
     // The next card print goes to the same file, and asks before replacing it.
     a->PRINTIT();
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Replace file?");
+    EXPECT_EQ(boxes[1].caption, "Nothing printed") << "answered No";
     run.setOutputFileName(previousFile);
     run.setOutputFormat(format);
     if (format == QPrinter::NativeFormat)

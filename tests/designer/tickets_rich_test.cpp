@@ -7,6 +7,7 @@
 #include "drawing/fontdialog.h"
 #include "drawing/richblock.h"
 #include "layout/savelayoutdlg.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/drawcontext.h"
 #include "platform/gui/msgbox.h"
@@ -410,7 +411,7 @@ TEST_F(Blocks, ALinkPressOpensOnlyThatWebAddress)
     t->setBoxOf(b, layout::Box{100, 50, 400, 80});
     b->setVALUE("{\\rtf1 Tickets at https://example.org/t and C:/Windows/calc.exe}");
     QStringList opened;
-    const rtf::LinkOpener previous = rtf::setLinkOpener([&](const QUrl &u) {
+    const gui::ScopedDesktopOpener opener([&](const QUrl &u) {
         opened << u.toString();
         return true;
     });
@@ -424,7 +425,6 @@ TEST_F(Blocks, ALinkPressOpensOnlyThatWebAddress)
     QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, pointAt("Tickets"));
     QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, pointAt("calc"));
     EXPECT_EQ(opened.size(), 1) << "plain text and paths are not opened";
-    rtf::setLinkOpener(previous);
 }
 
 TEST_F(Blocks, FontDialogAppliesWhatWasChangedAndRefusesImpossibleSizes)

@@ -6,6 +6,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
+#include "printing/auprintdlg.h"
 #include "printing/numberlistdlg.h"
 #include "printing/pageselectdlg.h"
 #include "printing/printadjustdlg.h"
@@ -14,7 +15,9 @@
 #include "tests/support/tempdata.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -502,4 +505,133 @@ TEST_F(PrintDialogs, EveryCaptionFitsItsPlace)
             EXPECT_LE(l->sizeHint().width(), l->width() + 2) << l->text().toStdString();
         }
     }
+}
+
+namespace {
+// The darkest ink of a label as drawn: its text, whose edges only lighten
+// towards the background.
+QColor darkestInk(QWidget &w)
+{
+    const QImage img = w.grab().toImage();
+    QColor darkest = Qt::white;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < qGray(darkest.rgb()))
+                darkest = img.pixelColor(x, y);
+    return darkest;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24
+           && std::abs(a.blue() - b.blue()) <= 24;
+}
+} // namespace
+
+TEST_F(PrintDialogs, BoxesThatTakeNoInputLookSoTheirCaptionsIncluded)
+{
+    DesignerPrintData plain = designer;
+    plain.hasNumberField = false;
+    plain.hasRandomField = false;
+    DesignerPrintData random = designer;
+    random.hasRandomField = true;
+    TKPRINTDLG noNumbers(nullptr, plain, device, 4);
+    TKPRINTDLG withPool(nullptr, random, device, 4);
+    AUPRINTDLG cards(nullptr, plain, device, 2);
+    for (QWidget *dlg : std::initializer_list<QWidget *>{&noNumbers, &withPool, &cards})
+        dlg->show();
+    struct Case
+    {
+        const char *name;
+        QWidget *box;
+        QLabel *caption;
+        bool takesInput;
+    };
+    const auto check = [](const Case &c) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.box->isEnabled(), c.takesInput);
+        EXPECT_EQ(c.caption->isEnabled(), c.takesInput);
+        // Drawn as the style draws a caption of that state.
+        const QPalette::ColorGroup group = c.takesInput ? QPalette::Active : QPalette::Disabled;
+        const QColor ink = darkestInk(*c.caption);
+        EXPECT_TRUE(near(ink, c.caption->palette().color(group, QPalette::WindowText))) << ink.name().toStdString();
+        EXPECT_FALSE(near(ink, c.caption->palette().color(c.takesInput ? QPalette::Disabled : QPalette::Active,
+                                                          QPalette::WindowText)))
+            << ink.name().toStdString();
+    };
+    const Case cases[] = {
+        {"random range of a layout without one, first", noNumbers.SINGLELINEEDIT3, noNumbers.FIXEDTEXT6, false},
+        {"random range of a layout without one, second", noNumbers.SINGLELINEEDIT4, noNumbers.FIXEDTEXT7, false},
+        {"start number of a layout without numbers", noNumbers.SINGLELINEEDIT2, noNumbers.FIXEDTEXT2, false},
+        {"quantity", noNumbers.SINGLELINEEDIT1, noNumbers.FIXEDTEXT1, true},
+        {"random range of a layout with one", withPool.SINGLELINEEDIT3, withPool.FIXEDTEXT6, true},
+        {"card start number of a layout without numbers", cards.SINGLELINEEDIT2, cards.FIXEDTEXT2, false},
+        {"card prefix of a layout without numbers", cards.COMBOBOX1, cards.FIXEDTEXT5, false},
+        {"card quantity", cards.SINGLELINEEDIT1, cards.FIXEDTEXT1, true},
+    };
+    for (const Case &c : cases)
+        check(c);
+
+    // The caption follows its box as the print mode changes.
+    const int textOnly = withPool.COMBOBOX1->findData(2);
+    ASSERT_GE(textOnly, 0);
+    withPool.COMBOBOX1->setCurrentIndex(textOnly);
+    emit withPool.COMBOBOX1->activated(textOnly);
+    check({"start number in text-only mode", withPool.SINGLELINEEDIT2, withPool.FIXEDTEXT2, false});
+    withPool.COMBOBOX1->setCurrentIndex(0);
+    emit withPool.COMBOBOX1->activated(0);
+    check({"start number in standard mode", withPool.SINGLELINEEDIT2, withPool.FIXEDTEXT2, true});
+}
+
+TEST_F(PrintDialogs, KeysTypedAfterAClickOnABoxThatTakesNoInputReachNoOtherBox)
+{
+    // A layout without a random field: "8" meant as the quantity, then "1"
+    // and "50" typed after clicks on the two disabled random boxes.
+    TKPRINTDLG dlg(nullptr, designer, device, 4);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    const auto typeAtFocus = [](const QString &keys) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, keys);
+    };
+    QTest::mouseClick(dlg.SINGLELINEEDIT1, Qt::LeftButton);
+    ASSERT_TRUE(dlg.SINGLELINEEDIT1->hasFocus());
+    dlg.SINGLELINEEDIT1->selectAll();
+    typeAtFocus(QStringLiteral("8"));
+    ASSERT_EQ(dlg.SINGLELINEEDIT1->text(), QStringLiteral("8"));
+    QTest::mouseClick(dlg.SINGLELINEEDIT3, Qt::LeftButton);
+    typeAtFocus(QStringLiteral("1"));
+    QTest::mouseClick(dlg.SINGLELINEEDIT4, Qt::LeftButton);
+    typeAtFocus(QStringLiteral("50"));
+    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), QStringLiteral("8"));
+    EXPECT_EQ(dlg.SINGLELINEEDIT3->text(), QString());
+    // A click on a box that takes input still gives it the keys.
+    QTest::mouseClick(dlg.SINGLELINEEDIT2, Qt::LeftButton);
+    EXPECT_TRUE(dlg.SINGLELINEEDIT2->hasFocus());
+}
+
+TEST_F(PrintDialogs, WhatIsTypedIntoAProposedPageCountReplacesIt)
+{
+    const NumberMap map = NUMMAP(40, QStringLiteral("001"), false, 4);
+    PAGESELECT pages(nullptr, QStringLiteral("001"), 40, map, PageRange{});
+    pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pages));
+    QTest::mouseClick(pages.CHECKBOX2, Qt::LeftButton);
+    ASSERT_EQ(pages.SINGLELINEEDIT2->text(), QStringLiteral("1"));
+    // A click after the proposed "1", where a click puts the cursor, then a digit.
+    QLineEdit *count = pages.SINGLELINEEDIT2;
+    QTest::mouseClick(count, Qt::LeftButton, {}, QPoint(count->width() - 3, count->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(count->hasFocus());
+    QTest::keyClicks(count, QStringLiteral("3"));
+    EXPECT_EQ(count->text(), QStringLiteral("3"));
+    // The ticket number's box does the same when it is clicked into.
+    QLineEdit *ticket = pages.SINGLELINEEDIT3;
+    QTest::keyClicks(ticket, QStringLiteral("17"));
+    QTest::mouseClick(count, Qt::LeftButton);
+    QTest::mouseClick(ticket, Qt::LeftButton, {}, QPoint(ticket->width() - 3, ticket->height() / 2));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(ticket, QStringLiteral("21"));
+    EXPECT_EQ(ticket->text(), QStringLiteral("21"));
 }

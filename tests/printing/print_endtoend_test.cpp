@@ -568,10 +568,13 @@ TEST_F(PrintEndToEnd, PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereIt
         main.statusBar()->clearMessage();
         DesignerJobValues values;
         const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
-        ASSERT_EQ(asked.size(), 1u);
+        // A No is not the end of it without a word: nothing printed is told.
+        ASSERT_EQ(asked.size(), reply == pv::gui::Reply::No ? 2u : 1u);
         EXPECT_EQ(asked[0].caption, QStringLiteral("Replace file?"));
         EXPECT_TRUE(asked[0].text.contains(QDir::toNativeSeparators(pdf))) << asked[0].text.toStdString();
         if (reply == pv::gui::Reply::No) {
+            EXPECT_EQ(asked[1].caption, QStringLiteral("Nothing printed"));
+            EXPECT_TRUE(asked[1].text.contains(QStringLiteral("Setup"))) << asked[1].text.toStdString();
             EXPECT_TRUE(report.fileKept);
             EXPECT_EQ(report.tickets, 0);
             ASSERT_TRUE(old.open(QIODevice::ReadOnly));

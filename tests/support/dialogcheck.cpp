@@ -7,6 +7,8 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -131,7 +133,43 @@ void collect(QWidget *container, const QString &path, std::vector<std::pair<QWid
     }
 }
 
+bool isEntryBox(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return !e->isReadOnly() && !qobject_cast<const QComboBox *>(w->parentWidget())
+               && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
 } // namespace
+
+void expectCaptionsFollowTheirBoxes(QWidget &window)
+{
+    const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+    std::vector<const QWidget *> boxes;
+    for (const QWidget *w : window.findChildren<QWidget *>())
+        if (isEntryBox(w) && w->isVisibleTo(&window))
+            boxes.push_back(w);
+    // A caption's box starts within this many pixels after it.
+    constexpr int kNear = 24;
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(&window) || label->text().trimmed().isEmpty())
+            continue;
+        const QRect l = inWindow(label);
+        const QWidget *next = nullptr;
+        for (const QWidget *box : boxes) {
+            const QRect b = inWindow(box);
+            const int gap = b.left() - l.right();
+            if (gap < -kSlack || gap > kNear || l.center().y() < b.top() || l.center().y() > b.bottom())
+                continue;
+            if (!next || b.left() < inWindow(next).left())
+                next = box;
+        }
+        if (next)
+            EXPECT_EQ(label->buddy(), next) << nameOf(label) << " names " << nameOf(next)
+                                            << " but is not greyed with it";
+    }
+}
 
 void expectDialogLaidOut(QWidget &dialog)
 {

@@ -15,4 +15,10 @@ namespace pvtest {
 // Reports through GoogleTest's EXPECT; names the dialog and the controls.
 void expectDialogLaidOut(QWidget &dialog);
 
+// Every caption placed just before an entry box on its row (a line edit
+// that takes input, a combo box, a spin box) is tied to that box as its
+// buddy, so that it is greyed whenever the box takes no input. Names the
+// labels that are not.
+void expectCaptionsFollowTheirBoxes(QWidget &window);
+
 } // namespace pvtest

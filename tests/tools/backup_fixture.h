@@ -57,9 +57,14 @@ struct Backup : ::testing::Test
         else
             d.ENDDIALOG(answer);
     }};
-    pv::gui::ScopedFileAnswerer folders{[this](const pv::gui::FileDialogRequest &) { return chosen; }};
+    QStringList offered;        // the folder each folder choice started in
+    pv::gui::ScopedFileAnswerer folders{[this](const pv::gui::FileDialogRequest &r) {
+        offered << r.initialName;
+        return chosen;
+    }};
+    QString lastFolder;         // what the main window keeps for the run
 
-    BackupContext context() const { return {nullptr, data.path(), false, {}}; }
+    BackupContext context() { return {nullptr, data.path(), false, {}, &lastFolder}; }
     QString dataFile(const QString &name) const { return data.file(name); }
     QString otherFile(const QString &name) const { return other.file(name); }
 };

@@ -246,3 +246,45 @@ TEST_F(Backup, ConfirmationTextsPerModeAndHelpKeepsItOpen)
     restore.PUSHBUTTON2->click();
     EXPECT_EQ(restore.RESULT(), 1);
 }
+
+TEST_F(Backup, RestoreStartsWhereTheRunLastBackedUpOrRestored)
+{
+    pvtest::TempDataFolder third;
+    const QString proposed = QDir(data.path()).filePath("backup");
+    struct Step
+    {
+        const char *name;
+        bool backup;            // else restore
+        QString choose;
+        QString restoreStartsIn; // for a restore: where its choice starts
+    };
+    const Step steps[] = {
+        // Nothing done yet: where backup proposes to go.
+        {"first restore of the run", false, QString(), proposed},
+        {"backup elsewhere", true, other.path(), {}},
+        {"restore after it", false, other.path(), other.path()},
+        {"restore from a third folder", false, third.path(), other.path()},
+        {"restore once more", false, QString(), third.path()},
+    };
+    ASSERT_TRUE(QDir(data.path()).mkdir("backup"));
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), third.file(name)));
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        offered.clear();
+        chosen = s.choose;
+        if (s.backup) {
+            EXPECT_TRUE(SAVEDATAFILES(context()));
+        } else {
+            EXPECT_TRUE(GETDATAFILES(context()));
+            ASSERT_EQ(offered.size(), 1);
+            EXPECT_EQ(QDir(offered[0]).canonicalPath(), QDir(s.restoreStartsIn).canonicalPath());
+        }
+    }
+    // Backup goes on proposing its own folder.
+    offered.clear();
+    chosen.clear();
+    SAVEDATAFILES(context());
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0], proposed);
+}

@@ -220,11 +220,13 @@ TEST_F(PrintFromDialog, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
         pv::print::PrintingDevice device(pdf);
         dlg.PRINTIT(device);
 
-        ASSERT_EQ(asked.size(), c.exists ? 1u : 0u);
+        ASSERT_EQ(asked.size(), c.exists ? (c.written ? 1u : 2u) : 0u);
         if (c.exists) {
             EXPECT_EQ(asked[0].buttons, pv::gui::Buttons::YesNo);
             EXPECT_TRUE(asked[0].text.contains(QDir::toNativeSeparators(pdf))) << asked[0].text.toStdString();
         }
+        if (c.exists && !c.written)
+            EXPECT_EQ(asked[1].caption, QStringLiteral("Nothing printed")) << "a kept file is not the end without a word";
         if (c.written) {
             EXPECT_EQ(pvtest::pdfPages(pdf), 1);
         } else {

@@ -2,6 +2,7 @@
 // handed to the desktop only when they are web or mail addresses.
 #include "tools/quickhelp.h"
 
+#include "platform/gui/desktop.h"
 #include "platform/gui/msgbox.h"
 #include "platform/rtf/links.h"
 #include "platform/rtf/richedit.h"
@@ -24,17 +25,21 @@ using namespace pv;
 // Records what would have gone to the desktop.
 struct RecordedLinks
 {
-    RecordedLinks()
-    {
-        previous = rtf::setLinkOpener([this](const QUrl &u) {
-            opened << u.toString();
-            return true;
-        });
-    }
-    ~RecordedLinks() { rtf::setLinkOpener(previous); }
     QStringList opened;
-    rtf::LinkOpener previous;
+    gui::ScopedDesktopOpener opener{[this](const QUrl &u) {
+        opened << u.toString();
+        return true;
+    }};
 };
+
+// A help page of that text; its path, empty when it could not be written.
+QString writePage(const QString &path, const QByteArray &rtf)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size())
+        return {};
+    return path;
+}
 
 // Runs one modal showing and hands the dialog to check.
 template <typename Check>
@@ -97,12 +102,11 @@ TEST(QuickHelp, ShowsTheDeliveredBackupPageReadOnly)
 TEST(QuickHelp, PressingALinkOpensOnlyWebAndMailAddresses)
 {
     pvtest::TempDataFolder data;
-    const QString page = data.file("links.rtf");
-    QFile f(page);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help. Or file:///usr/bin/xterm\\par "
-            "Mail mailto:help@example.org now or visit www.example.org/club\\par}");
-    f.close();
+    const QString page = writePage(data.file("links.rtf"),
+                                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help. Or "
+                                   "file:///usr/bin/xterm\\par Mail mailto:help@example.org now or visit "
+                                   "www.example.org/club\\par}");
+    ASSERT_FALSE(page.isEmpty());
     RecordedLinks links;
     QStringList warned;
     gui::ScopedAnswerer answerer([&](const gui::BoxRequest &r) {
@@ -141,14 +145,44 @@ TEST(QuickHelp, PressingALinkOpensOnlyWebAndMailAddresses)
     });
 }
 
+TEST(QuickHelp, ALinkNoProgramCanOpenIsToldNamingTheAddress)
+{
+    pvtest::TempDataFolder data;
+    const QString page = writePage(data.file("links.rtf"),
+                                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 See https://example.org/help or "
+                                   "mailto:help@example.org\\par}");
+    ASSERT_FALSE(page.isEmpty());
+    // No browser and no mail program installed: the desktop takes nothing.
+    QStringList tried;
+    gui::ScopedDesktopOpener none([&](const QUrl &u) {
+        tried << u.toString();
+        return false;
+    });
+    QStringList warned;
+    gui::ScopedAnswerer answerer([&](const gui::BoxRequest &r) {
+        warned << r.caption + " | " + r.text;
+        return gui::Reply::Ok;
+    });
+    showAndCheck(nullptr, page, "Links", [&](tools::QUICKHELP &qh) {
+        qh.show();
+        auto *edit = qh.RICHEDIT1;
+        const QString text = edit->toPlainText();
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, int(text.indexOf("example.org/help"))));
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointOf(edit, int(text.indexOf("help@"))));
+    });
+    EXPECT_EQ(tried, (QStringList{"https://example.org/help", "mailto:help@example.org"}));
+    ASSERT_EQ(warned.size(), 2);
+    EXPECT_TRUE(warned[0].startsWith("Link not opened | ")) << warned[0].toStdString();
+    EXPECT_TRUE(warned[0].contains("https://example.org/help")) << warned[0].toStdString();
+    EXPECT_TRUE(warned[0].contains("web browser")) << warned[0].toStdString();
+    EXPECT_TRUE(warned[1].contains("mail program")) << warned[1].toStdString();
+}
+
 TEST(QuickHelp, MissingOrDamagedPageOpensWithANote)
 {
     pvtest::TempDataFolder data;
-    const QString damaged = data.file("damaged.rtf");
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\\rtf1 " + QByteArray(5000, '{'));
-    f.close();
+    const QString damaged = writePage(data.file("damaged.rtf"), "{\\rtf1 " + QByteArray(5000, '{'));
+    ASSERT_FALSE(damaged.isEmpty());
     struct Case
     {
         QString path;
