@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -316,15 +317,36 @@ int renameTo(const QString &from, const QString &to)
     }
 }
 
-// The layouts of the format whose name is that one in any letter case.
-int countNamedAnyCase(const QString &name)
+// The format's layouts by name, as stored, read in one pass over the file;
+// a table of thousands read once a round keeps the races many.
+struct Census
 {
+    std::map<QString, int> byName;
+    int records = 0; // in the header: no write is cut short here
+    int named(const QString &name) const
+    {
+        const auto it = byName.find(name);
+        return it == byName.end() ? 0 : it->second;
+    }
+    int namedAnyCase(const QString &name) const
+    {
+        int n = 0;
+        for (const auto &[stored, count] : byName)
+            n += stored.compare(name, Qt::CaseInsensitive) == 0 ? count : 0;
+        return n;
+    }
+};
+
+Census census()
+{
+    Census c;
     tables::LAYOUTS f(QVariant(), QVariant(true), QVariant(true));
-    int n = 0;
     for (f.GOTOP(); !f.EOF_(); f.SKIP())
-        n += f.FOID().toString().trimmed() == kCode && f.LODE().toString().trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        if (f.FOID().toString().trimmed() == kCode)
+            ++c.byName[f.LODE().toString().trimmed()];
+    c.records = f.RECCOUNT();
     f.CLOSE();
-    return n;
+    return c;
 }
 
 // Two copies of the program each save a layout under one new name on a
@@ -370,19 +392,20 @@ TEST(SaveFaults, TwoCopiesRenamingToOneNameLeaveOneLayoutOfThatNameAndTheOtherIs
             const bool renames = !c.secondNew.isEmpty();
             if (renames)
                 ASSERT_TRUE(layout::writeLayoutRecord(kCode, second, values('b', 30)).written);
-            const int before = recordCount();
+            const int before = census().records;
             const std::vector<int> results = runTogether(
                 [&] { return renameTo(first, target); },
                 [&] { return renames ? renameTo(second, c.secondNew + tag) : saveNew(target); });
             EXPECT_TRUE(oneDoneOtherTold(results))
                 << where << ": one succeeds, the other is told; got " << results[0] << ", " << results[1];
-            EXPECT_EQ(countNamedAnyCase(target), 1) << where;
+            const Census after = census();
+            EXPECT_EQ(after.namedAnyCase(target), 1) << where;
             // The refused rename leaves its layout under its old name.
-            EXPECT_EQ(recordsNamed(first).size(), results[0] == kDone ? 0u : 1u) << where;
+            EXPECT_EQ(after.named(first), results[0] == kDone ? 0 : 1) << where;
             if (renames)
-                EXPECT_EQ(recordsNamed(second).size(), results[1] == kDone ? 0u : 1u) << where;
+                EXPECT_EQ(after.named(second), results[1] == kDone ? 0 : 1) << where;
             // Nothing else was added.
-            EXPECT_EQ(recordCount(), before + (!renames && results[1] == kDone ? 1 : 0)) << where;
+            EXPECT_EQ(after.records, before + (!renames && results[1] == kDone ? 1 : 0)) << where;
         }
     }
 }
