@@ -28,9 +28,12 @@ function(pv_test name dir)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE pv_testsupport ${ARGN})
+  # The timeout is there to catch a hang, not a slow machine: under the
+  # sanitizers on a machine loaded to twice its cores, the heaviest
+  # two-process tests take minutes.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+               TIMEOUT 900)
 endfunction()
