@@ -72,11 +72,6 @@ int lockFd(QString *why)
     return fd;
 }
 
-bool waitFor(int fd, short type, int waitMs, const QString &what)
-{
-    return io::waitForLock(fd, type, 0, 1, waitMs, what);
-}
-
 } // namespace
 
 void guardFolder(const QString &folder)
@@ -90,8 +85,6 @@ void guardFolder(const QString &folder)
     s.absolute = QDir(folder).absolutePath();
     s.canonical = QDir(folder).canonicalPath();
 }
-
-QString guardedFolder() { return state().absolute; }
 
 WaitHook setWaitHook(WaitHook hook) { return std::exchange(waitHook(), std::move(hook)); }
 
@@ -117,7 +110,7 @@ FolderShare::FolderShare(const QString &filePath)
         m_held = true;
         return;
     }
-    if (!waitFor(fd, F_RDLCK, kFolderWaitMs,
+    if (!io::waitForLock(fd, F_RDLCK, 0, 1, kFolderWaitMs,
                  QStringLiteral("Waiting for another copy of Pellandrovick to finish restoring, updating or "
                                 "backing up the data files…"))) {
         m_error = QStringLiteral("The data files are being restored, updated or backed up by another copy of "
@@ -140,7 +133,7 @@ FolderShare::~FolderShare()
 
 FolderHold::~FolderHold() { release(); }
 
-bool FolderHold::take(const QString &folder, int waitMs)
+bool FolderHold::take(const QString &folder)
 {
     m_error.clear();
     if (m_held)
@@ -159,7 +152,7 @@ bool FolderHold::take(const QString &folder, int waitMs)
         m_error = QStringLiteral("The data files are being written.");
         return false;
     }
-    if (!waitFor(fd, F_WRLCK, waitMs,
+    if (!io::waitForLock(fd, F_WRLCK, 0, 1, kFolderWaitMs,
                  QStringLiteral("Waiting for another copy of Pellandrovick to finish writing the data files…"))) {
         m_error = errno == EAGAIN || errno == EACCES
                       ? QStringLiteral("Another copy of Pellandrovick keeps writing the data files.")

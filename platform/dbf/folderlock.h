@@ -16,7 +16,6 @@ inline const QString kFolderLockFile = QStringLiteral("pvpro.lck");
 // Makes folder the one whose tables take the lock: the program's data
 // folder. Tables elsewhere (a backup folder) are not locked.
 void guardFolder(const QString &folder);
-QString guardedFolder();
 
 // Called when a wait for another copy begins, with what is waited for, and
 // with an empty text when it ends: the program shows that it waits.
@@ -61,7 +60,7 @@ public:
     // Waits while other copies read or write; false, with error(), when
     // they keep on past the bound. A folder that is not guarded is taken
     // trivially.
-    bool take(const QString &folder, int waitMs = kFolderWaitMs);
+    bool take(const QString &folder);
     void release();
     QString error() const { return m_error; }
 
