@@ -42,8 +42,15 @@ endfunction()
 
 # Precompiled headers: the Qt and standard headers that nearly every file
 # includes, parsed once instead of once per file. Parsing them is most of a
-# file's compile time; a larger set costs more to load than it saves.
-option(PVPRO_PCH "Precompile the common Qt and standard headers" ON)
+# file's compile time; a larger set costs more to load than it saves. clang
+# reads what a file needs of its header; gcc maps all of it into every
+# compile, which on a busy machine cost more system time than it saved.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_pv_pch_default ON)
+else()
+  set(_pv_pch_default OFF)
+endif()
+option(PVPRO_PCH "Precompile the common Qt and standard headers" ${_pv_pch_default})
 set(PV_PCH_CORE <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QString> <QStringList> <QVariant>
     <algorithm> <functional> <map> <memory> <optional> <vector>)
 set(PV_PCH_GUI ${PV_PCH_CORE} <QColor> <QImage> <QPainter>)
