@@ -1,41 +1,50 @@
 # The longest tests start first, so that a parallel run does not end waiting
-# on one of them started last. Seconds each took in a release run on a busy
-# machine; only their order counts. Tests not named here start after them,
+# on one of them started last. Seconds each took under the sanitizers on a
+# busy machine; only their order counts. Tests not named here start after them,
 # ordered by the run's own timing data once there is some. A name that no
 # test has any more is passed over.
 set(_pv_costs
-  DbfLocks.FailedWritesAreReportedNotHidden                                                  46
-  ImageLayer.PicturesOverThePixelLimitAreRefusedFromTheirHeader                              23
-  StartupMergeFaults.ProcessKilledAtAnyStepThenNormalStartLosesNothing                       22
-  DbfAppendFaults.AnAppendKilledAtAnyWriteLeavesWhatBothReadersShowAlike                     18
-  StartupMergeFaults.CrashAtAnyStepThenNormalStartLosesNothing                               14
-  SaveFaults.SavingOneLayoutAThousandTimesKeepsTheMemoFileBounded                            14
-  StartupMergeFaults.FailureAtAnyStepThenNormalStartLosesNothing                             14
-  DbfCore.CommaDecimalLocaleStillWritesPoint                                                 13
-  DbfAppendFaults.AnAppendThatFailsPutsTheFileBackAsItWas                                    9
-  SaveFaults.TwoCopiesRenamingToOneNameLeaveOneLayoutOfThatNameAndTheOtherIsRefused          8
-  RestoreFaults.EveryStepCutShortLeavesWholeTables                                           8
-  ShellDesigners.ADesignerTallerThanTheWorkAreaIsSizedToFitIt                                8
-  SaveFaults.AKillBeforeAnyWriteLeavesTheLayoutWholeOldOrNew                                 7
-  SeatListBuilder.RefusesJobsPastTheBoundBeforeWritingAnything                               7
-  Backup.ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture                                   6
-  StartupMergeSpace.TablesLeftUnmergedByAFullDiskAreNamedAndMergedAtTheNextStart             6
-  PrintEndToEnd.ThroughARealPrintQueueEachJobHoldsItsSheetsNumbersInPlace                    6
-  PrintSetup.APrinterPluggedInDuringTheRunTakesNoJobMeantForTheChosenFile                    6
-  TheaterPrint.SampleTheaterPrintsEverySeatOnStubAndTicket                                   6
-  TheaterSetup.AddBlockKilledAtAnyWriteLeavesNoBlankBlock                                    5
-  TheaterPrint.PrintModesTwoAndThreeDrawTheirLayers                                          4
-  RealDesktop.APictureDraggedFromTheGraphicsManagerLandsOnTheDesignersPicture                4
-  PrintDialogs.APdfFileChosenInSetupStaysChosenForTheNextPrint                               4
-  PrintEndToEnd.APdfPageIsTheStocksSheetWithoutLetterOffsets                                 4
-  PrintSetup.AChosenPrinterThatWasRemovedIsToldAndNoOtherOneIsTaken                          4
-  CardPrinting.TheDeliveredSamplesPrintNoTextOverAnother                                     4
-  SaveFaults.AFullDiskAtAnyWriteSaysWhyAndLeavesTheLayoutAsItWas                             3
-  PrintModes.ReprintedSheetHoldsItsNumbersWhereTheFirstJobPutThem                            3
-  EveryDialog.NothingIsCutOffOrOverlaps                                                      3
-  PrintEndToEnd.PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereItWent               3
-  StockPreview.PicturesPrintTheirDimensionsAndTintTheFirstTicket                             3
-  CardPrinting.ListedNumbersKeepTheDigitsTheyWereTypedWith                                   3
+  StartupMergeFaults.ProcessKilledAtAnyStepThenNormalStartLosesNothing                       292
+  TheaterPrint.SampleTheaterPrintsEverySeatOnStubAndTicket                                   82
+  RestoreFaults.EveryStepCutShortLeavesWholeTables                                           70
+  WinnerDraw.EveryNumberOfALargeRangeIsEquallyLikelyWhateverTheWait                          60
+  StartupMergeFaults.FailureAtAnyStepThenNormalStartLosesNothing                             59
+  StartupMergeFaults.CrashAtAnyStepThenNormalStartLosesNothing                               57
+  SaveFaults.SavingOneLayoutAThousandTimesKeepsTheMemoFileBounded                            56
+  DbfLocks.FailedWritesAreReportedNotHidden                                                  47
+  SaveFaults.AKillBeforeAnyWriteLeavesTheLayoutWholeOldOrNew                                 46
+  ImageLayer.PicturesOverThePixelLimitAreRefusedFromTheirHeader                              45
+  ShellDesigners.ADesignerTallerThanTheWorkAreaIsSizedToFitIt                                42
+  SeatListBuilder.RefusesJobsPastTheBoundBeforeWritingAnything                               36
+  Backup.ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture                                   33
+  StartupMergeSpace.TablesLeftUnmergedByAFullDiskAreNamedAndMergedAtTheNextStart             30
+  TheaterPrint.PrintModesTwoAndThreeDrawTheirLayers                                          23
+  TableTool.RejectsInconsistentSources                                                       20
+  CardStory.NewBucketCardWithAStubTextSavedReopenedAndPrinted                                19
+  SheetPlan.EveryNumberExactlyOnceAndNoBlankTrailingSheet                                    18
+  StockPreview.PicturesPrintTheirDimensionsAndTintTheFirstTicket                             18
+  RealDesktop.APictureDraggedFromTheGraphicsManagerLandsOnTheDesignersPicture                17
+  Rtf.LongTextIsReadWhole                                                                    17
+  PrintEndToEnd.ThroughARealPrintQueueEachJobHoldsItsSheetsNumbersInPlace                    17
+  DbfAppendFaults.AnAppendKilledAtAnyWriteLeavesWhatBothReadersShowAlike                     15
+  StartupMergeFaults.CrashWhilePuttingBackARefusedTableLosesNothing                          15
+  PrintEndToEnd.APdfPageIsTheStocksSheetWithoutLetterOffsets                                 14
+  TheaterStory.MezzanineBlockPrintsThirtyTicketsInSeatOrder                                  14
+  EveryDialog.NothingIsCutOffOrOverlaps                                                      14
+  TwoCopies.ABackupIsOneMomentsSetWhileAnotherCopySaves                                      14
+  Storable.AChosenOrDroppedPictureWhosePathTheFileCannotHoldIsCopiedOrRefused                13
+  PrintEndToEnd.TenConsecutiveTicketsSpooledMakeOneLetterPdfOfThreeSheets                    13
+  PrintSetup.AChosenPrinterThatWasRemovedIsToldAndNoOtherOneIsTaken                          12
+  TwoCopies.ASaveDuringTheStartupMergeIsKeptInTheMergedTable                                 12
+  NewUserUpdate.QuestionMergeAndTheMergedLayoutOpens                                         12
+  StartupLeftovers.TheScratchOfATheaterSetupKilledMidwayGoesAtTheNextStart                   12
+  DbfCore.CommaDecimalLocaleStillWritesPoint                                                 12
+  TwoCopies.ASaveDuringARestoreLandsWholeInTheRestoredSet                                    11
+  PrintFromDialog.AnExistingFileIsReplacedOnlyWhenTheUserAgrees                              11
+  AboutAndWeb.CaptionAndAboutBoxShowOneVersion                                               11
+  RichTextStory.HeadlineTypedFormattedSavedReopenedAndPrinted                                10
+  Backup.AFailedCopySaysWhyAndLeavesNoPartialFile                                            10
+  TwoCopies.TheMergeLeavesATableAnotherCopyHasOpenForTheNextStart                            10
 )
 while(_pv_costs)
   list(POP_FRONT _pv_costs _pv_test _pv_seconds)
