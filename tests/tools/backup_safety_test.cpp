@@ -278,14 +278,32 @@ TEST_F(Backup, ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture)
                         EXPECT_TRUE(backupSet().contains(f)) << where << ": " << f.toStdString() << " left behind";
             }
 
-            // Restored into a copy of the data folder as it stood.
+            // Restored into a copy of the data folder as it stood. A backup
+            // whose journal is unfinished is no whole set: restore refuses it
+            // and changes nothing on either side, until a backup finishes it.
             pvtest::TempDataFolder target(true);
             lengthenFirstLayout(target.path(), "not restored");
-            texts.clear();
             BackupContext r = context();
             r.dataFolder = target.path();
+            if (QFile::exists(otherFile("merge.jnl"))) {
+                const auto source = folderBytes(other.path());
+                const auto unrestored = folderBytes(target.path());
+                texts.clear();
+                EXPECT_TRUE(GETDATAFILES(r)) << where;
+                EXPECT_TRUE(texts.value(0).startsWith("WARNING!!! | Restore FAILED! The chosen folder holds a backup "
+                                                      "that was cut short"))
+                    << where << ": " << texts.value(0).toStdString();
+                EXPECT_TRUE(folderBytes(other.path()) == source) << where;
+                EXPECT_TRUE(folderBytes(target.path()) == unrestored) << where;
+                texts.clear();
+                EXPECT_TRUE(SAVEDATAFILES(context())) << where;
+                EXPECT_EQ(texts.value(0), "Backup is complete | Data files have been copied.") << where;
+            }
+            const auto source = folderBytes(other.path());
+            texts.clear();
             EXPECT_TRUE(GETDATAFILES(r)) << where;
             EXPECT_EQ(texts.value(0), "Restore is complete | Data files have been restored.") << where;
+            EXPECT_TRUE(folderBytes(other.path()) == source) << where << ": the backup read from is left as it was";
             const QStringList restored = layoutTexts(target.path());
             EXPECT_TRUE(restored == oldSet || restored == newSet) << where;
         }
