@@ -49,6 +49,12 @@ const Leftover kLeftovers[] = {
     {"seathold.dbf.~x9Y8z7", true},
     {"nustru.dbt.~Ab12Cd", true},   // the start-up merge's scratch
     {"temp.dbf.~Ab12Cd", true},
+    {"nustru.dbf", true},           // merge scratch whose erasure failed
+    {"nustru.dbt", true},
+    {"lname.ntx", true},
+    {"temp.dbf", true},
+    {"nustru2.dbf", false},
+    {"lname.ntx.bak", false},
     {"last5.ntx.tmp", true},        // an index cut short
     {"tseat.ntx.tmp", true},
     {"layout.dbf.backup", false},   // the user's own

@@ -161,6 +161,49 @@ TEST_F(TwoCopies, ABackupIsOneMomentsSetWhileAnotherCopySaves)
     EXPECT_TRUE(wholeLayouts(data.path(), "the data folder") == after);
 }
 
+// A start with nothing to do in the folder neither waits for another copy
+// at work nor says anything; one with delivered printer settings waits for
+// it and puts them in place only then.
+TEST_F(TwoCopies, AStartTakesTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
+{
+    ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
+    ASSERT_TRUE(QFile::copy(dataFile("sysset.dbf"), other.file("syssetnu.dbf")));
+    Pipe holding, done;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dbf::FolderHold hold;
+        holding.send(hold.take(data.path()) ? "1" : "0");
+        done.receiveOne();
+        ::_exit(0);
+    }
+    ASSERT_EQ(holding.receiveOne(), '1');
+    QStringList waits;
+    const dbf::WaitHook shown = dbf::setWaitHook([&](const QString &what) {
+        waits << what;
+        if (!what.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(dataFile("syssetnu.dbf"))) << "put in place before the folder was had";
+            done.send("x"); // the other copy finishes now
+        }
+    });
+    texts.clear();
+    EXPECT_TRUE(app::runStartupMerge(data.path()));
+    EXPECT_TRUE(waits.isEmpty()) << waits.join('|').toStdString();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('\n').toStdString();
+
+    ASSERT_TRUE(QFile::remove(dataFile("sysset.dbf")));
+    ASSERT_TRUE(QFile::copy(other.file("syssetnu.dbf"), dataFile("syssetnu.dbf")));
+    EXPECT_TRUE(app::runStartupMerge(data.path()));
+    EXPECT_FALSE(waits.isEmpty());
+    EXPECT_TRUE(QFile::exists(dataFile("sysset.dbf")));
+    EXPECT_FALSE(QFile::exists(dataFile("syssetnu.dbf")));
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('\n').toStdString();
+    dbf::setWaitHook(shown);
+    done.send("x");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+}
+
 // A save that has to wait for another copy shows the busy cursor and says in
 // the status bar what it waits for, until the wait is over.
 TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)

@@ -10,6 +10,7 @@
 #include "tables/layouts.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -173,7 +174,10 @@ TEST_F(Backup, RestoreIsRefusedWhileAnotherCopyHasATableOpen)
     lengthenFirstLayout(other.path(), "from the backup");
     for (const QString &name : backupSet())
         setAge(otherFile(name), -60);
-    // A designer there holds the layouts; Theater Setup the seating blocks.
+    // A designer or a layout selection there holds the layouts; Theater
+    // Setup the seating blocks: the message names what can hold each.
+    const std::map<QString, QString> holders{{"layout.dbf", "(a designer or a layout selection)"},
+                                             {"seating.dbf", "(Theater Setup or the print of theater tickets)"}};
     for (const char *table : {"layout.dbf", "seating.dbf"}) {
         Pipe ready, done;
         const pid_t child = ::fork();
@@ -193,6 +197,7 @@ TEST_F(Backup, RestoreIsRefusedWhileAnotherCopyHasATableOpen)
                                                        "in another copy of Pellandrovick")
                                             .arg(table)))
             << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(holders.at(table))) << texts[0].toStdString();
         EXPECT_TRUE(folderBytes(data.path()) == before) << table;
         done.send("x");
         int status = 0;
@@ -376,4 +381,46 @@ TEST_F(Backup, AFailedCopySaysWhyAndLeavesNoPartialFile)
             << c.what << ": " << said.toStdString();
         EXPECT_TRUE(folderBytes(target.path()) == before) << c.what << ": nothing changed, nothing left";
     }
+}
+
+TEST_F(Backup, AJournalInTheChosenFolderIsNeverCarriedOut)
+{
+    QTemporaryDir outside;
+    const QString victim = QDir(outside.path()).filePath("victim.txt");
+    writeFile(victim, "keep me");
+    const QByteArray hostile = "ERASE\t" + QFile::encodeName(victim) + "\nRENAME\tlayout.dbf\t../stolen.dbf\nEND\n";
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    writeFile(otherFile("merge.jnl"), hostile);
+    const auto source = folderBytes(other.path());
+    const auto unrestored = folderBytes(data.path());
+
+    // Restore: an unfinished backup, refused; nothing changes on either side.
+    texts.clear();
+    EXPECT_TRUE(GETDATAFILES(context()));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Restore FAILED! The chosen folder holds a backup that was cut short"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(folderBytes(other.path()) == source);
+    EXPECT_TRUE(folderBytes(data.path()) == unrestored);
+
+    // Backup: a journal no backup wrote is not its own to finish.
+    texts.clear();
+    EXPECT_TRUE(SAVEDATAFILES(context()));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("which no backup wrote")) << texts[0].toStdString();
+    EXPECT_TRUE(folderBytes(other.path()) == source);
+    EXPECT_TRUE(QFile::exists(victim));
+
+    // A staged journal that never went in marks nothing unfinished, and the
+    // restore leaves it where it lies.
+    QFile::remove(otherFile("merge.jnl"));
+    writeFile(otherFile("merge.jnl.new"), hostile);
+    const auto staged = folderBytes(other.path());
+    texts.clear();
+    EXPECT_TRUE(GETDATAFILES(context()));
+    EXPECT_EQ(texts.value(0), "Restore is complete | Data files have been restored.");
+    EXPECT_TRUE(folderBytes(other.path()) == staged);
+    EXPECT_TRUE(QFile::exists(victim));
 }
