@@ -8,7 +8,15 @@
 
 #include "app/startup_merge.h"
 
+#include "platform/gui/waitwindow.h"
+
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 using namespace twofx;
 
@@ -204,6 +212,45 @@ TEST_F(TwoCopies, AStartTakesTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
 }
 
+// A data folder on a read-only file system (a share mounted read-only):
+// no copy can write in it, so nothing is locked; a start with nothing to
+// merge says nothing, and a backup copies the set.
+TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount the data folder read-only";
+    ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
+    chosen = other.path();
+    Pipe report;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray path = QFile::encodeName(data.path());
+        // A mount of its own, gone with the process.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            report.send("no mount");
+            ::_exit(0);
+        }
+        texts.clear();
+        app::runStartupMerge(data.path());
+        texts << "--";
+        SAVEDATAFILES(context());
+        report.send(texts.join('\n').toUtf8());
+        ::_exit(0);
+    }
+    const QString said = QString::fromUtf8(report.receiveAll());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (said == "no mount")
+        GTEST_SKIP() << "no read-only mount here";
+    EXPECT_EQ(said, "--\nBackup is complete | Data files have been copied.");
+    for (const QString &name : backupSet())
+        EXPECT_EQ(bytes(otherFile(name)), bytes(dataFile(name))) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(dataFile("pvpro.lck")));
+}
+
 // A save that has to wait for another copy shows the busy cursor and says in
 // the status bar what it waits for, until the wait is over.
 TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
@@ -241,6 +288,56 @@ TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
     EXPECT_TRUE(seen[0].startsWith("Waiting for another copy of Pellandrovick")) << seen[0].toStdString();
     EXPECT_TRUE(seen[0].endsWith(" | waiting")) << seen[0].toStdString();
     EXPECT_EQ(seen[1], " | normal");
+    shellfx::shutDown();
+}
+
+} // namespace
+
+namespace {
+
+// While a save waits for another copy the event loop runs: a wait window
+// says what is waited for, and a click on a window that was open meanwhile
+// starts nothing; once the wait is over the same click works.
+TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
+{
+    pvtest::TempDataFolder dir(true);
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    QPushButton button(QStringLiteral("Save"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    Pipe holding, done;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dbf::setWaitPump({});
+        dbf::FolderHold hold;
+        holding.send(hold.take(dir.path()) ? "1" : "0");
+        done.receiveOne();
+        ::_exit(0);
+    }
+    ASSERT_EQ(holding.receiveOne(), '1');
+    bool ran = false;
+    QString shown;
+    QTimer::singleShot(800, [&] {
+        ran = true;
+        if (auto *w = qobject_cast<gui::WaitWindow *>(QApplication::activeModalWidget()))
+            shown = w->text();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        done.send("x"); // the other copy finishes now
+    });
+    EXPECT_TRUE(save("Saved after a wait", "wait", 100));
+    done.send("x"); // in case the timer never ran
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(ran) << "the event loop did not run during the wait";
+    EXPECT_TRUE(shown.startsWith("Waiting for another copy of Pellandrovick")) << shown.toStdString();
+    EXPECT_EQ(clicks, 0) << "a click during the wait reached its window";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wait window stays";
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
     shellfx::shutDown();
 }
 

@@ -424,3 +424,44 @@ TEST_F(Backup, AJournalInTheChosenFolderIsNeverCarriedOut)
     EXPECT_TRUE(folderBytes(other.path()) == staged);
     EXPECT_TRUE(QFile::exists(victim));
 }
+
+// The table another copy opens while the newer-files question is up is
+// found before anything is said about the stock formats: the restore is
+// refused with one message, not told "will not be restored" first.
+TEST_F(Backup, NoRefusalFollowsTheStockFormatsMessage)
+{
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    QFile::remove(otherFile("formats.dbf"));
+    ASSERT_TRUE(QFile::copy(dataFile("seating.dbf"), otherFile("formats.dbf"))); // no FVER field
+    for (const QString &name : backupSet())
+        setAge(otherFile(name), 3600);
+    Pipe ready, done;
+    pid_t child = -1;
+    pv::gui::ScopedDialogRunner opensMeanwhile([&](pv::gui::Dialog &d) {
+        if (!qobject_cast<DLGNEWER *>(&d)) {
+            d.ENDDIALOG(1);
+            return;
+        }
+        child = ::fork();
+        if (child == 0) {
+            DBSERVER t(FILESPEC(dataFile("layout.dbf")), true, false);
+            ready.send(t.STATUS().isEmpty() ? "1" : "0");
+            done.receiveOne();
+            ::_exit(0);
+        }
+        EXPECT_EQ(ready.receiveOne(), '1');
+        d.ENDDIALOG(1);
+    });
+    const auto before = folderBytes(data.path());
+    texts.clear();
+    GETDATAFILES(context());
+    done.send("x");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Restore FAILED! The data files are in use: layout.dbf"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(folderBytes(data.path()) == before);
+}
