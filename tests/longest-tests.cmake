@@ -1,10 +1,14 @@
 # The longest tests start first, so that a parallel run does not end waiting
 # on one of them started last. Seconds each took under the sanitizers on a
-# busy machine; only their order counts. Tests not named here start after them,
+# busy machine (the FolderRecovery ones four times their release times);
+# only their order counts. Tests not named here start after them,
 # ordered by the run's own timing data once there is some. A name that no
 # test has any more is passed over.
 set(_pv_costs
   StartupMergeFaults.ProcessKilledAtAnyStepThenNormalStartLosesNothing                       292
+  FolderRecovery.ARestoreCutShortIsFinishedOrUndoneBeforeTheOtherCopySaves                   180
+  FolderRecovery.AStartupMergeCutShortIsFinishedOrUndoneBeforeTheOtherCopySaves              170
+  FolderRecovery.ABackupCutShortLeavesTheDataFolderToTheOtherCopy                            110
   TheaterPrint.SampleTheaterPrintsEverySeatOnStubAndTicket                                   82
   RestoreFaults.EveryStepCutShortLeavesWholeTables                                           70
   WinnerDraw.EveryNumberOfALargeRangeIsEquallyLikelyWhateverTheWait                          60
