@@ -1,5 +1,7 @@
 #include "platform/image/picture.h"
 
+#include "platform/image/bmp.h"
+
 #include <Magick++.h>
 
 #include <QDateTime>
@@ -53,14 +55,21 @@ QImage fromMagick(Magick::Image &img)
             img.write(0, ssize_t(y), w, 1, "BGRA", Magick::CharPixel, out.scanLine(int(y)));
     }
     // Without a matte channel the library's opacity is whatever its pixel
-    // cache held; such a picture is opaque.
-    if (!img.matte()) {
-        for (int y = 0; y < out.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = 0; x < out.width(); ++x)
-                line[x] |= 0xFF000000u;
-        }
+    // cache held; such a picture is opaque, and so is one opaque everywhere.
+    bool clear = false;
+    for (int y = 0; y < out.height() && img.matte() && !clear; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(out.constScanLine(y));
+        for (int x = 0; x < out.width() && !clear; ++x)
+            clear = qAlpha(line[x]) != 255;
     }
+    if (clear)
+        return out;
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    out.reinterpretAsFormat(QImage::Format_RGB32);
     return out;
 }
 
@@ -169,17 +178,34 @@ QImage refused(Unreadable *why, Unreadable reason)
     return {};
 }
 
+// The one size check every picture passes before its pixels are decoded.
+QImage sizeRefused(Unreadable *why, std::size_t w, std::size_t h)
+{
+    return refused(why, w == 0 || h == 0 ? Unreadable::Damaged : Unreadable::TooLarge);
+}
+
 QImage readFile(const QString &path, Unreadable *why)
 {
+    // Bitmaps are read by our own reader, every other format by the library.
+    QFile bitmap(path);
+    if (bitmap.open(QIODevice::ReadOnly)) {
+        if (const std::optional<bmp::Layout> layout = bmp::readLayout(bitmap.read(2048), bitmap.size())) {
+            if (layout->damaged)
+                return refused(why, Unreadable::Damaged);
+            const auto w = std::size_t(layout->size.width()), h = std::size_t(layout->size.height());
+            if (!fitsLimits(w, h))
+                return sizeRefused(why, w, h);
+            const QImage out = bmp::decode(bitmap, *layout);
+            return out.isNull() ? refused(why, Unreadable::Damaged) : out;
+        }
+    }
     const std::string file = QFile::encodeName(path).toStdString();
     // The header first: a small file may claim a huge picture.
     try {
         Magick::Image probe;
         probe.ping(file);
-        if (probe.columns() == 0 || probe.rows() == 0)
-            return refused(why, Unreadable::Damaged);
         if (!fitsLimits(probe.columns(), probe.rows()))
-            return refused(why, Unreadable::TooLarge);
+            return sizeRefused(why, probe.columns(), probe.rows());
     } catch (const Magick::Warning &w) {
         if (fatalWarning(w))
             return refused(why, Unreadable::Damaged);

@@ -63,7 +63,7 @@ TEST(ImageLayer, EveryFormatLoadsAs32BitWithItsPixels)
         ASSERT_TRUE(img::save(source, path));
         const QImage loaded = img::load(path);
         ASSERT_FALSE(loaded.isNull());
-        EXPECT_EQ(loaded.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(loaded.format(), QImage::Format_RGB32) << "an opaque picture";
         EXPECT_EQ(loaded.size(), source.size());
         const int tolerance = QString(ext) == "jpg" ? 40 : 0;
         for (const QPoint p : {QPoint(0, 0), QPoint(12, 0), QPoint(0, 6), QPoint(12, 6), QPoint(6, 3)}) {
