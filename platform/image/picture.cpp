@@ -270,28 +270,31 @@ QImage rotated(const QImage &image, int degrees, QColor background)
     const int d = ((degrees % 360) + 360) % 360;
     if (d == 0)
         return image;
-    QImage src = image.convertToFormat(QImage::Format_ARGB32);
-    // Opaque first, so that only the corners the turn uncovers come out clear.
-    for (int y = 0; y < src.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(src.scanLine(y));
-        for (int x = 0; x < src.width(); ++x)
-            row[x] |= 0xFF000000u;
-    }
+    const bool transparent = image.hasAlphaChannel();
+    const QImage src = image.convertToFormat(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     // Nearest neighbour: a blended edge would make colours near the key colour.
-    QImage turned = src.transformed(QTransform().rotate(d), Qt::FastTransformation)
-                        .convertToFormat(QImage::Format_ARGB32);
+    const QTransform turn = QTransform().rotate(d);
+    QImage turned = src.transformed(turn, Qt::FastTransformation).convertToFormat(QImage::Format_ARGB32);
     if (turned.isNull())
         return {};
-    if (d % 90 != 0) {
-        const QRgb bare = background.rgb() | 0xFF000000u;
-        for (int y = 0; y < turned.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(turned.scanLine(y));
-            for (int x = 0; x < turned.width(); ++x)
-                if (qAlpha(row[x]) == 0)
-                    row[x] = bare;
-        }
+    if (d % 90 == 0)
+        return transparent ? turned : turned.convertToFormat(QImage::Format_RGB32);
+    // Which pixels the turned picture covers: its own clear parts are not
+    // corners.
+    QImage cover(src.size(), QImage::Format_ARGB32);
+    cover.fill(Qt::black);
+    cover = cover.transformed(turn, Qt::FastTransformation).convertToFormat(QImage::Format_ARGB32);
+    if (cover.size() != turned.size())
+        return {};
+    const QRgb bare = background.rgba();
+    for (int y = 0; y < turned.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(turned.scanLine(y));
+        const auto *covered = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
+        for (int x = 0; x < turned.width(); ++x)
+            if (qAlpha(covered[x]) == 0)
+                row[x] = bare;
     }
-    return turned;
+    return transparent || qAlpha(bare) != 255 ? turned : turned.convertToFormat(QImage::Format_RGB32);
 }
 
 QImage keyTransparent(const QImage &image)
@@ -300,7 +303,8 @@ QImage keyTransparent(const QImage &image)
     for (int y = 0; y < out.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
-            row[x] = isKeyPixel(row[x]) ? 0u : (row[x] | 0xFF000000u);
+            if (isKeyPixel(row[x]))
+                row[x] = 0u;
     }
     return out;
 }

@@ -56,11 +56,13 @@ bool save(const QImage &image, const QString &path);
 
 // The image turned clockwise by whole degrees (the picture kit's positive
 // angles), on a canvas large enough to hold it; corners that the picture
-// leaves uncovered take the background. A null image stays null.
+// leaves uncovered take the background, its own transparent parts stay
+// transparent. A null image stays null.
 QImage rotated(const QImage &image, int degrees, QColor background = Qt::white);
 
 // A copy in which key pixels are fully transparent and every other pixel
-// opaque, for devices without bitwise raster operations.
+// keeps its own transparency, for drawing with alpha instead of raster
+// operations.
 QImage keyTransparent(const QImage &image);
 
 } // namespace pv::image
