@@ -1,5 +1,7 @@
 #include "platform/image/bmp.h"
 
+#include "platform/image/picture.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -228,7 +230,8 @@ bool readRuns(QIODevice &file, const Layout &l, QImage &out)
 {
     const qint64 w = l.size.width(), h = l.size.height();
     // Honest writers need at most two bytes a pixel and an end mark a row.
-    const QByteArray data = file.read(2 * (w + 2) * h + 16);
+    const qint64 room = file.size() - file.pos();
+    const QByteArray data = file.read(std::min(room, 2 * (w + 2) * h + 16));
     const auto *d = reinterpret_cast<const quint8 *>(data.constData());
     const qint64 n = data.size();
     out.fill(colourAt(l, 0));
@@ -296,15 +299,7 @@ QImage decode(QIODevice &file, const Layout &l)
             anyClear |= qAlpha(line[x]) != 255;
         }
     }
-    if (anyVisible && anyClear)
-        return out;
-    for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            line[x] |= 0xFF000000u;
-    }
-    out.reinterpretAsFormat(QImage::Format_RGB32);
-    return out;
+    return anyVisible && anyClear ? out : opaque(std::move(out));
 }
 
 } // namespace pv::image::bmp

@@ -62,15 +62,7 @@ QImage fromMagick(Magick::Image &img)
         for (int x = 0; x < out.width() && !clear; ++x)
             clear = qAlpha(line[x]) != 255;
     }
-    if (clear)
-        return out;
-    for (int y = 0; y < out.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            line[x] |= 0xFF000000u;
-    }
-    out.reinterpretAsFormat(QImage::Format_RGB32);
-    return out;
+    return clear ? out : opaque(std::move(out));
 }
 
 bool fatalWarning(const Magick::Warning &w)
@@ -295,6 +287,18 @@ QImage rotated(const QImage &image, int degrees, QColor background)
                 row[x] = bare;
     }
     return transparent || qAlpha(bare) != 255 ? turned : turned.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage opaque(QImage image)
+{
+    image.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
 }
 
 QImage keyTransparent(const QImage &image)

@@ -60,6 +60,9 @@ bool save(const QImage &image, const QString &path);
 // transparent. A null image stays null.
 QImage rotated(const QImage &image, int degrees, QColor background = Qt::white);
 
+// The same colours as an opaque picture (Format_RGB32): every fourth byte 255.
+QImage opaque(QImage image);
+
 // A copy in which key pixels are fully transparent and every other pixel
 // keeps its own transparency, for drawing with alpha instead of raster
 // operations.

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -150,6 +152,17 @@ struct Pictures : ::testing::Test
         return out;
     }
 
+    // The canvas in SELECT, TEXT and PREVIEW mode, in that order.
+    std::array<QImage, 3> inEachMode()
+    {
+        t->EDITLAYOUT();
+        const QImage select = shown();
+        t->EDITFORM();
+        const QImage text = shown();
+        t->FORMVIEW();
+        return {select, text, shown()};
+    }
+
     // Row of the canvas (y down) of a canvas y (y up).
     int rowOf(int y) const { return t->NTOPY - 1 - y; }
 };
@@ -217,12 +230,7 @@ TEST_F(Pictures, TransparentPartsShowWhatLiesBeneathOnTheCanvasAndInPrint)
             bool background; // the mode shows the background picture beneath plain pictures
             int tolerance;
         };
-        t->EDITLAYOUT();
-        const QImage select = shown();
-        t->EDITFORM();
-        const QImage text = shown();
-        t->FORMVIEW();
-        const QImage preview = shown();
+        const auto [select, text, preview] = inEachMode();
         const std::vector<Look> looks = {
             {"SELECT", select, false, 0}, {"TEXT", text, true, 0}, {"PREVIEW", preview, true, 0},
             {"PDF", printed(), true, 12},
@@ -281,14 +289,9 @@ TEST_F(Pictures, EveryPictureLiesInItsBoxOnTheCanvasAndInPrint)
         std::vector<QChar> layers; // the layers it shows
         int tolerance;
     };
-    t->EDITLAYOUT();
-    const QImage select = shown();
+    const auto [select, text, preview] = inEachMode();
     ASSERT_TRUE(t->EDITBACK());
     const QImage background = shown();
-    t->EDITFORM();
-    const QImage text = shown();
-    t->FORMVIEW();
-    const QImage preview = shown();
     const std::vector<Look> looks = {
         {"SELECT", select, {u' '}, 0},          {"BACKGROUND", background, {u'B'}, 0},
         {"TEXT", text, {u' ', u'B'}, 0},        {"PREVIEW", preview, {u' ', u'B'}, 0},
@@ -341,12 +344,7 @@ TEST_F(Pictures, BitmapsOfEveryKindShowTheirPixelsOnTheCanvasAndInPrint)
             wanted.push_back(pvtest::bmp::expected(variants[i]));
         }
         layOut(placed);
-        t->EDITLAYOUT();
-        const QImage select = shown();
-        t->EDITFORM();
-        const QImage text = shown();
-        t->FORMVIEW();
-        const QImage preview = shown();
+        const auto [select, text, preview] = inEachMode();
         const std::pair<const char *, QImage> looks[] = {
             {"SELECT", select}, {"TEXT", text}, {"PREVIEW", preview}, {"PDF", printed()}};
         for (const auto &[where, look] : looks) {
