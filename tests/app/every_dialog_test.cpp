@@ -39,6 +39,8 @@
 #include <functional>
 #include <memory>
 
+namespace every_dialog_test {
+
 using namespace pv;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(EveryMessageBox, NothingIsCutOffTheTitleIncluded)
 }
 
 } // namespace
+
+} // namespace every_dialog_test

@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
+namespace fontdialog_test {
+
 using pv::drawing::NEWGETFONT;
 
 namespace {
@@ -189,3 +191,5 @@ TEST(FontSample, EmptySizeMeansTwelvePoints)
     EXPECT_EQ(sampleFormat(sample.RICHEDIT1).fontPointSize(), 30);
     EXPECT_EQ(sample.RICHEDIT1->toPlainText(), "AaBbCc...");
 }
+
+} // namespace fontdialog_test

@@ -14,6 +14,8 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
+namespace help_test {
+
 using namespace pv::app;
 
 namespace {
@@ -231,3 +233,5 @@ TEST_F(Help, UserManualOpensTheDataFoldersCopy)
         shellfx::shutDown();
     }
 }
+
+} // namespace help_test

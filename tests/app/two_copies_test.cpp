@@ -18,6 +18,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+namespace two_copies_test {
+
 using namespace twofx;
 
 namespace {
@@ -342,3 +344,5 @@ TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
 }
 
 } // namespace
+
+} // namespace two_copies_test

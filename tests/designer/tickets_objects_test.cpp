@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_objects_test {
+
 using namespace pv;
 using pv::designer::MenuKind;
 using pv::designer::TICKETS;
@@ -519,3 +521,5 @@ TEST_F(Objects, PreviewDrawsATextFieldAlongItsBoxInsetFromTheReadingEdge)
 }
 
 } // namespace
+
+} // namespace tickets_objects_test

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_storable_test {
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -383,3 +385,5 @@ TEST_F(StorableUnderForeignFolder, PicturesOfThePictureFolderAreStoredFromTheDat
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->IMAGEWIDTH(), 24);
 }
+
+} // namespace tickets_storable_test

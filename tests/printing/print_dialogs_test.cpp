@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace print_dialogs_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -635,3 +637,5 @@ TEST_F(PrintDialogs, WhatIsTypedIntoAProposedPageCountReplacesIt)
     QTest::keyClicks(ticket, QStringLiteral("21"));
     EXPECT_EQ(ticket->text(), QStringLiteral("21"));
 }
+
+} // namespace print_dialogs_test

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 
+namespace print_endtoend_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -623,3 +625,5 @@ TEST_F(PrintEndToEnd, HeadlineBlockPrintsAsTextInsideItsBoxOnEveryTicket)
         }
     }
 }
+
+} // namespace print_endtoend_test

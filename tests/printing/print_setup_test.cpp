@@ -26,6 +26,8 @@
 
 #include <functional>
 
+namespace print_setup_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -283,3 +285,5 @@ TEST_F(PrintSetup, AChosenPrinterThatWasRemovedIsToldAndNoOtherOneIsTaken)
     EXPECT_TRUE(setupFrom(device, [](QPrintDialog &d, const SetupView &) { d.reject(); }));
     EXPECT_TRUE(told.empty()) << "nothing lost any more";
 }
+
+} // namespace print_setup_test

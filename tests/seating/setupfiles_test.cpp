@@ -11,6 +11,8 @@
 
 #include "tests/support/tempdata.h"
 
+namespace setupfiles_test {
+
 using namespace pv::seating;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(TheaterSetupFiles, SaveCopyInterruptedAtEveryStepKeepsTheTable)
         }
     }
 }
+
+} // namespace setupfiles_test

@@ -33,6 +33,8 @@
 #include "tests/support/filelimit.h"
 #include "tests/support/tempdata.h"
 
+namespace theatersetup_test {
+
 using namespace pv::seating;
 using pv::gui::Reply;
 
@@ -739,3 +741,5 @@ TEST_F(TheaterSetup, EditBlockOpensTheTheaterNameOfTheCurrentBlock)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, "Save changes before Returning?");
 }
+
+} // namespace theatersetup_test

@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace backup_safety_test {
+
 using namespace pv::tools;
 using namespace backupfx;
 using pv::dbf::DBSERVER;
@@ -465,3 +467,5 @@ TEST_F(Backup, NoRefusalFollowsTheStockFormatsMessage)
         << texts[0].toStdString();
     EXPECT_TRUE(folderBytes(data.path()) == before);
 }
+
+} // namespace backup_safety_test
