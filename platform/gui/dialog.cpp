@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,6 +19,9 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace pv::gui {
 
@@ -306,6 +310,19 @@ void labelFor(QLabel *label, QWidget *control)
     const auto follow = [label, control] { label->setEnabled(control->isEnabledTo(control->window())); };
     follow();
     control->installEventFilter(new EventWatch(label, QEvent::EnabledChange, follow));
+}
+
+void groupFor(QGroupBox *group, std::initializer_list<QWidget *> controls)
+{
+    const std::vector<QPointer<QWidget>> framed(controls.begin(), controls.end());
+    const auto follow = [group, framed] {
+        group->setEnabled(std::any_of(framed.begin(), framed.end(), [](const QPointer<QWidget> &w) {
+            return w && w->isEnabledTo(w->window());
+        }));
+    };
+    follow();
+    for (QWidget *w : controls)
+        w->installEventFilter(new EventWatch(group, QEvent::EnabledChange, follow));
 }
 
 } // namespace pv::gui

@@ -8,11 +8,14 @@
 #include "platform/gui/events.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 
@@ -138,5 +141,8 @@ void selectAllOnFocus(QLineEdit *edit);
 // buddy and is enabled exactly while the control is, so that a control
 // that takes no input looks so, caption included.
 void labelFor(QLabel *label, QWidget *control);
+// The same for a group box's title over the controls in its frame: the
+// group is greyed while none of them takes input.
+void groupFor(QGroupBox *group, std::initializer_list<QWidget *> controls);
 
 } // namespace pv::gui
