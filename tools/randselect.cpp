@@ -234,6 +234,7 @@ void RANDSELECT::PRINTIT()
 
 void RANDSELECT::PRINTIT(print::PrintingDevice &device)
 {
+    device.beginJob(QStringLiteral("drawn numbers.pdf"));
     printing::RPRINTDLG dialog(this, device);
     dialog.SHOW();
     if (dialog.RESULT() != 1)
@@ -251,7 +252,7 @@ void RANDSELECT::PRINTIT(print::PrintingDevice &device)
         return;
     }
     const QString file = printer.outputFile();
-    if (!file.isEmpty() && !printing::mayReplaceFiles(this, {file}))
+    if (!file.isEmpty() && !printing::mayReplaceFiles(this, {file}, device))
         return;
     printing::PRINTABORT box(this, nullptr, &printer);
     box.SHOW();

@@ -155,7 +155,9 @@ void PrintJob::abort()
 
 #include "platform/gui/msgbox.h"
 
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinterInfo>
 
 namespace pv::print {
@@ -235,6 +237,11 @@ bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
     QPrintDialog dialog(&p, owner);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    // The system's dialog says "Print", but here it only chooses: the print
+    // dialog it came from prints.
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     // Building the dialog points the printer at the system's default queue,
     // which would take over a PDF file chosen before (a printer plugged in
     // during the run); the dialog opens on the file instead.
@@ -243,6 +250,9 @@ bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (!ok)
         before.restore(p);
+    // The system's dialog asked before it accepted a file that exists.
+    else
+        device.noteChosenFile(p.outputFormat() == QPrinter::PdfFormat && QFileInfo::exists(p.outputFileName()));
     // The printer cannot hold a queue the system has no more; the device
     // keeps the user's choice and prints nothing until Setup chooses again.
     device.setLostQueue(!ok && lost ? before.queue : QString());
