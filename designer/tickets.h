@@ -366,6 +366,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     DesignerCanvas *m_canvas = nullptr;
     QTimer m_frameTimer;
+    bool m_positionShown = false; // the status bar shows the selected object's place
     bool m_destroyed = false;
     bool m_activationHooked = false;
 };
