@@ -185,9 +185,11 @@ void DesignerWindow::SELECTIMAGE()
     gui::FileDialogRequest r;
     r.owner = this;
     r.caption = QStringLiteral("Image files");
-    // A name kept from the data folder still opens the dialog in its folder.
-    r.initialName = QFileInfo(current).isFile() ? QFileInfo(current).absoluteFilePath()
-                                                : drawing::pictureFolder() + QStringLiteral("/");
+    // A name kept from the data folder still opens the dialog in its folder;
+    // a picture without a file offers no name.
+    const QFileInfo file(current);
+    r.initialName = file.isFile() ? file.absoluteFilePath() : file.fileName();
+    r.folder = file.isFile() ? file.absolutePath() : drawing::pictureFolder();
     if (kindOf(c) == ControlKind::FrameImage)
         r.filters = {{QStringLiteral("*.BMP"), QStringLiteral("*.BMP")}, {QStringLiteral("All files"), QStringLiteral("*.*")}};
     else
