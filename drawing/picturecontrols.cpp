@@ -105,6 +105,19 @@ QString storableFileName(const QString &name)
     return out;
 }
 
+QString refuseUnstorablePictureName(QWidget *owner, const QString &name)
+{
+    // A layout would keep the name with "?" in it and lose the picture.
+    const QString bad = dbf::unstorableNamed(name);
+    if (bad.isEmpty())
+        return {};
+    gui::WARNINGBOX(owner, QStringLiteral("Name cannot be stored"),
+                    QStringLiteral("The layout file cannot hold these characters of the picture's name: %1.\n"
+                                   "Please choose a name without them.")
+                        .arg(bad));
+    return storableFileName(name);
+}
+
 namespace {
 
 bool sameBytes(const QString &a, const QString &b)

@@ -34,6 +34,10 @@ QString storablePictureName(const QString &path, const QString &dataFolder = {})
 // A file name like name that the layout file can hold: letters with accents
 // the code page lacks lose them ("ż" gives "z"), other characters become "_".
 QString storableFileName(const QString &name);
+// When the layout file cannot hold characters of a picture file's name the
+// user typed: names them in a warning box owned by owner and returns a name
+// it can hold, to propose instead; empty for a name it can hold.
+QString refuseUnstorablePictureName(QWidget *owner, const QString &name);
 // The name a layout is to store for a picture file the user gave it. When
 // the layout file cannot hold the file's path, names the characters and
 // offers to copy the file into the picture folder under a name it can hold;
