@@ -207,13 +207,11 @@ bool DesignerWindow::takePictureFile(QWidget *picture, const QString &file, bool
     const int n = __GETLAYOUTBYOBJECT(c);
     if (!c || n == 0)
         return false;
-    if (kindOf(c) == ControlKind::Picture) {
-        if (drawing::refuseUnusablePicture(this, file))
-            return false;
-    } else if (image::whyUnreadable(file) != image::Unreadable::None) {
-        c->setFILENAME(file); // a frame image says itself why it refuses a file
+    // The picture is read once for the check and the control.
+    const image::ScopedLoadCache once;
+    // The control's own check first: no copy is offered for a file it refuses.
+    if (c->refuses(this, file))
         return false;
-    }
     const QString name = drawing::pictureNameToStore(this, file);
     if (name.isEmpty())
         return false;

@@ -245,6 +245,11 @@ QString ACONTROL::setFILENAME(const QString &name)
     return stored;
 }
 
+bool ACONTROL::refuses(QWidget *owner, const QString &file) const
+{
+    return refuseUnusablePicture(owner, file);
+}
+
 void ACONTROL::EXPOSE(gui::ExposeEvent &e)
 {
     QPainter *p = e.dc.painter();
@@ -257,6 +262,22 @@ void ACONTROL::EXPOSE(gui::ExposeEvent &e)
 
 TCONTROL::TCONTROL(QWidget *owner, int id) : PictureControl(owner, id) {}
 
+namespace {
+void refuseFrameFile()
+{
+    gui::WARNINGBOX(nullptr, QStringLiteral("Invalid image file"),
+                    QStringLiteral("File chosen is invalid for use as frame image."));
+}
+} // namespace
+
+bool TCONTROL::refuses(QWidget *, const QString &file) const
+{
+    if (!image::load(file).isNull())
+        return false;
+    refuseFrameFile();
+    return true;
+}
+
 QString TCONTROL::setFILENAME(const QString &name)
 {
     const QString found = findPictureFile(name);
@@ -264,8 +285,7 @@ QString TCONTROL::setFILENAME(const QString &name)
         return {};
     QImage picture = image::load(found);
     if (picture.isNull()) {
-        gui::WARNINGBOX(nullptr, QStringLiteral("Invalid image file"),
-                        QStringLiteral("File chosen is invalid for use as frame image."));
+        refuseFrameFile();
         return {};
     }
     const QString stored = nameToKeep(name, found);

@@ -55,6 +55,9 @@ public:
     // Loads the named picture (with the picture-folder fallback); returns the
     // name stored, empty when the file was found nowhere (nothing changes).
     virtual QString setFILENAME(const QString &name) = 0;
+    // When the control cannot use the file as its picture: says why, as its
+    // kind does (in a box owned by owner where it has one), and returns true.
+    virtual bool refuses(QWidget *owner, const QString &file) const = 0;
     bool IMAGEFIT() const { return m_fit; }
     void setIMAGEFIT(bool fit);
     // Degrees the shown picture is turned by, clockwise.
@@ -94,6 +97,7 @@ public:
     // A file that is there but cannot be read still becomes the name; the
     // control then shows no picture.
     QString setFILENAME(const QString &name) override;
+    bool refuses(QWidget *owner, const QString &file) const override;
     // Turns the picture it holds a further number of degrees.
     void ROTATEDEG(int degrees) { setROTATION((rotation() + degrees) % 360); }
 
@@ -109,6 +113,8 @@ public:
     // A file that cannot be used as a frame image is refused with a message;
     // the control keeps its picture and name.
     QString setFILENAME(const QString &name) override;
+    // Its box has no owner.
+    bool refuses(QWidget *owner, const QString &file) const override;
     // What lies beneath the frame: the owner's ticket composed on the whole
     // canvas (canvas pixels, y down from the top), without this frame.
     using Composition = std::function<QImage(const TCONTROL &)>;
