@@ -1,5 +1,6 @@
 #include "platform/print/printjob.h"
 
+#include "platform/dbf/fileio.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printqueue.h"
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
+
+#include <utility>
 
 namespace pv::print {
 
@@ -61,7 +64,31 @@ PrintJob::~PrintJob()
 {
     if (isActive())
         abort();
+    dropWriteFile();
 }
+
+void PrintJob::dropWriteFile()
+{
+    if (m_writeFile.isEmpty())
+        return;
+    QFile::remove(m_writeFile);
+    m_writeFile.clear();
+    // The device goes on with the name the user chose.
+    m_device.printer().setOutputFileName(m_outputFile);
+}
+
+namespace {
+// The PDF engine does not tell when the disk took only part of a document:
+// a whole one ends with its trailer.
+bool wholePdf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16)
+        return false;
+    f.seek(f.size() - 16);
+    return f.read(16).contains("%%EOF");
+}
+} // namespace
 
 void PrintJob::fail(const QString &why)
 {
@@ -88,15 +115,24 @@ bool PrintJob::begin()
             return false;
         }
     }
+    const auto fileRefused = [this] {
+        return QFileInfo(QFileInfo(m_outputFile).absolutePath()).isDir()
+                   ? QStringLiteral("the file cannot be created there")
+                   : QStringLiteral("its folder does not exist");
+    };
+    if (!m_outputFile.isEmpty()) {
+        m_writeFile = dbf::io::newReplacement(m_outputFile);
+        if (m_writeFile.isEmpty()) {
+            fail(fileRefused());
+            return false;
+        }
+        p.setOutputFileName(m_writeFile);
+    }
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(&p)) {
         m_painter.reset();
-        QString why;
-        if (!m_outputFile.isEmpty())
-            why = QFileInfo(QFileInfo(m_outputFile).absolutePath()).isDir()
-                      ? QStringLiteral("the file cannot be created there")
-                      : QStringLiteral("its folder does not exist");
-        fail(why);
+        dropWriteFile();
+        fail(m_outputFile.isEmpty() ? QString() : fileRefused());
         return false;
     }
     moveToPrintableArea();
@@ -123,8 +159,22 @@ bool PrintJob::end()
         return false;
     const bool native = m_device.printer().outputFormat() == QPrinter::NativeFormat;
     if (!m_painter->end()) {
+        dropWriteFile();
         fail({});
         return false;
+    }
+    if (!m_writeFile.isEmpty()) {
+        const QString written = std::exchange(m_writeFile, QString());
+        m_device.printer().setOutputFileName(m_outputFile);
+        if (!wholePdf(written)) {
+            QFile::remove(written);
+            fail(QStringLiteral("the disk took only part of it and may be full"));
+            return false;
+        }
+        if (!dbf::io::renameIntoPlace(written, m_outputFile, dbf::io::modeOf(m_outputFile))) {
+            fail(dbf::io::systemError());
+            return false;
+        }
     }
     // The job went to the print system only now, which may still refuse it.
     if (native) {
@@ -147,8 +197,7 @@ void PrintJob::abort()
     if (p.outputFormat() != QPrinter::PdfFormat)
         p.abort();
     m_painter->end();
-    if (!m_outputFile.isEmpty())
-        QFile::remove(m_outputFile);
+    dropWriteFile();
 }
 
 } // namespace pv::print

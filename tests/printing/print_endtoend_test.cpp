@@ -10,6 +10,7 @@
 #include "printing/printchecks.h"
 #include "printing/printprogressdlg.h"
 #include "printing/raffleprintdlg.h"
+#include "tests/support/filelimit.h"
 #include "tests/support/tempdata.h"
 
 #include <QApplication>
@@ -587,6 +588,51 @@ TEST_F(PrintEndToEnd, PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereIt
             EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Printed to ") + QDir::toNativeSeparators(pdf));
         }
     }
+}
+
+TEST_F(PrintEndToEnd, AJobTheDiskTakesOnlyPartOfIsToldAndTheFileItWasToReplaceStays)
+{
+    const QString pdf = data.file("winners.pdf");
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the winners list printed before");
+    }
+    QMainWindow main;
+    QWidget designerWindow(&main);
+    main.setCentralWidget(&designerWindow);
+    designer.owner = &designerWindow;
+    pv::print::PrintingDevice device(pdf);
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        auto &k = dynamic_cast<TKPRINTDLG &>(d);
+        k.SINGLELINEEDIT1->setText(QStringLiteral("40"));
+        k.PUSHBUTTON1->click();
+    });
+    std::vector<pv::gui::BoxRequest> told;
+    pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+        told.push_back(r);
+        return pv::gui::Reply::Yes; // replace it
+    });
+    PrintReport report;
+    {
+        // Far less room than ten sheets of tickets take.
+        pvtest::FileSizeLimit full(20000);
+        DesignerJobValues values;
+        report = PRINTIT(designer, PrinterSettings{}, device, values);
+    }
+    EXPECT_TRUE(report.failed);
+    EXPECT_TRUE(report.files.isEmpty());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].caption, QStringLiteral("Not printed"));
+    EXPECT_TRUE(told[1].text.contains(QDir::toNativeSeparators(pdf))) << told[1].text.toStdString();
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty()) << "nothing said to be printed";
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the winners list printed before"));
+    EXPECT_EQ(QDir(data.path()).entryList({QStringLiteral("winners.pdf*")}, QDir::Files),
+              QStringList{QStringLiteral("winners.pdf")})
+        << "no part of the job is left beside it";
+    EXPECT_EQ(device.printer().outputFileName(), pdf) << "the next job goes to the file chosen";
 }
 
 TEST_F(PrintEndToEnd, HeadlineBlockPrintsAsTextInsideItsBoxOnEveryTicket)
