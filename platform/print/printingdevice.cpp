@@ -1,5 +1,7 @@
 #include "platform/print/printingdevice.h"
 
+#include "platform/print/printerchoice.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +60,17 @@ void PrintingDevice::readDevMode()
     m_devMode.paperLength = qRound(mm.height() * 10);
     m_devMode.paperWidth = qRound(mm.width() * 10);
     m_devMode.copies = short(m_printer->copyCount());
+}
+
+void PrintingDevice::renewPrinter()
+{
+    const PrinterChoice chosen(*m_printer);
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    chosen.restore(*fresh);
+    fresh->setDocName(m_printer->docName());
+    fresh->setCreator(m_printer->creator());
+    fresh->setFullPage(m_printer->fullPage());
+    m_printer = std::move(fresh);
 }
 
 DevMode &PrintingDevice::GETDEVMODE()

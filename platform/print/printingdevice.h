@@ -58,6 +58,10 @@ public:
     bool UPDATEDEVMODE();
 
     QPrinter &printer() { return *m_printer; }
+    // A printer made anew with all that is chosen on this one. Qt's PDF
+    // writer keeps a failed write's state for every later document, so that
+    // after a full disk each one would come out empty. No job may be running.
+    void renewPrinter();
     // Paper size now in force, portrait, in millimetres.
     QSizeF paperSizeMM() const;
     QPageLayout::Orientation orientation() const;

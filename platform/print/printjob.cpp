@@ -168,6 +168,7 @@ bool PrintJob::end()
         m_device.printer().setOutputFileName(m_outputFile);
         if (!wholePdf(written)) {
             QFile::remove(written);
+            m_device.renewPrinter();
             fail(QStringLiteral("the disk took only part of it and may be full"));
             return false;
         }
@@ -204,63 +205,14 @@ void PrintJob::abort()
 
 #include "platform/gui/msgbox.h"
 
+#include "platform/print/printerchoice.h"
+
 #include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QPrinterInfo>
 
 namespace pv::print {
-namespace {
-// What Setup chooses on a printer, kept so that a cancelled Setup puts it back.
-struct PrinterChoice
-{
-    QPrinter::OutputFormat format;
-    QString queue;
-    QString file;
-    QPageLayout layout;
-    int copies;
-    bool collate;
-    QPrinter::DuplexMode duplex;
-    QPrinter::ColorMode colour;
-    QPrinter::PageOrder order;
-    QPrinter::PrintRange range;
-    int fromPage, toPage;
-
-    explicit PrinterChoice(const QPrinter &p)
-        : format(p.outputFormat()), queue(p.printerName()), file(p.outputFileName()), layout(p.pageLayout()),
-          copies(p.copyCount()), collate(p.collateCopies()), duplex(p.duplex()), colour(p.colorMode()),
-          order(p.pageOrder()), range(p.printRange()), fromPage(p.fromPage()), toPage(p.toPage())
-    {
-    }
-
-    bool toFile() const { return format == QPrinter::PdfFormat; }
-
-    // The printer or file, as far as the system still has the printer.
-    void pointAt(QPrinter &p) const
-    {
-        if (toFile()) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(file);
-        } else {
-            p.setOutputFormat(QPrinter::NativeFormat);
-            p.setPrinterName(queue);
-        }
-    }
-
-    void restore(QPrinter &p) const
-    {
-        pointAt(p);
-        p.setPageLayout(layout);
-        p.setCopyCount(copies);
-        p.setCollateCopies(collate);
-        p.setDuplex(duplex);
-        p.setColorMode(colour);
-        p.setPageOrder(order);
-        p.setPrintRange(range);
-        p.setFromTo(fromPage, toPage);
-    }
-};
-} // namespace
 
 bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
 {

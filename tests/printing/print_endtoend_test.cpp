@@ -633,6 +633,14 @@ TEST_F(PrintEndToEnd, AJobTheDiskTakesOnlyPartOfIsToldAndTheFileItWasToReplaceSt
               QStringList{QStringLiteral("winners.pdf")})
         << "no part of the job is left beside it";
     EXPECT_EQ(device.printer().outputFileName(), pdf) << "the next job goes to the file chosen";
+
+    // With room again, the same device prints the job whole, not empty.
+    told.clear();
+    DesignerJobValues values;
+    const PrintReport again = PRINTIT(designer, PrinterSettings{}, device, values);
+    EXPECT_FALSE(again.failed);
+    EXPECT_EQ(again.files, QStringList{pdf});
+    EXPECT_EQ(pvtest::pdfPages(pdf), 10);
 }
 
 TEST_F(PrintEndToEnd, HeadlineBlockPrintsAsTextInsideItsBoxOnEveryTicket)
