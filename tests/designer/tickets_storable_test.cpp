@@ -133,6 +133,19 @@ struct Storable : ::testing::Test
         return path;
     }
 
+    // A file given to a picture, dropped on it at the canvas point or chosen
+    // with Insert/replace image.
+    void give(QWidget *picture, QPoint canvasPoint, const QString &file, bool dropped)
+    {
+        if (dropped) {
+            drop(canvasPoint, file);
+            return;
+        }
+        t->OSELIMAGE = picture;
+        gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return file; });
+        t->SELECTIMAGE();
+    }
+
     void drop(QPoint canvasPoint, const QString &file)
     {
         QMimeData mime;
@@ -287,13 +300,7 @@ TEST_F(Storable, AChosenOrDroppedPictureWhosePathTheFileCannotHoldIsCopiedOrRefu
                 boxes.clear();
                 pictureReply = reply;
                 t->LCHANGE = false;
-                if (dropped) {
-                    drop(QPoint(370, 60), c.file);
-                } else {
-                    t->OSELIMAGE = control;
-                    gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return c.file; });
-                    t->SELECTIMAGE();
-                }
+                give(control, QPoint(370, 60), c.file, dropped);
                 expectNamed(QStringLiteral("Picture name cannot be stored"), c.named);
                 if (reply == gui::Reply::No) {
                     EXPECT_EQ(control->FILENAME(), before);
@@ -360,13 +367,7 @@ TEST_F(Storable, AFramePictureChecksAFileBeforeACopyOfItIsOffered)
             const QStringList inAssets = assets.entryList(QDir::Files);
             boxes.clear();
             pictureReply = gui::Reply::Yes;
-            if (dropped) {
-                drop(QPoint(510, 50), c.file);
-            } else {
-                t->OSELIMAGE = frame;
-                gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return c.file; });
-                t->SELECTIMAGE();
-            }
+            give(frame, QPoint(510, 50), c.file, dropped);
             QStringList asked;
             for (const gui::BoxRequest &b : boxes)
                 asked << b.caption;

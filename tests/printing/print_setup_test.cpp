@@ -98,6 +98,21 @@ void confirm(QPrintDialog &dialog)
 
 const QString kToFile = QStringLiteral("Print to File (PDF)");
 
+// One Print command: Setup first when asked, then Print with a quantity of 4.
+PrintReport printFour(DesignerPrintData &designer, pv::print::PrintingDevice &device, bool setupFirst,
+                      const PrinterSettings &settings)
+{
+    pv::gui::ScopedDialogRunner runner([setupFirst](pv::gui::Dialog &d) {
+        auto &k = dynamic_cast<TKPRINTDLG &>(d);
+        if (setupFirst)
+            k.PUSHBUTTON2->click();
+        k.SINGLELINEEDIT1->setText(QStringLiteral("4"));
+        k.PUSHBUTTON1->click();
+    });
+    DesignerJobValues values;
+    return PRINTIT(designer, settings, device, values);
+}
+
 // A message box of the system's print dialog, answered when it comes up.
 class QuestionDriver : public QObject
 {
@@ -134,20 +149,11 @@ protected:
         designer.dataFolder = data.path();
     }
 
-    // One Print command of the layout so named: Setup first when asked,
-    // then Print with a quantity of 4.
+    // One Print command of the layout so named.
     PrintReport print(pv::print::PrintingDevice &device, const QString &layoutName, bool setupFirst)
     {
         designer.layoutName = layoutName;
-        pv::gui::ScopedDialogRunner runner([setupFirst](pv::gui::Dialog &d) {
-            auto &k = dynamic_cast<TKPRINTDLG &>(d);
-            if (setupFirst)
-                k.PUSHBUTTON2->click();
-            k.SINGLELINEEDIT1->setText(QStringLiteral("4"));
-            k.PUSHBUTTON1->click();
-        });
-        DesignerJobValues values;
-        return PRINTIT(designer, PrinterSettings{}, device, values);
+        return printFour(designer, device, setupFirst, PrinterSettings{});
     }
 
     QStringList toldCaptions() const
@@ -208,20 +214,11 @@ protected:
         qputenv("LPDEST", queue.toLocal8Bit());
     }
 
-    // One Print command: Setup first when asked, then Print with a quantity of 4.
     PrintReport print(pv::print::PrintingDevice &device, bool setupFirst)
     {
-        pv::gui::ScopedDialogRunner runner([setupFirst](pv::gui::Dialog &d) {
-            auto &k = dynamic_cast<TKPRINTDLG &>(d);
-            if (setupFirst)
-                k.PUSHBUTTON2->click();
-            k.SINGLELINEEDIT1->setText(QStringLiteral("4"));
-            k.PUSHBUTTON1->click();
-        });
-        DesignerJobValues values;
         PrinterSettings settings;
         settings.LPJSPOOL = true;
-        return PRINTIT(designer, settings, device, values);
+        return printFour(designer, device, setupFirst, settings);
     }
 
     // Setup from a print dialog that is then left; whether Setup came up.
