@@ -177,6 +177,31 @@ QString withExt(const QString &path, const QString &ext)
     return resolvePath(dir == u"." && !path.startsWith(u"./") ? name : QDir(dir).filePath(name));
 }
 
+namespace {
+// A new file beside path for its replacement; its descriptor, or -1.
+int createReplacement(const QString &path, QByteArray &name)
+{
+    name = QFile::encodeName(path) + kReplaceTemp + "XXXXXX";
+    return mkstemp(name.data());
+}
+
+// Closes fd in every case; on failure the replacement is gone and errno
+// says why.
+bool commitReplacement(int fd, const QByteArray &name, const QString &path, mode_t mode, bool written)
+{
+    const bool ok = written && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (!ok || ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int why = ok ? errno : saved;
+        ::unlink(name.constData());
+        errno = why;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 // Writes data to a new file beside path and renames it into place.
 bool replaceFile(const QString &path, const QByteArray &data, mode_t mode)
 {
@@ -185,17 +210,34 @@ bool replaceFile(const QString &path, const QByteArray &data, mode_t mode)
         errno = EAGAIN;
         return false;
     }
-    QByteArray tmpl = QFile::encodeName(path) + kReplaceTemp + "XXXXXX";
-    const int fd = mkstemp(tmpl.data());
+    QByteArray name;
+    const int fd = createReplacement(path, name);
     if (fd < 0)
         return false;
-    const bool ok = writeAt(fd, data.constData(), data.size(), 0) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    return commitReplacement(fd, name, path, mode, writeAt(fd, data.constData(), data.size(), 0));
+}
+
+QString newReplacement(const QString &path)
+{
+    QByteArray name;
+    const int fd = createReplacement(path, name);
+    if (fd < 0)
+        return {};
     ::close(fd);
-    if (!ok || ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) {
-        ::unlink(tmpl.constData());
+    return QFile::decodeName(name);
+}
+
+bool renameIntoPlace(const QString &replacement, const QString &path, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(replacement);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        ::unlink(name.constData());
+        errno = why;
         return false;
     }
-    return true;
+    return commitReplacement(fd, name, path, mode, true);
 }
 
 mode_t modeOf(const QString &path)
