@@ -7,6 +7,8 @@
 #include "tests/app/shell_helpers.h"
 
 #include "app/startup_merge.h"
+#include "platform/dbf/filejournal.h"
+#include "platform/gui/msgbox.h"
 
 #include "platform/gui/waitwindow.h"
 
@@ -338,6 +340,74 @@ TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wait window stays";
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+    shellfx::shutDown();
+}
+
+} // namespace
+
+namespace {
+
+// A start opens the data files before its main window is made. While
+// another copy has the folder alone it waits as any wait does: in a wait
+// window, with the event loop running; and a restore it finds cut short it
+// finishes and tells the user, as any other copy would.
+TEST(TwoCopiesShell, AStartThatWaitsShowsItsWaitWindow)
+{
+    pvtest::TempDataFolder dir(true);
+    Pipe holding, done;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dbf::guardFolder(dir.path());
+        dbf::FolderHold hold;
+        holding.send(hold.take(dir.path()) ? "1" : "0");
+        done.receiveOne();
+        ::_exit(0);
+    }
+    ASSERT_EQ(holding.receiveOne(), '1');
+    bool ran = false;
+    QString shown;
+    QTimer::singleShot(800, [&] {
+        ran = true;
+        if (auto *w = qobject_cast<gui::WaitWindow *>(QApplication::activeModalWidget()))
+            shown = w->text();
+        done.send("x"); // the other copy finishes now
+    });
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    done.send("x"); // in case the timer never ran
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(ran) << "the event loop did not run while the start waited";
+    EXPECT_TRUE(shown.startsWith("Waiting for another copy of Pellandrovick")) << shown.toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wait window stays";
+    shellfx::shutDown();
+}
+
+TEST(TwoCopiesShell, AStartThatFinishesARestoreCutShortSaysSo)
+{
+    pvtest::TempDataFolder dir(true);
+    const dbf::FileFolder f(dir.path());
+    ASSERT_TRUE(f.copy("layout.dbf", "layout.dbf.new"));
+    ASSERT_TRUE(f.copy("layout.dbf", "layout.dbf.prv"));
+    ASSERT_TRUE(dbf::writeJournal(f,
+                                  {{dbf::JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
+                                   {dbf::JournalOp::Undo, "layout.dbf.prv", "layout.dbf"},
+                                   {dbf::JournalOp::Erase, "layout.dbf.prv"}},
+                                  dbf::JournalKind::Restore));
+    QStringList told;
+    gui::ScopedAnswerer answer([&](const gui::BoxRequest &r) {
+        told << r.text;
+        return gui::Reply::Ok;
+    });
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.exists("merge.jnl"));
+    EXPECT_FALSE(f.exists("layout.dbf.prv"));
+    EXPECT_EQ(told.filter("A restore of the data files was cut short. It has now been completed.").size(), 1)
+        << told.join('\n').toStdString();
+    EXPECT_TRUE(!app::OSPLASH || !app::OSPLASH->isVisible()) << "the splash, kept on top, hides the box";
     shellfx::shutDown();
 }
 
