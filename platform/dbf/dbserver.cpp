@@ -119,6 +119,8 @@ bool DBSERVER::COMMIT() { return d->commit(); }
 void DBSERVER::dropChanges() { d->dropChanges(); }
 bool DBSERVER::PACK() { return d->pack(); }
 bool DBSERVER::ZAP() { return d->zap(); }
+bool DBSERVER::replaceWith(const FILESPEC &source) { return d->replaceFrom(tablePath(source, QStringLiteral(".dbf"))); }
+void DBSERVER::setDurable(bool durable) { d->durable = durable && d->isOpen() && !d->readOnly; }
 bool DBSERVER::CLOSE() { return d->close(); }
 
 bool DBSERVER::RLOCK(int recno) { return d->rlock(recno); }

@@ -86,6 +86,8 @@ void guardFolder(const QString &folder)
     s.canonical = QDir(folder).canonicalPath();
 }
 
+bool inGuardedFolder(const QString &filePath) { return inGuarded(filePath); }
+
 WaitHook setWaitHook(WaitHook hook) { return std::exchange(waitHook(), std::move(hook)); }
 
 void notifyWait(const QString &what)

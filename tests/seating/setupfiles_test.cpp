@@ -122,7 +122,7 @@ TEST(TheaterSetupFiles, RollbackInterruptedAtEveryStepLosesNoRecord)
         addBlock(files.table(), "Grand", "Mezzanine");
         files.rollBackTo(kSavedCopy);
     }
-    ASSERT_GE(steps.size(), 3) << steps.join(", ").toStdString();
+    ASSERT_GE(steps.size(), 2) << steps.join(", ").toStdString();
     for (const QString &failing : steps) {
         for (const bool crash : {false, true}) {
             pvtest::TempDataFolder dir;

@@ -11,4 +11,7 @@ namespace pvtest {
 // reader's complaint when it cannot read the table.
 QStringList readWithDbfread(const QString &path, const QStringList &fields);
 
+// The same for each table, in one run of the reader: one list per path.
+QList<QStringList> readEachWithDbfread(const QStringList &paths, const QStringList &fields);
+
 } // namespace pvtest
