@@ -170,7 +170,8 @@ QStringList unstorable(const QString &text)
         bool lossless = true;
         char b[2];
         toCp1252(c, b, 1, &lossless);
-        if ((!lossless || c.at(0).unicode() == 0) && !out.contains(c))
+        const char16_t u = c.at(0).unicode();
+        if ((!lossless || u == 0 || u == 0x1A) && !out.contains(c))
             out << c;
     }
     return out;

@@ -160,7 +160,8 @@ private:
 // How text reads back from a text field of the given width, untrimmed.
 QString asStored(const QString &text, int width);
 // The characters of text, each once and in order, that a text field cannot
-// hold: those outside the tables' code page, and NUL.
+// hold: those outside the tables' code page, NUL, and the end mark of a
+// memo (U+001A), which would cut a memo short.
 QStringList unstorable(const QString &text);
 // Those characters named for a message ("\"Ł\", \"→\"", U+XXXX for one that
 // does not print, the first dozen and how many more); empty when text can
