@@ -14,7 +14,6 @@ bool LPSETSIZ = false;
 
 namespace {
 const QString kSysset = QStringLiteral("sysset.dbf");
-const QString kDelivered = QStringLiteral("syssetnu.dbf");
 const char *const kFields[] = {"LPMFEDGE", "LRITEDGE", "LPJSPOOL", "LPFROT", "LPSETSIZ"};
 } // namespace
 
@@ -58,18 +57,6 @@ bool SYSSETTINGS::write(const PrinterSettings &s)
     for (int i = 0; i < 5; ++i)
         FIELDPUT(QString::fromLatin1(kFields[i]), values[i]);
     return COMMIT();
-}
-
-void swapDeliveredSettings()
-{
-    const bool have = dbf::File(kSysset);
-    if (!dbf::File(kDelivered))
-        return;
-    const QString delivered = dbf::resolvePath(kDelivered);
-    if (have)
-        QFile::remove(delivered);
-    else
-        QFile::rename(delivered, dbf::FILESPEC(kSysset).localPath());
 }
 
 bool loadPrinterSettings()

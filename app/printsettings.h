@@ -34,10 +34,6 @@ public:
     bool write(const PrinterSettings &s);
 };
 
-// Puts a delivered "syssetnu.dbf" in place as "sysset.dbf" when there is
-// none, and erases it when there is one.
-void swapDeliveredSettings();
-
 // Loads the globals from "sysset.dbf"; the defaults when it cannot be read.
 // Returns true when the table was read.
 bool loadPrinterSettings();

@@ -15,6 +15,7 @@
 #include "platform/gui/commands.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/waitwindow.h"
 #include "seating/theatersetupdlg.h"
 
 
@@ -58,6 +59,8 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     connect(&m_clockTimer, &QTimer::timeout, this, tick);
     m_clockTimer.start(1000);
     dbf::setWaitHook([this](const QString &what) { showWait(what); });
+    dbf::setWaitPump([](int ms) { gui::keepWindowsAlive(ms); });
+    dbf::setNoticeHook([this](const QString &text) { noteFolderChange(text); });
 
     installMenu(new STANDARDSHELLMENU(this));
     if (!LCUSTOMFORMATS)
@@ -79,6 +82,8 @@ STANDARDSHELLWINDOW::~STANDARDSHELLWINDOW()
     // still whole.
     m_shuttingDown = true;
     dbf::setWaitHook({});
+    dbf::setWaitPump({});
+    dbf::setNoticeHook({});
     showWait(QString());
     const QList<QPointer<QWidget>> designers = ACHILDWINDOWS;
     for (const QPointer<QWidget> &d : designers)
@@ -94,23 +99,37 @@ void STANDARDSHELLWINDOW::showWait(const QString &what)
     if (!what.isEmpty() && !m_waiting) {
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         statusBar()->showMessage(what);
+        // Also before this window is shown: a start waits too.
+        m_waitWindow = new gui::WaitWindow(isVisible() ? this : nullptr, what);
+        m_waitWindow->show();
         m_waiting = true;
     } else if (what.isEmpty() && m_waiting) {
+        delete m_waitWindow.data();
         QApplication::restoreOverrideCursor();
         statusBar()->clearMessage();
         m_waiting = false;
-    } else {
-        return;
+        if (!m_notices.isEmpty())
+            QMetaObject::invokeMethod(this, &STANDARDSHELLWINDOW::showFolderNotices, Qt::QueuedConnection);
     }
-    // The wait blocks the event loop: paint now, or nothing shows.
-    if (statusBar()->isVisible())
-        statusBar()->repaint();
+}
+
+void STANDARDSHELLWINDOW::noteFolderChange(const QString &text)
+{
+    // Told once the command that found it is done, not in its middle.
+    m_notices << text;
+    QMetaObject::invokeMethod(this, &STANDARDSHELLWINDOW::showFolderNotices, Qt::QueuedConnection);
+}
+
+void STANDARDSHELLWINDOW::showFolderNotices()
+{
+    if (m_waiting)
+        return; // the end of the wait asks again
+    while (!m_notices.isEmpty())
+        gui::WARNINGBOX(isVisible() ? this : nullptr, QStringLiteral("WARNING!!!"), m_notices.takeFirst());
 }
 
 void STANDARDSHELLWINDOW::POSTINIT()
 {
-    swapDeliveredSettings();
-    loadPrinterSettings();
     // The custom-format flag stays as start-up read it: nothing has touched
     // "formats.dbf" since, and a format the merge brings in counts from the
     // next start.
@@ -119,6 +138,7 @@ void STANDARDSHELLWINDOW::POSTINIT()
         m_ended = true;
         return;
     }
+    loadPrinterSettings();
     GETLAST5();
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
+#include <QDialog>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
@@ -179,6 +180,10 @@ private:
     void POSTINIT();
     // Shows, and ends showing, a wait for another copy of the program.
     void showWait(const QString &what);
+    // A replacement of the data files cut short was finished or undone:
+    // the user is told once the command at hand is done.
+    void noteFolderChange(const QString &text);
+    void showFolderNotices();
     void installMenu(STANDARDSHELLMENU *menu);
     // Closes every designer; false when one refused.
     bool closeDesigners();
@@ -199,6 +204,8 @@ private:
     QString m_lastBackupFolder; // where this run last backed up or restored
     QTimer m_clockTimer;
     bool m_waiting = false;
+    QPointer<QDialog> m_waitWindow;
+    QStringList m_notices;
     bool m_ended = false;
     bool m_shuttingDown = false;
     bool m_exiting = false;

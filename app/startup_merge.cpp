@@ -116,8 +116,32 @@ std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn ke
 // ---- The merge of one table
 
 // NoSpace: skipped as the disk is full; InUse: skipped as another copy has
-// the table open. The delivered table waits for the next start either way.
-enum class Outcome { Done, Skipped, NoSpace, InUse, Stop };
+// the table open; Refused: the merged table failed its check and the user's
+// is back. The delivered table waits for the next start in each case.
+// Undone: a rename failed twice and what had been replaced is back; Stop: it
+// could be neither finished nor undone, and the journal stays.
+// Pending: done, but an erasure failed and the journal stays to try it again
+// at the next start; nothing else is replaced meanwhile.
+enum class Outcome { Done, Skipped, NoSpace, InUse, Refused, Undone, Pending, Stop };
+
+// The last failure of the run, as the system put it.
+QString g_lastWhy;
+
+// A run of the merge's own journal that failed: tried once more to its end,
+// otherwise undone, before the start goes on.
+Outcome afterFailedRun(const Folder &f)
+{
+    const pv::dbf::Recovered r = pv::dbf::recoverJournal(f);
+    g_lastWhy = r.why;
+    switch (r.how) {
+    case pv::dbf::Recovery::Finished: return r.notErased.isEmpty() ? Outcome::Done : Outcome::Pending;
+    case pv::dbf::Recovery::None: return Outcome::Done;
+    case pv::dbf::Recovery::Undone: return Outcome::Undone;
+    case pv::dbf::Recovery::Failed:
+    case pv::dbf::Recovery::Damaged: break;
+    }
+    return Outcome::Stop;
+}
 
 void discardScratch(const Folder &f)
 {
@@ -254,14 +278,19 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         ops.push_back({JournalOp::Erase, dbf(m.older)});
         ops.push_back({JournalOp::Erase, dbt(m.older)});
     }
-    if (!writeJournal(f, ops)) {
+    if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge)) {
         why = f.lastError();
         discardTemp(f);
         f.discard(olfStaged);
         f.discard(oltStaged);
         return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
     }
-    return runJournal(f, ops) == JournalResult::Done ? Outcome::Done : Outcome::Stop;
+    switch (runJournal(f, ops)) {
+    case JournalResult::Done: return f.notErased().isEmpty() ? Outcome::Done : Outcome::Pending;
+    case JournalResult::Stopped: return Outcome::Refused;
+    case JournalResult::Failed: break;
+    }
+    return afterFailedRun(f);
 }
 
 // The delivered table takes the place of a missing user table.
@@ -273,7 +302,9 @@ Outcome installTable(const Folder &f, const TableMerge &m)
     if (m.memo)
         ops.push_back({JournalOp::Rename, dbt(m.delivered), dbt(m.user)});
     ops.push_back({JournalOp::Rename, dbf(m.delivered), dbf(m.user)});
-    return commitJournal(f, ops) ? Outcome::Done : Outcome::Stop;
+    if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
+        return Outcome::Skipped;
+    return runJournal(f, ops) == JournalResult::Done ? Outcome::Done : afterFailedRun(f);
 }
 
 // Another copy of the program has the user's table open: replaced now, it
@@ -293,6 +324,14 @@ Outcome mergeOrInstall(const Folder &f, const TableMerge &m)
     return openElsewhere(f, m) ? Outcome::InUse : mergeTable(f, m);
 }
 
+void warnNotMerged(const QString &text)
+{
+    pv::gui::WARNINGBOX(nullptr, QStringLiteral("WARNING!!!"), text);
+}
+
+const QString kTriedAgain = QStringLiteral(
+    "Nothing of yours has changed; the merge will be tried again at the next start.");
+
 // A confirmed No: the user's tables go aside as their old-file copies, so the
 // delivered ones are installed in their place.
 bool setAsideUserTables(const Folder &f)
@@ -304,7 +343,28 @@ bool setAsideUserTables(const Folder &f)
         if (m->memo && f.exists(dbt(m->user)))
             ops.push_back({JournalOp::Rename, dbt(m->user), olt(m->user)});
     }
-    return ops.empty() || commitJournal(f, ops);
+    if (ops.empty())
+        return true;
+    if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
+        return false; // nothing has moved: the next start asks again
+    if (runJournal(f, ops) == JournalResult::Done)
+        return true;
+    switch (afterFailedRun(f)) {
+    case Outcome::Done: return true;
+    case Outcome::Undone:
+        warnNotMerged(QStringLiteral("Your data files could not be set aside for the delivered ones, so nothing has "
+                                     "been replaced.\n\n%1")
+                          .arg(g_lastWhy)
+                      + u' ' + kTriedAgain);
+        return false;
+    default:
+        warnNotMerged(QStringLiteral("Your data files were being set aside for the delivered ones when an error "
+                                     "stopped it, and it could be neither completed nor undone. Pellandrovick does "
+                                     "not read or save the data files until it is done; it is tried again whenever "
+                                     "they are opened.\n\n%1")
+                          .arg(g_lastWhy));
+        return false;
+    }
 }
 
 bool anyOpenElsewhere(const Folder &f)
@@ -323,13 +383,49 @@ QString listed(const QStringList &items)
                                    + items.last();
 }
 
-void warnNotMerged(const QString &text)
+// The start-up merge's own scratch, by its own names: a start after one
+// whose erasure failed removes it.
+void discardMergeScratch(const Folder &f)
 {
-    pv::gui::WARNINGBOX(nullptr, QStringLiteral("WARNING!!!"), text);
+    discardScratch(f);
+    discardTemp(f);
 }
 
-const QString kTriedAgain = QStringLiteral(
-    "Nothing of yours has changed; the merge will be tried again at the next start.");
+const QString kSettingsDelivered = QStringLiteral("syssetnu.dbf");
+
+bool deliveredThere(const Folder &f, const TableMerge &m)
+{
+    return f.exists(dbf(m.delivered)) && (!m.memo || f.exists(dbt(m.delivered)));
+}
+
+// Whether the start has anything to do in the folder that needs the lock
+// alone: a replacement cut short to finish, delivered tables to merge or
+// install, or delivered printer settings to put in place.
+bool anyDelivered(const Folder &f)
+{
+    for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()})
+        if (deliveredThere(f, *m))
+            return true;
+    return false;
+}
+
+bool workToDo(const Folder &f)
+{
+    return f.exists(kJournal) || f.exists(kSettingsDelivered) || anyDelivered(f);
+}
+
+// What runs cut short left goes while no other copy is at work; with one at
+// work it stays for a later start, and nobody waits.
+void tidyIfFree(const Folder &f)
+{
+    pv::dbf::FolderHold hold;
+    if (!hold.take(f.dir(), 0))
+        return;
+    if (f.exists(kJournal))
+        return;
+    discardDataFolderLeftovers(f);
+    discardMergeScratch(f);
+}
 
 bool questionApplies(const Folder &f)
 {
@@ -379,29 +475,59 @@ bool finishInterruptedMerge(const QString &dataFolder, const MergeOptions &optio
     return finishJournal(f);
 }
 
+void swapDeliveredSettings(const Folder &f)
+{
+    if (!f.exists(kSettingsDelivered))
+        return;
+    if (f.exists(QStringLiteral("sysset.dbf")))
+        f.erase(kSettingsDelivered);
+    else
+        f.rename(kSettingsDelivered, QStringLiteral("sysset.dbf"));
+}
+
 bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
 {
     const Folder f(dataFolder, options.beforeStep);
+    g_lastWhy.clear();
+    // A start with nothing to do takes no lock: it neither waits for another
+    // copy at work nor says anything.
+    if (!workToDo(f)) {
+        tidyIfFree(f);
+        return true;
+    }
     // While tables are replaced, other copies of the program on the folder
-    // neither open nor write one; they wait.
+    // neither open nor write one; they wait. Taking the lock finishes or
+    // undoes a replacement cut short, or says why it cannot.
     pv::dbf::FolderHold hold;
     const auto holdFolder = [&] {
         if (hold.take(dataFolder))
             return true;
-        warnNotMerged(QStringLiteral("Another copy of Pellandrovick kept writing the data files, so the delivered "
-                                     "updates were not merged into yours.\n\n%1")
-                          .arg(hold.error())
-                      + u' ' + kTriedAgain);
+        warnNotMerged(hold.error() + (anyDelivered(f) ? QStringLiteral("\n\nThe delivered updates were not merged "
+                                                                       "into your data files. ")
+                                                              + kTriedAgain
+                                                        : QString()));
         return false;
     };
     if (!holdFolder())
         return true;
-    // An unfinished replacement comes first; while one cannot be finished the
-    // tables are left exactly as they are.
-    if (!finishJournal(f))
+    // Taking the lock has finished a replacement cut short in the data
+    // folder; one in a folder no lock guards is finished here.
+    if (f.exists(kJournal)) {
+        const pv::dbf::Recovered r = pv::dbf::recoverJournal(f);
+        if (r.how == pv::dbf::Recovery::Failed || r.how == pv::dbf::Recovery::Damaged) {
+            hold.release();
+            warnNotMerged(pv::dbf::recoveryNotice(r));
+            return true;
+        }
+    }
+    // Erasures that failed again wait for a later start; nothing else is
+    // replaced before them.
+    if (f.exists(kJournal))
         return true;
+    swapDeliveredSettings(f);
     // No journal names them now: what a replace or a restore cut short left.
     discardDataFolderLeftovers(f);
+    discardMergeScratch(f);
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         for (const QString &name : {olf(m->user), olt(m->user), dbf(m->user), dbt(m->user)})
             f.discard(name + kStaged);
@@ -435,8 +561,22 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
             waiting << m->what;
         if (outcome == Outcome::InUse)
             inUse << m->what;
-        if (outcome == Outcome::Stop)
-            break; // a replacement is waiting for the next start
+        if (outcome == Outcome::Undone)
+            warnNotMerged(QStringLiteral("The delivered %1 could not be merged into yours, so the merge has been "
+                                         "undone: your %1 are as they were.\n\n%2")
+                              .arg(m->what, g_lastWhy)
+                          + u' ' + kTriedAgain);
+        if (outcome == Outcome::Pending)
+            break;
+        if (outcome == Outcome::Stop) {
+            hold.release();
+            warnNotMerged(QStringLiteral("The delivered %1 were being merged into yours when an error stopped it, "
+                                         "and it could be neither completed nor undone: your %1 are half replaced. "
+                                         "Pellandrovick does not read or save the data files until it is done; it "
+                                         "is tried again whenever they are opened.\n\n%2")
+                              .arg(m->what, g_lastWhy));
+            return true;
+        }
     }
     hold.release();
     if (!waiting.isEmpty())

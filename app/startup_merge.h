@@ -25,11 +25,13 @@ struct MergeOptions
 // (the delivered tables replace the user's), 0 closed without an answer.
 int SETFILES();
 
-// The merge part of the main window's post-initialisation: finishes an
-// interrupted merge, asks the previous-version question when the user has
-// data and every delivered file is there, then merges or installs layouts,
-// stock formats and seating blocks. Returns false when the question was
-// closed and the program must end.
+// The folder part of the main window's post-initialisation: finishes or
+// undoes a replacement cut short, puts a delivered "syssetnu.dbf" in place as
+// "sysset.dbf" (erased when there is one), asks the previous-version
+// question when the user has data and every delivered file is there, then
+// merges or installs layouts, stock formats and seating blocks. The folder is
+// locked against other copies only when there is such work. Returns false
+// when the question was closed and the program must end.
 bool runStartupMerge(const QString &dataFolder, const MergeOptions &options = {});
 
 // Completes a replacement left half-done by a crash. Returns false when a

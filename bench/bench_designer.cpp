@@ -7,6 +7,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "layout/savelayoutdlg.h"
+#include "platform/image/picture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -93,5 +94,41 @@ void BM_SaveFullDesigner(benchmark::State &state)
     delete t;
 }
 BENCHMARK(BM_SaveFullDesigner)->Unit(benchmark::kMillisecond);
+
+// A layout of large photographs, a plain picture over a background: the
+// canvas repainted in SELECT and TEXT mode, as while the selection frame is
+// dragged or a text typed. The pictures are composed once, not per paint.
+void BM_RepaintCanvasWithLargePictures(benchmark::State &state)
+{
+    BenchData data;
+    QuietHost host;
+    QDir().mkpath(QStringLiteral("assets"));
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+    }
+    image::save(photo, QStringLiteral("assets/photo.bmp"));
+    image::save(photo, QStringLiteral("assets/back.jpg"));
+    layout::LayoutRecordValues v;
+    layout::ObjectDescriptor plain = layout::ObjectDescriptor::newPicture(QPoint(40, 40));
+    plain.setGeometry({40, 40, 300, 200}, layout::Padding::Blanks);
+    v.descriptors[0] = plain.text();
+    v.texts[0] = QStringLiteral("photo.bmp");
+    v.descriptors[1] = layout::ObjectDescriptor::newBackground(800, 250).text();
+    v.texts[1] = QStringLiteral("back.jpg");
+    v.stubSide = QStringLiteral("L");
+    layout::writeLayoutRecord(QStringLiteral("T401"), QStringLiteral("Bench"), v);
+    auto *t = new designer::TICKETS(nullptr, &host, QStringLiteral("T4011"));
+    if (state.range(0) == 1)
+        t->EDITFORM();
+    for (auto _ : state) {
+        t->canvasWidget()->update();
+        benchmark::DoNotOptimize(t->canvasWidget()->grab());
+    }
+    delete t;
+}
+BENCHMARK(BM_RepaintCanvasWithLargePictures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

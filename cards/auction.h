@@ -52,7 +52,6 @@ protected:
 
 private:
     int firstStubTextSlot() const;
-    void paintBackgroundPictures(gui::DrawContext &dc);
     void paintNumberBoxes(gui::DrawContext &dc);
     void NUMBERBOX(gui::DrawContext &dc, const layout::ObjectDescriptor &d, QPoint origin, QSize cell, bool rotated);
 };

@@ -7,17 +7,9 @@
 #include "designer/modes.h"
 #include "drawing/fontdesc.h"
 #include "drawing/fonts.h"
-#include "drawing/picturecontrols.h"
-#include "drawing/pictures.h"
 #include "platform/gui/drawcontext.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
-
 namespace pv::cards {
-
-using layout::ControlKind;
 
 void AUCTION::paintCanvas(gui::DrawContext &dc)
 {
@@ -34,10 +26,10 @@ void AUCTION::paintCanvas(gui::DrawContext &dc)
     // SELECT mode is told from BACKGROUND mode by the background button.
     const bool selectMode =
         LEDLAY && (host() ? host()->isToolbarItemEnabled(designer::cmd::BackgroundMode) : NMODE != 3);
-    if (selectMode)
-        paintBackgroundPictures(dc);
-    else if (!LEDLAY)
-        paintPictures(dc);
+    // Its SELECT mode shows the backgrounds too, their controls hidden.
+    paintPictures(dc, !LEDLAY     ? PicturesShown::All
+                      : selectMode ? PicturesShown::OfShownControlsAndBackgrounds
+                                   : PicturesShown::OfShownControls);
 
     if (grid) {
         if (const int n = firstStubTextSlot()) {
@@ -103,28 +95,6 @@ void AUCTION::NUMBERBOX(gui::DrawContext &dc, const layout::ObjectDescriptor &d,
     dc.textOut(at.x(), at.y(), sample);
     dc.selectFont(previous);
     dc.setTextColor(Qt::black);
-}
-
-void AUCTION::paintBackgroundPictures(gui::DrawContext &dc)
-{
-    for (int n = 1; n <= layout::kSlotCount; ++n) {
-        const auto &s = ALAYOUT.slot(n);
-        if (kindOf(s.control) != ControlKind::Picture || s.descriptor.column(72) != u'B')
-            continue;
-        QString file = liveText(s.control).value_or(QString()).trimmed();
-        if (!file.isEmpty() && !QFileInfo(file).isFile())
-            file = QDir(drawing::pictureFolder()).filePath(QFileInfo(QString(file).replace(u'\\', u'/')).fileName());
-        if (file.isEmpty() || !QFileInfo(file).isFile())
-            continue;
-        s.control->hide();
-        const layout::Box b = boxOf(s.control);
-        QSize size(b.width, b.height + 2);
-        if (s.descriptor.isFitted())
-            size = drawing::fitSize(QSize(b.width, b.height), QImageReader(file).size());
-        const QPoint top = view().widgetFromCanvas(QPoint(b.x + 1, b.y + b.height - 1));
-        drawing::_STRETCHDIBA(dc, top.x(), top.y(), size.width(), size.height(), file,
-                              s.descriptor.pictureRotation());
-    }
 }
 
 } // namespace pv::cards

@@ -12,6 +12,7 @@
 #include "layout/loadform.h"
 #include "layout/stockformat.h"
 #include "layout/stubguides.h"
+#include "layout/ticketpicture.h"
 #include "platform/gui/widget.h"
 
 #include <QImage>
@@ -186,12 +187,17 @@ public:
 
     // Painting of the canvas surface.
     virtual void paintCanvas(gui::DrawContext &dc);
-    // The picture layers of TEXT and PREVIEW mode.
-    void paintPictures(gui::DrawContext &dc);
+    // Which pictures the canvas paints: all of them, or those whose controls
+    // the mode shows (and the backgrounds, whose controls it hides).
+    enum class PicturesShown { All, OfShownControls, OfShownControlsAndBackgrounds };
+    // The pictures as the ticket picture draws them; the picture controls
+    // above them are see-through, so that what the canvas shows of a
+    // picture is what prints, in every mode.
+    void paintPictures(gui::DrawContext &dc, PicturesShown which);
     // The block's text, laid out once, at each of these boxes of its size
     // (a bucket card's stub text on its stubs).
     void RICHSHOW(gui::DrawContext &dc, QWidget *block, const std::vector<layout::Box> &boxes);
-    // Repaints what the canvas shows of a picture, around its control too.
+    // Repaints what the canvas shows of a picture: its box.
     void repaintPicture(const QWidget *control);
     // Picture controls take the mouse only while a file is dragged over.
     void __DISABLEIMAGES();
@@ -279,9 +285,6 @@ public:
     // for kinds that keep no text.
     virtual std::optional<QString> liveText(const QWidget *control) const;
     virtual void setLiveText(QWidget *control, const QString &text);
-    // What a frame image shows beneath it: the canvas composed without it
-    // (y down from the canvas top).
-    QImage compositionBeneath(const QWidget *frame) const;
     // A file dropped at a canvas point: a picture object there takes it.
     // True when a picture's file was replaced.
     bool DROP(QPoint canvasPoint, const QStringList &files);
@@ -341,8 +344,8 @@ protected:
     void paintBand(gui::DrawContext &dc, std::optional<int> quarterInch);
     // PREVIEW mode: the texts, rich text and number samples over the pictures.
     void paintPreviews(gui::DrawContext &dc, bool withSeats);
-    // The pictures, or the other objects, of the canvas as the ticket picture draws them.
-    void paintAsPrinted(gui::DrawContext &dc, bool pictures, bool withSeats);
+    // Those objects of the canvas as the ticket picture draws them.
+    void paintAsPrinted(gui::DrawContext &dc, const layout::TicketPicture &ticket);
     void paintSelectionFrame(gui::DrawContext &dc);
     void paintDotted(gui::DrawContext &dc, const layout::GuideLine &line);
     void setCaptionFromLayout();
@@ -366,6 +369,15 @@ private:
     QScrollArea *m_scroll = nullptr;
     DesignerCanvas *m_canvas = nullptr;
     QTimer m_frameTimer;
+    // The pictures last painted, composed once for as long as neither their
+    // objects nor their files change (a drag repaints the canvas many times).
+    struct PaintedPictures
+    {
+        std::vector<QString> key;
+        std::unique_ptr<layout::TicketPicture> ticket;
+    };
+    PaintedPictures m_paintedPictures[2]; // the mode's pictures, and all of them
+    const layout::TicketPicture *composedPictures(PicturesShown which);
     bool m_destroyed = false;
     bool m_activationHooked = false;
 };

@@ -122,11 +122,6 @@ QWidget *DesignerWindow::IMAGELOAD(const ObjectDescriptor &d, int slot, const QS
     const QString name = file.trimmed();
     if (d.isFrameImage()) {
         auto *t = new drawing::TCONTROL(canvasWidget(), 4700 + slot);
-        t->setComposition([this](const drawing::TCONTROL &frame) { return compositionBeneath(&frame); });
-        t->placeInComposition = [this](const drawing::TCONTROL &frame) {
-            const layout::Box b = boxOf(&frame);
-            return QRect(b.x, NTOPY - b.top(), b.width, b.height);
-        };
         t->setTOOLTIPTEXT(QStringLiteral("Image - ") + name + QStringLiteral(" (Frame)"));
         c = t;
     } else {
@@ -140,27 +135,6 @@ QWidget *DesignerWindow::IMAGELOAD(const ObjectDescriptor &d, int slot, const QS
         c->setFILENAME(name);
     c->DISABLE();
     return c;
-}
-
-QImage DesignerWindow::compositionBeneath(const QWidget *frame) const
-{
-    // What the ticket shows beneath a frame: the pictures (its own only when
-    // it is a background), the texts; numbers and seats do not show through.
-    std::vector<layout::TicketObject> objects;
-    for (int n = 1; n <= layout::kSlotCount; ++n) {
-        const auto &s = ALAYOUT.slot(n);
-        if (!s.control || s.descriptor.isFree())
-            continue;
-        if (s.control == frame && s.descriptor.pictureLayer() != u'B')
-            continue;
-        const ControlKind k = kindOf(s.control);
-        if (k == ControlKind::Number || k == ControlKind::Seat)
-            continue;
-        objects.push_back({n, s.descriptor, liveText(s.control).value_or(s.text)});
-    }
-    layout::TicketJobValues job;
-    job.drawNumbers = false;
-    return layout::TicketPicture(std::move(objects), QSize(NENDX, NTOPY), job, 1).toImage(0);
 }
 
 void DesignerWindow::ADDIMAGE()

@@ -3,9 +3,12 @@
 #include "designer/tickets.h"
 
 #include "designer/paintplan.h"
+#include "drawing/picturecontrols.h"
 #include "layout/ticketpicture.h"
 #include "platform/gui/drawcontext.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPainter>
 
 namespace pv::designer {
@@ -39,8 +42,9 @@ void DesignerWindow::paintCanvas(gui::DrawContext &dc)
 {
     __DISABLEIMAGES();
     paintBand(dc, layout::quarterInchStep(NENDX, APRINTS));
-    if (!LEDLAY)
-        paintPictures(dc);
+    // TEXT and PREVIEW show every picture, the background too; SELECT and
+    // BACKGROUND those whose controls they show.
+    paintPictures(dc, LEDLAY ? PicturesShown::OfShownControls : PicturesShown::All);
     if (!LEDLAY && !LTEDIT)
         paintPreviews(dc, true);
     if (LEDLAY)
@@ -72,29 +76,75 @@ void DesignerWindow::paintBand(gui::DrawContext &dc, std::optional<int> quarterI
         drawLine(dc, view(), l);
 }
 
-void DesignerWindow::paintPictures(gui::DrawContext &dc)
+const layout::TicketPicture *DesignerWindow::composedPictures(PicturesShown which)
 {
-    paintAsPrinted(dc, true, false);
+    std::vector<layout::TicketObject> objects;
+    std::vector<QString> key;
+    for (int n = 1; n <= layout::kSlotCount; ++n) {
+        const auto &s = ALAYOUT.slot(n);
+        const layout::ControlKind k = kindOf(s.control);
+        if (s.descriptor.isFree() || (k != layout::ControlKind::Picture && k != layout::ControlKind::FrameImage))
+            continue;
+        const bool background = s.descriptor.pictureLayer() == u'B';
+        const bool shown = which == PicturesShown::All || !s.control->isHidden()
+                           || (which == PicturesShown::OfShownControlsAndBackgrounds && background
+                               && k == layout::ControlKind::Picture);
+        if (!shown)
+            continue;
+        const QString file = liveText(s.control).value_or(s.text);
+        objects.push_back({n, s.descriptor, file});
+        // A file changed on disk under the same name is composed afresh.
+        const QFileInfo found(drawing::findPictureFile(file));
+        key.push_back(QStringLiteral("%1|%2|%3|%4|%5")
+                          .arg(n)
+                          .arg(s.descriptor.text(), file)
+                          .arg(found.size())
+                          .arg(found.lastModified().toMSecsSinceEpoch()));
+    }
+    if (objects.empty())
+        return nullptr;
+    PaintedPictures &cached = m_paintedPictures[which == PicturesShown::All ? 1 : 0];
+    if (!cached.ticket || cached.key != key) {
+        layout::TicketJobValues job;
+        job.designerPreview = true;
+        cached.ticket = std::make_unique<layout::TicketPicture>(std::move(objects), QSize(NENDX, NTOPY), job, 1);
+        cached.key = std::move(key);
+    }
+    return cached.ticket.get();
+}
+
+void DesignerWindow::paintPictures(gui::DrawContext &dc, PicturesShown which)
+{
+    if (const layout::TicketPicture *pictures = composedPictures(which))
+        paintAsPrinted(dc, *pictures);
+    if (which == PicturesShown::All)
+        return;
+    // A frame image the mode shows looks like the printed ticket at its
+    // place, with every picture beneath it, the background too.
+    QRegion frames;
+    for (const auto &s : ALAYOUT)
+        if (kindOf(s.control) == layout::ControlKind::FrameImage && !s.control->isHidden())
+            frames += view().widgetRectFromCanvas(s.descriptor.geometry());
+    const layout::TicketPicture *all = frames.isEmpty() ? nullptr : composedPictures(PicturesShown::All);
+    if (!all)
+        return;
+    QPainter *p = dc.painter();
+    p->save();
+    p->setClipRegion(frames, Qt::IntersectClip);
+    paintAsPrinted(dc, *all);
+    p->restore();
 }
 
 void DesignerWindow::paintPreviews(gui::DrawContext &dc, bool withSeats)
 {
-    paintAsPrinted(dc, false, withSeats);
-}
-
-void DesignerWindow::paintAsPrinted(gui::DrawContext &dc, bool pictures, bool withSeats)
-{
-    // The canvas is drawn by the ticket picture the printers play, so that
-    // it stacks, fills and covers as the print does; only the live texts and
-    // files of the controls and the number samples are the canvas's own.
     std::vector<layout::TicketObject> objects;
     for (int n = 1; n <= layout::kSlotCount; ++n) {
         const auto &s = ALAYOUT.slot(n);
         if (!s.control || s.descriptor.isFree())
             continue;
         const layout::ControlKind k = kindOf(s.control);
-        const bool picture = k == layout::ControlKind::Picture || k == layout::ControlKind::FrameImage;
-        if (picture != pictures || (k == layout::ControlKind::Seat && !withSeats))
+        if (k == layout::ControlKind::Picture || k == layout::ControlKind::FrameImage
+            || (k == layout::ControlKind::Seat && !withSeats))
             continue;
         objects.push_back({n, s.descriptor, liveText(s.control).value_or(s.text)});
     }
@@ -102,7 +152,14 @@ void DesignerWindow::paintAsPrinted(gui::DrawContext &dc, bool pictures, bool wi
         return;
     layout::TicketJobValues job;
     job.designerPreview = true;
-    const layout::TicketPicture ticket(std::move(objects), QSize(NENDX, NTOPY), job, 1);
+    paintAsPrinted(dc, layout::TicketPicture(std::move(objects), QSize(NENDX, NTOPY), job, 1));
+}
+
+void DesignerWindow::paintAsPrinted(gui::DrawContext &dc, const layout::TicketPicture &ticket)
+{
+    // The canvas is drawn by the ticket picture the printers play, so that
+    // it stacks, fills and covers as the print does; only the live texts and
+    // files of the controls and the number samples are the canvas's own.
     QPainter *p = dc.painter();
     p->save();
     p->translate(ticketOrigin(*this));
@@ -115,8 +172,7 @@ void DesignerWindow::paintAsPrinted(gui::DrawContext &dc, bool pictures, bool wi
 
 void DesignerWindow::repaintPicture(const QWidget *control)
 {
-    const QRect reach = layout::pictureReach(boxOf(control), NTOPY);
-    canvasWidget()->update(reach.translated(ticketOrigin(*this)));
+    canvasWidget()->update(view().widgetRectFromCanvas(boxOf(control)));
 }
 
 void DesignerWindow::paintSelectionFrame(gui::DrawContext &dc)

@@ -166,7 +166,6 @@ QString pictureNameToStore(QWidget *owner, const QString &file)
 PictureControl::PictureControl(QWidget *owner, int id) : gui::EventWidget(owner), m_id(id)
 {
     setObjectName(QStringLiteral("FIELD%1").arg(id));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     // Dropped files go on to the designer's canvas, which decides.
 }
 
@@ -189,7 +188,6 @@ void PictureControl::setIMAGEFIT(bool fit)
 void PictureControl::setROTATION(int degrees)
 {
     m_rotation = ((degrees % 360) + 360) % 360;
-    m_shown = QImage();
     update();
 }
 
@@ -197,27 +195,7 @@ void PictureControl::accept(const QString &file, QImage image)
 {
     m_file = file;
     m_image = std::move(image);
-    m_shown = QImage();
     update();
-}
-
-const QImage &PictureControl::shown() const
-{
-    if (m_shown.isNull() && !m_image.isNull())
-        m_shown = m_rotation ? image::rotated(m_image, m_rotation) : m_image;
-    return m_shown;
-}
-
-QRect PictureControl::pictureRect() const
-{
-    const QImage &p = shown();
-    if (!m_fit || p.isNull())
-        return rect();
-    // Fitted pictures are only ever shrunk, and sit at the top-left corner.
-    const double rW = p.width() > width() ? double(width()) / p.width() : 1.0;
-    const double rH = p.height() > height() ? double(height()) / p.height() : 1.0;
-    const double s = std::min(rW, rH);
-    return QRect(0, 0, int(p.width() * s), int(p.height() * s));
 }
 
 ACONTROL::ACONTROL(QWidget *owner, int id) : PictureControl(owner, id) {}
@@ -234,10 +212,8 @@ QString ACONTROL::setFILENAME(const QString &name)
 
 void ACONTROL::EXPOSE(gui::ExposeEvent &e)
 {
+    // The picture itself is the canvas's; the control marks its box.
     QPainter *p = e.dc.painter();
-    p->fillRect(rect(), Qt::white);
-    if (!shown().isNull())
-        p->drawImage(pictureRect(), shown());
     p->setPen(Qt::gray);
     p->drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -258,19 +234,6 @@ QString TCONTROL::setFILENAME(const QString &name)
     const QString stored = nameToKeep(name, found);
     accept(stored, std::move(picture));
     return stored;
-}
-
-void TCONTROL::EXPOSE(gui::ExposeEvent &e)
-{
-    QPainter *p = e.dc.painter();
-    p->fillRect(rect(), Qt::white);
-    if (m_composition && placeInComposition) {
-        const QImage beneath = m_composition(*this);
-        if (!beneath.isNull())
-            p->drawImage(rect(), beneath, placeInComposition(*this));
-    }
-    if (!shown().isNull())
-        p->drawImage(pictureRect(), image::keyTransparent(shown()));
 }
 
 } // namespace pv::drawing

@@ -3,14 +3,14 @@
 // and TCONTROL for a frame image, whose key-colour pixels let the ticket
 // beneath it show through. Both keep the file name of their picture, find
 // a file that moved into the picture folder, fit or stretch the picture and
-// turn it in steps of 90 degrees.
+// turn it in steps of 90 degrees. The canvas beneath them paints the
+// pictures as the print draws them; the controls are see-through, so that
+// one drawing decides what the designer shows and what prints.
 #include "drawing/pictures.h"
 #include "platform/gui/widget.h"
 
 #include <QImage>
 #include <QString>
-
-#include <functional>
 
 namespace pv::drawing {
 
@@ -65,10 +65,6 @@ public:
     QSize zoomImageSize() const override { return m_image.size(); }
 
 protected:
-    // The turned picture, made once per change rather than per paint.
-    const QImage &shown() const;
-    // The rectangle the picture takes in the control's client area.
-    QRect pictureRect() const;
     void accept(const QString &file, QImage image);
     // The name setFILENAME keeps for name, found where findPictureFile looked.
     static QString nameToKeep(const QString &name, const QString &found);
@@ -79,7 +75,6 @@ private:
     QImage m_image;
     bool m_fit = false;
     int m_rotation = 0;
-    mutable QImage m_shown;
 };
 
 class ACONTROL : public PictureControl
@@ -105,18 +100,6 @@ public:
     // A file that cannot be used as a frame image is refused with a message;
     // the control keeps its picture and name.
     QString setFILENAME(const QString &name) override;
-    // What lies beneath the frame: the owner's ticket composed on the whole
-    // canvas (canvas pixels, y down from the top), without this frame.
-    using Composition = std::function<QImage(const TCONTROL &)>;
-    void setComposition(Composition c) { m_composition = std::move(c); }
-    // The control's canvas rectangle in the composition (y down).
-    std::function<QRect(const TCONTROL &)> placeInComposition;
-
-protected:
-    void EXPOSE(gui::ExposeEvent &e) override;
-
-private:
-    Composition m_composition;
 };
 
 } // namespace pv::drawing

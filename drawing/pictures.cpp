@@ -4,6 +4,7 @@
 #include "platform/image/picture.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 #include <cmath>
 #include <limits>
@@ -74,6 +75,25 @@ QImage loadTurned(const QString &file, int degrees, Scheme scheme)
     return picture;
 }
 
+// A picture's transparent parts are white paper under the bitwise AND.
+QImage onWhite(const QImage &picture)
+{
+    QImage out(picture.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(0, 0, picture);
+    return out;
+}
+
+// An opaque picture replaces what lies beneath; one with transparent parts
+// lets it show there.
+bool drawOver(DrawContext &dc, const QRect &dest, const QImage &picture)
+{
+    return dc.stretchImage(dest, picture, picture.hasAlphaChannel() ? RasterOp::Over : RasterOp::Copy);
+}
+
 bool drawFile(DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees, Scheme scheme)
 {
     if (!drawable(dc, width, height))
@@ -84,13 +104,15 @@ bool drawFile(DrawContext &dc, int x, int y, int width, int height, const QStrin
     const QRect dest(x, y, width, height);
     switch (scheme) {
     case Scheme::Opaque:
-        return dc.stretchImage(dest, picture, RasterOp::Copy);
+        return drawOver(dc, dest, picture);
     case Scheme::Background:
-        return dc.stretchImage(dest, picture, RasterOp::And);
+        return dc.stretchImage(dest, picture.hasAlphaChannel() ? onWhite(picture) : picture, RasterOp::And);
     case Scheme::Transparent:
         break;
     }
-    if (!dc.isRaster())   // no bitwise operations on this device: let alpha do the masking
+    // Without bitwise operations on the device, or for a picture that has
+    // transparent parts of its own, alpha does the masking.
+    if (!dc.isRaster() || picture.hasAlphaChannel())
         return dc.stretchImage(dest, pv::image::keyTransparent(picture), RasterOp::Over);
 
     const std::optional<std::size_t> nBytes = pictureBytes(picture.width(), picture.height());
@@ -132,7 +154,7 @@ bool _STRETCHDIBPTR(DrawContext &dc, int x, int y, int width, int height, const 
 {
     if (!picture || picture->isNull() || !drawable(dc, width, height))
         return false;
-    return dc.stretchImage(QRect(x, y, width, height), *picture, RasterOp::Copy);
+    return drawOver(dc, QRect(x, y, width, height), *picture);
 }
 
 QSize fitSize(QSize control, QSize picture)

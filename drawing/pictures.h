@@ -19,14 +19,18 @@ namespace pv::drawing {
 // Every routine returns false, drawing nothing, for a missing or unreadable
 // file, an empty or negative rectangle, or an inactive context.
 
+// A picture's own transparent parts (a PNG's, a TIFF's, a 32-bit bitmap's)
+// let what lies beneath show in every scheme: they count as white under the
+// AND and as key colour in the transparent scheme.
+
 // Loaded, turned by degrees, ANDed into the rectangle.
 bool _STRETCHDIBA(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees);
 // Loaded, turned, key colour transparent (mask ANDed, then picture ORed).
 bool _STRETCHDIBT(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees);
 bool _STRETCHDIBTC(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees);
-// Opaque, unturned.
+// Unturned, over what lies beneath.
 bool _STRETCHDIB(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file);
-// An image already loaded, opaque; a null pointer or image gives false.
+// An image already loaded, over what lies beneath; a null pointer or image gives false.
 bool _STRETCHDIBPTR(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QImage *picture);
 
 // Bytes of a 32-bit picture of that size; nothing for sizes that are zero,

@@ -69,13 +69,6 @@ QString TicketPicture::findPictureFile(const QString &name) const
     return drawing::findPictureFile(name, m_job.dataFolder);
 }
 
-QRect pictureReach(const Box &box, int canvasHeight)
-{
-    // Layer "B" lands one row lower and one taller, frames one row and the
-    // other pictures two rows higher; all one column right of the box.
-    return QRect(box.x, gui::Canvas{canvasHeight}.rowOf(box.top()) - 2, box.width + 1, box.height + 4);
-}
-
 QImage TicketPicture::composePictures(QRegion &area) const
 {
     const int k = m_rasterScale;
@@ -97,7 +90,6 @@ QImage TicketPicture::composePictures(QRegion &area) const
                 if (file.isEmpty())
                     continue; // a missing picture leaves the rest of the ticket
                 const Box box = d.geometry();
-                const int t = canvas.rowOf(box.top());
                 QSize size(box.width, box.height);
                 const int degrees = d.pictureRotation();
                 QImage picture;
@@ -108,18 +100,16 @@ QImage TicketPicture::composePictures(QRegion &area) const
                     if (d.isFitted())
                         size = drawing::fitSize(size, picture.size());
                 }
-                QRect at;
+                // Every layer fills the object's box from its top-left corner,
+                // where the designer shows the picture.
+                const QRect at(canvas.toQt(box.origin(), QSize(box.width, box.height)).topLeft(), size);
                 bool ok = false;
-                if (pass == u'B') {
-                    at = QRect(box.x + 1, t + 1, size.width(), size.height() + 1);
+                if (pass == u'B')
                     ok = drawing::_STRETCHDIBA(dc, at.x(), at.y(), at.width(), at.height(), file, degrees);
-                } else if (d.isFrameImage()) {
-                    at = QRect(box.x + 1, t - 1, size.width(), size.height());
+                else if (d.isFrameImage())
                     ok = drawing::_STRETCHDIBT(dc, at.x(), at.y(), at.width(), at.height(), file, degrees);
-                } else {
-                    at = QRect(box.x + 1, t - 2, size.width(), size.height());
+                else
                     ok = drawing::_STRETCHDIBPTR(dc, at.x(), at.y(), at.width(), at.height(), &picture);
-                }
                 if (ok)
                     area += at;
                 drawn |= ok;

@@ -69,9 +69,6 @@ struct SeatValues
 // What a seat field of that code (column 74) prints of a seat: "A" and
 // "N" the row, "S" the seat number, "T" the section, anything else nothing.
 QString seatFieldValue(QChar seatCode, const SeatValues &seat);
-// The canvas pixels (y down) a picture of that box may cover: each layer
-// draws its pictures a pixel or two off the box.
-QRect pictureReach(const Box &box, int canvasHeight);
 
 // What the designer's preview shows in its place: "AAA" for a letter row,
 // "9999" for a seat, "SECT" for a section and "999" for a number row.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds a fuzz target ($PVPRO_FUZZ_TARGET: fuzz_dbf, the table engine, the
-# default; fuzz_rtf, the rich-text reader) with clang in its own folder and runs it
-# for a minute (or $PVPRO_FUZZ_SECONDS) in libFuzzer's fork mode with
-# $PVPRO_FUZZ_FORKS workers (2). The corpus starts from seeds of the
-# program's own tables. Not part of CI.
+# default; fuzz_rtf, the rich-text reader; fuzz_bmp, the bitmap reader) with
+# clang in its own folder and runs it for a minute (or $PVPRO_FUZZ_SECONDS)
+# in libFuzzer's fork mode with $PVPRO_FUZZ_FORKS workers (2). The corpus
+# starts from seeds of the program's own tables. Not part of CI.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PVPRO_FUZZ_BUILD_DIR:-$here/build-fuzz}"

@@ -74,6 +74,31 @@ QString setFault(const QString &folder)
     return {};
 }
 
+// Whether the folder's journal is one a backup writes: its staged copies of
+// the set renamed onto their names, nothing else.
+bool ownJournal(const dbf::FileFolder &f)
+{
+    const auto journal = dbf::readJournal(f);
+    if (!journal || (journal->kind != dbf::JournalKind::Backup && journal->kind != dbf::JournalKind::Other))
+        return false;
+    for (const dbf::JournalOp &op : journal->ops) {
+        const bool member = backupSet().contains(op.b, Qt::CaseInsensitive);
+        if (op.kind != dbf::JournalOp::Rename || !member || op.a.compare(op.b + dbf::kStaged, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+// What can hold a table of the set open in another copy, as the user finds it.
+QString holderOf(const QString &name)
+{
+    if (name.compare(QLatin1String("layout.dbf"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("a designer or a layout selection");
+    if (name.compare(QLatin1String("seating.dbf"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Theater Setup or the print of theater tickets");
+    return QStringLiteral("a window that uses the stock formats");
+}
+
 // Copies the files into the folder under their own names: all are staged
 // and synced first, then renamed into place under the folder's journal, so
 // that a backup cut short leaves the old set or, once finished, the new one.
@@ -81,7 +106,18 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
 {
     // The rest of a backup cut short earlier goes first: the folder then
     // holds one whole set, and no journal names the staged copies.
-    dbf::finishJournal(target);
+    if (target.exists(dbf::kJournal)) {
+        if (!ownJournal(target)) {
+            *why = QStringLiteral("The chosen folder holds %1, which no backup wrote: it is a data folder whose "
+                                  "restore or merge was cut short, or damaged. Choose another folder.")
+                       .arg(dbf::kJournal);
+            return false;
+        }
+        if (!dbf::finishJournal(target)) {
+            *why = target.lastError();
+            return false;
+        }
+    }
     dbf::discardLeftovers(target, backupSet());
     std::vector<dbf::JournalOp> ops;
     auto discardStaged = [&] {
@@ -96,7 +132,7 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
         }
         ops.push_back({dbf::JournalOp::Rename, name + dbf::kStaged, name});
     }
-    if (!dbf::writeJournal(target, ops)) {
+    if (!dbf::writeJournal(target, ops, dbf::JournalKind::Backup)) {
         *why = target.lastError();
         discardStaged();
         return false;
@@ -108,10 +144,17 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
     return false;
 }
 
+// How a restore ended: every file in place; in place, but old copies left
+// over; undone after a failure, the data files as they were; or half done,
+// the journal left for whoever opens the data files next.
+enum class Restored { Done, DoneWithLeftovers, NotStarted, Undone, HalfDone };
+
 // Replaces the data files by the chosen folder's: new files and copies of
 // the old ones staged and synced, then renamed in under the journal. A run
-// cut short after the journal is written is finished at the next start.
-bool restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, const QStringList &names, QString *why)
+// that fails is tried once more to its end, else undone from the old copies;
+// one cut short by a crash is finished by whoever next takes the folder.
+Restored restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, const QStringList &names,
+                      QString *why, QStringList *leftovers)
 {
     auto discardStaged = [&] {
         for (const QString &name : names) {
@@ -125,22 +168,30 @@ bool restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, cons
             || (data.exists(name) && !data.copy(name, name + dbf::kPrevious))) {
             *why = data.lastError();
             discardStaged();
-            return false;
+            return Restored::NotStarted;
         }
         ops.push_back({dbf::JournalOp::Rename, name + dbf::kStaged, name});
     }
     for (const QString &name : names)
+        if (data.exists(name + dbf::kPrevious))
+            ops.push_back({dbf::JournalOp::Undo, name + dbf::kPrevious, name});
+    for (const QString &name : names)
         ops.push_back({dbf::JournalOp::Erase, name + dbf::kPrevious});
-    if (!dbf::writeJournal(data, ops)) {
+    if (!dbf::writeJournal(data, ops, dbf::JournalKind::Restore)) {
         *why = data.lastError();
         discardStaged();
-        return false;
+        return Restored::NotStarted;
     }
-    if (dbf::runJournal(data, ops) == dbf::JournalResult::Done)
-        return true;
-    // One more try of what is left; otherwise the next start finishes it.
-    *why = data.lastError();
-    return dbf::finishJournal(data) && !data.exists(dbf::kJournal);
+    if (dbf::runJournal(data, ops) != dbf::JournalResult::Done) {
+        const dbf::Recovered r = dbf::recoverJournal(data);
+        *why = r.why.isEmpty() ? data.lastError() : r.why;
+        if (r.how == dbf::Recovery::Undone)
+            return Restored::Undone;
+        if (r.how != dbf::Recovery::Finished)
+            return Restored::HalfDone;
+    }
+    *leftovers = data.notErased();
+    return leftovers->isEmpty() ? Restored::Done : Restored::DoneWithLeftovers;
 }
 
 QString chosenFolder(QWidget *owner, const QString &caption, const QString &preset)
@@ -280,8 +331,8 @@ bool SAVEDATAFILES(const BackupContext &c)
     if (!folderHold.take(c.dataFolder)) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning,
-                        withReason(QStringLiteral("Backup FAILED! Another copy of Pellandrovick is writing the data "
-                                                  "files. Try again later."),
+                        withReason(QStringLiteral("Backup FAILED! The data files could not be kept from changing "
+                                                  "while they are copied. Nothing has been copied."),
                                    folderHold.error()));
         return true;
     }
@@ -324,15 +375,17 @@ bool GETDATAFILES(const BackupContext &c)
         return false;
     }
     noteFolder(c, folder);
-    // A backup cut short between its renames is finished before it is read.
+    // A backup cut short between its renames is not a whole set, and the
+    // folder read from is left exactly as it is.
     const dbf::FileFolder source(folder, c.beforeStep);
-    if (!dbf::finishJournal(source)) {
+    if (source.exists(dbf::kJournal)) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning,
-                        withReason(QStringLiteral("Restore FAILED! The backup in the chosen folder was cut short "
-                                                  "and could not be completed there. ")
-                                       + kUnchanged,
-                                   source.lastError()));
+                        QStringLiteral("Restore FAILED! The chosen folder holds a backup that was cut short (it "
+                                       "holds %1): its files are not one whole set. Back up into it again, or choose "
+                                       "another folder. ")
+                                .arg(dbf::kJournal)
+                            + kUnchanged);
         return true;
     }
     if (!allPresent(folder)) {
@@ -358,9 +411,8 @@ bool GETDATAFILES(const BackupContext &c)
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning,
                         QStringLiteral("Restore FAILED! The data files are in use: %1 is open in another copy of "
-                                       "Pellandrovick (Theater Setup or a designer). Close it there and restore "
-                                       "again. ")
-                                .arg(name)
+                                       "Pellandrovick (%2). Close it there and restore again. ")
+                                .arg(name, holderOf(name))
                             + kUnchanged);
         return false;
     };
@@ -377,6 +429,40 @@ bool GETDATAFILES(const BackupContext &c)
         }
     }
 
+    // From here to the end no other copy opens or writes a table of the
+    // folder; the tables it has open already are held besides, so that none
+    // is opened meanwhile. Both are had before anything is said about the
+    // stock formats, so that no refusal follows that message. The hold on
+    // the tables goes first at the end.
+    dbf::FolderHold folderHold;
+    if (!folderHold.take(c.dataFolder)) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning,
+                        withReason(QStringLiteral("Restore FAILED! The data folder could not be had alone. ")
+                                       + kUnchanged,
+                                   folderHold.error()));
+        return false;
+    }
+    // Files an earlier restore or merge could not erase wait in its journal;
+    // a new journal would lose them.
+    if (dbf::FileFolder(c.dataFolder).exists(dbf::kJournal)) {
+        folderHold.release();
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning,
+                        QStringLiteral("Restore FAILED! Files an earlier restore or merge replaced could not be "
+                                       "removed from the data folder yet (%1 lists them); they are tried again at "
+                                       "the next start. ")
+                                .arg(dbf::kJournal)
+                            + kUnchanged);
+        return false;
+    }
+    std::optional<dbf::TableHold> hold(std::in_place);
+    for (const QString &name : names)
+        if (name.endsWith(QLatin1String(".dbf")) && !hold->take(inFolder(c.dataFolder, name))) {
+            hold.reset();
+            folderHold.release();
+            return refuseInUse(name);
+        }
     switch (formats) {
     case FormatsCheck::Compatible: break;
     case FormatsCheck::Incompatible:
@@ -388,36 +474,42 @@ bool GETDATAFILES(const BackupContext &c)
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("FORMATS file could not be verified, and was not restored."));
         break;
     }
-    // From here to the end no other copy opens or writes a table of the
-    // folder; the tables it has open already are held besides, so that none
-    // is opened meanwhile. The hold on the tables goes first at the end.
-    dbf::FolderHold folderHold;
-    if (!folderHold.take(c.dataFolder)) {
-        busy.reset();
-        gui::WARNINGBOX(c.owner, kWarning,
-                        withReason(QStringLiteral("Restore FAILED! Another copy of Pellandrovick is writing the "
-                                                  "data files. Try again later. ")
-                                       + kUnchanged,
-                                   folderHold.error()));
-        return false;
-    }
-    std::optional<dbf::TableHold> hold(std::in_place);
-    for (const QString &name : names)
-        if (name.endsWith(QLatin1String(".dbf")) && !hold->take(inFolder(c.dataFolder, name))) {
-            hold.reset();
-            folderHold.release();
-            return refuseInUse(name);
-        }
     QString why;
-    const bool ok = restoreFiles(dbf::FileFolder(c.dataFolder, c.beforeStep), folder, names, &why);
+    QStringList leftovers;
+    const Restored restored =
+        restoreFiles(dbf::FileFolder(c.dataFolder, c.beforeStep), folder, names, &why, &leftovers);
     hold.reset();
     folderHold.release();
     busy.reset();
-    if (ok)
+    const QString failed = QStringLiteral("An error has occurred, restore could not be completed.");
+    switch (restored) {
+    case Restored::Done:
         gui::WARNINGBOX(c.owner, QStringLiteral("Restore is complete"), QStringLiteral("Data files have been restored."));
-    else
+        break;
+    case Restored::DoneWithLeftovers:
+        gui::WARNINGBOX(c.owner, QStringLiteral("Restore is complete"),
+                        QStringLiteral("Data files have been restored. The old copies they replaced could not all be "
+                                       "removed; they go at the next start.\n\n")
+                            + leftovers.join(u'\n'));
+        break;
+    case Restored::NotStarted:
+        gui::WARNINGBOX(c.owner, kWarning, withReason(failed + u' ' + kUnchanged, why));
+        break;
+    case Restored::Undone:
         gui::WARNINGBOX(c.owner, kWarning,
-                        withReason(QStringLiteral("An error has occurred, restore could not be completed."), why));
+                        withReason(failed + QStringLiteral(" It has been undone: the data files are as they were "
+                                                           "before it."),
+                                   why));
+        break;
+    case Restored::HalfDone:
+        gui::WARNINGBOX(c.owner, kWarning,
+                        withReason(failed + QStringLiteral(" It could not be undone either: the data files are half "
+                                                           "replaced, and no copy of Pellandrovick reads or saves "
+                                                           "them until the restore is finished or undone, which is "
+                                                           "tried again whenever they are opened."),
+                                   why));
+        break;
+    }
     return true;
 }
 

@@ -92,6 +92,8 @@ void PicturePreview::paintEvent(QPaintEvent *)
         size.scale(box.size(), Qt::KeepAspectRatio);
     QRect target(QPoint(0, 0), size);
     target.moveCenter(box.center());
+    // Transparent parts show the paper they print on.
+    p.fillRect(target, Qt::white);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(target, m_image);
 }

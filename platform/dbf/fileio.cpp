@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QtEndian>
 
 #include <cerrno>
@@ -107,12 +106,13 @@ bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const Q
             errno = EAGAIN;
             break;
         }
-        // A wait the user would notice is shown.
+        // A wait the user would notice is shown; the program's windows stay
+        // alive through every pause.
         if (!told && now - begun >= std::chrono::milliseconds(250)) {
             notifyWait(what);
             told = true;
         }
-        QThread::msleep(pause);
+        pauseForWait(pause);
     }
     if (told) {
         const int saved = errno;

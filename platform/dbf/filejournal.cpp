@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <optional>
 
 namespace pv::dbf {
@@ -146,9 +147,22 @@ bool TableHold::take(const QString &tablePath)
 
 namespace {
 
-QString serialise(const std::vector<JournalOp> &ops)
+struct KindName
+{
+    JournalKind kind;
+    const char *name;
+};
+constexpr KindName kKindNames[] = {{JournalKind::Restore, "restore"},
+                                   {JournalKind::Merge, "merge"},
+                                   {JournalKind::Backup, "backup"},
+                                   {JournalKind::Undo, "undo"}};
+
+QString serialise(const std::vector<JournalOp> &ops, JournalKind kind)
 {
     QString s;
+    for (const KindName &k : kKindNames)
+        if (k.kind == kind)
+            s += QStringLiteral("KIND\t%1\n").arg(QLatin1String(k.name));
     for (const JournalOp &op : ops) {
         switch (op.kind) {
         case JournalOp::Rename: s += QStringLiteral("RENAME\t%1\t%2\n").arg(op.a, op.b); break;
@@ -161,33 +175,67 @@ QString serialise(const std::vector<JournalOp> &ops)
     return s;
 }
 
-std::optional<std::vector<JournalOp>> parse(const QByteArray &data)
+// A name of a file in the journal's own folder, as the program writes them:
+// anything that could reach another folder or another drive is damage.
+bool plainName(const QString &name)
 {
-    std::vector<JournalOp> ops;
+    if (name.isEmpty() || name.size() > 255 || name == u"." || name == u".." || name.trimmed() != name)
+        return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+// The longest journal the program writes is a few hundred bytes.
+constexpr qint64 kMaxJournal = 64 * 1024;
+
+std::optional<Journal> parse(const QByteArray &data)
+{
+    Journal j;
     bool ended = false;
     for (const QString &line : QString::fromUtf8(data).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList p = line.split(QLatin1Char('\t'));
-        if (p.at(0) == QLatin1String("END") && p.size() == 1)
-            ended = true;
-        else if (p.at(0) == QLatin1String("RENAME") && p.size() == 3)
-            ops.push_back({JournalOp::Rename, p.at(1), p.at(2)});
-        else if (p.at(0) == QLatin1String("CHECK") && p.size() == 3)
-            ops.push_back({JournalOp::Check, p.at(1), {}, p.at(2).toInt()});
-        else if (p.at(0) == QLatin1String("UNDO") && p.size() == 3)
-            ops.push_back({JournalOp::Undo, p.at(1), p.at(2)});
-        else if (p.at(0) == QLatin1String("ERASE") && p.size() == 2)
-            ops.push_back({JournalOp::Erase, p.at(1)});
-        else
+        if (ended)
             return std::nullopt;
+        const QStringList p = line.split(QLatin1Char('\t'));
+        const QString &word = p.at(0);
+        if (word == QLatin1String("END") && p.size() == 1) {
+            ended = true;
+        } else if (word == QLatin1String("KIND") && p.size() == 2 && j.ops.empty()) {
+            const auto it = std::find_if(std::begin(kKindNames), std::end(kKindNames),
+                                         [&](const KindName &k) { return p.at(1) == QLatin1String(k.name); });
+            if (it == std::end(kKindNames))
+                return std::nullopt;
+            j.kind = it->kind;
+        } else if (word == QLatin1String("RENAME") && p.size() == 3) {
+            j.ops.push_back({JournalOp::Rename, p.at(1), p.at(2)});
+        } else if (word == QLatin1String("CHECK") && p.size() == 3) {
+            bool number = false;
+            const int count = p.at(2).toInt(&number);
+            if (!number || count < 0)
+                return std::nullopt;
+            j.ops.push_back({JournalOp::Check, p.at(1), {}, count});
+        } else if (word == QLatin1String("UNDO") && p.size() == 3) {
+            j.ops.push_back({JournalOp::Undo, p.at(1), p.at(2)});
+        } else if (word == QLatin1String("ERASE") && p.size() == 2) {
+            j.ops.push_back({JournalOp::Erase, p.at(1)});
+        } else {
+            return std::nullopt;
+        }
     }
     if (!ended)
         return std::nullopt;
-    return ops;
+    for (const JournalOp &op : j.ops) {
+        const bool pair = op.kind == JournalOp::Rename || op.kind == JournalOp::Undo;
+        if (!plainName(op.a) || (pair && !plainName(op.b)))
+            return std::nullopt;
+    }
+    return j;
 }
 
 } // namespace
 
-bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
+bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
 {
     if (!f.step(QStringLiteral("write %1").arg(kJournal)))
         return false;
@@ -195,7 +243,7 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
     QFile out(f.path(staged));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return f.failed(kJournal, out.errorString());
-    const QByteArray bytes = serialise(ops).toUtf8();
+    const QByteArray bytes = serialise(ops, kind).toUtf8();
     const bool written = out.write(bytes) == bytes.size() && out.flush();
     const QString why = written ? QString() : out.errorString();
     const bool synced = written && ::fsync(out.handle()) == 0;
@@ -208,6 +256,14 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
     }
     f.syncFolder();
     return true;
+}
+
+std::optional<Journal> readJournal(const FileFolder &f)
+{
+    QFile in(f.path(kJournal));
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxJournal)
+        return std::nullopt;
+    return parse(in.read(kMaxJournal + 1));
 }
 
 namespace {
@@ -224,78 +280,200 @@ int countRecords(const FileFolder &f, const QString &file)
     return n;
 }
 
-// Puts the old copies back over a refused table; a journal of their renames
-// takes the place of the one that installed it.
-bool undo(const FileFolder &f, const std::vector<JournalOp> &ops)
+const JournalOp *renameInto(const std::vector<JournalOp> &ops, const QString &target)
+{
+    for (const JournalOp &op : ops)
+        if (op.kind == JournalOp::Rename && op.b.compare(target, Qt::CaseInsensitive) == 0)
+            return &op;
+    return nullptr;
+}
+
+// Puts back what a journal had replaced and drops what it had not yet used:
+// from the old copies its undo entries name, or, for a merge that only
+// renames, by renaming back. A file counts as replaced once the source of
+// its rename is gone. A journal of these steps takes the place of the one
+// undone, so that a crash meanwhile is finished as an undo.
+bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
 {
     std::vector<JournalOp> back;
-    for (const JournalOp &op : ops) {
-        if (op.kind != JournalOp::Undo)
-            continue;
-        const QString staged = op.b + kStaged;
-        if (!f.copy(op.a, staged)) {
-            f.discard(staged);
-            for (const JournalOp &done : back)
-                f.discard(done.a);
-            return false;
+    QStringList made;
+    auto fail = [&] {
+        for (const QString &name : made)
+            f.discard(name);
+        return false;
+    };
+    const bool fromCopies = std::any_of(ops.begin(), ops.end(), [](const JournalOp &op) { return op.kind == JournalOp::Undo; });
+    if (fromCopies) {
+        for (const JournalOp &op : ops) {
+            if (op.kind != JournalOp::Undo)
+                continue;
+            const JournalOp *into = renameInto(ops, op.b);
+            if (!into || f.exists(into->a))
+                continue; // not replaced
+            const QString staged = op.b + kStaged;
+            if (!f.exists(op.a) || !f.copy(op.a, staged)) {
+                if (f.lastError().isEmpty())
+                    f.failed(op.a, QStringLiteral("the old copy is missing"));
+                return fail();
+            }
+            made << staged;
+            back.push_back({JournalOp::Rename, staged, op.b});
         }
-        back.push_back({JournalOp::Rename, staged, op.b});
+    } else if (kind == JournalKind::Merge) {
+        for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+            if (it->kind == JournalOp::Rename && !f.exists(it->a) && f.exists(it->b))
+                back.push_back({JournalOp::Rename, it->b, it->a});
+    } else {
+        return false; // the old files are not kept: nothing to go back to
     }
-    return writeJournal(f, back) && runJournal(f, back) == JournalResult::Done;
+    for (const JournalOp &op : ops) {
+        // New files that never went in, and old copies kept only for this.
+        const bool unused = op.kind == JournalOp::Rename && f.exists(op.a) && !made.contains(op.a);
+        const bool copyKept = op.kind == JournalOp::Erase && std::any_of(ops.begin(), ops.end(), [&](const JournalOp &u) {
+                                  return u.kind == JournalOp::Undo && u.a == op.a;
+                              });
+        if (unused || copyKept)
+            back.push_back({JournalOp::Erase, op.a});
+    }
+    if (!writeJournal(f, back, JournalKind::Undo))
+        return fail();
+    return runJournal(f, back) == JournalResult::Done;
 }
 
 } // namespace
 
 JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
 {
+    QStringList notErased;
+    int renamed = 0;
+    f.setRunOutcome({}, 0);
     for (const JournalOp &op : ops) {
         if (op.kind == JournalOp::Undo)
             continue;
         if (op.kind == JournalOp::Rename) {
             // A missing source was renamed before the interruption.
-            if (f.exists(op.a) && !f.rename(op.a, op.b))
-                return JournalResult::Failed;
+            if (f.exists(op.a)) {
+                if (!f.rename(op.a, op.b))
+                    return JournalResult::Failed;
+                ++renamed;
+            }
             f.syncFolder();
         } else if (op.kind == JournalOp::Check) {
             if (!f.step(QStringLiteral("check %1").arg(op.a)) || countRecords(f, op.a) < op.count) {
                 // Left in place, the refused table would be merged again at the
                 // next start and its copy would overwrite the user's old file.
-                return undo(f, ops) ? JournalResult::Stopped : JournalResult::Failed;
+                return rollBack(f, ops, JournalKind::Other) ? JournalResult::Stopped : JournalResult::Failed;
             }
         } else if (!f.erase(op.a)) {
-            // An erasure left undone loses nothing; the next start retries it.
-            return JournalResult::Failed;
+            // Every file is in place by now; the journal stays so that the
+            // erasure is tried again before anything else replaces a file.
+            const QString why = f.lastError().section(QStringLiteral(": "), 1, -1);
+            notErased << op.a + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("not removed") : why);
         }
     }
     f.syncFolder();
-    f.discard(kJournal);
-    f.syncFolder();
+    if (notErased.isEmpty()) {
+        f.discard(kJournal);
+        f.syncFolder();
+    }
+    f.setRunOutcome(notErased, renamed);
     return JournalResult::Done;
 }
 
-bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
+bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
 {
-    if (!writeJournal(f, ops))
+    if (!writeJournal(f, ops, kind))
         return false;
     return runJournal(f, ops) == JournalResult::Done;
 }
 
-bool finishJournal(const FileFolder &f)
+Recovered recoverJournal(const FileFolder &f)
 {
+    Recovered r;
     f.discard(kJournal + kStaged);
     if (!f.exists(kJournal))
-        return true;
-    QFile in(f.path(kJournal));
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const auto ops = parse(in.readAll());
-    in.close();
-    if (!ops) {
+        return r;
+    const auto journal = readJournal(f);
+    if (!journal) {
         // Only a complete journal is ever renamed into place; anything else
         // is not ours to act on.
-        return false;
+        r.how = Recovery::Damaged;
+        return r;
     }
-    return runJournal(f, *ops) != JournalResult::Failed;
+    r.kind = journal->kind;
+    switch (runJournal(f, journal->ops)) {
+    case JournalResult::Done:
+        r.how = Recovery::Finished;
+        r.notErased = f.notErased();
+        r.acted = f.renamed() > 0;
+        return r;
+    case JournalResult::Stopped:
+        r.how = Recovery::Undone;
+        r.acted = true;
+        return r;
+    case JournalResult::Failed:
+        break;
+    }
+    r.why = f.lastError();
+    r.how = rollBack(f, journal->ops, journal->kind) ? Recovery::Undone : Recovery::Failed;
+    r.acted = true;
+    if (r.how == Recovery::Failed && r.why.isEmpty())
+        r.why = f.lastError();
+    return r;
+}
+
+namespace {
+
+QString subject(JournalKind kind)
+{
+    switch (kind) {
+    case JournalKind::Restore: return QStringLiteral("A restore of the data files");
+    case JournalKind::Merge: return QStringLiteral("A merge of delivered updates into the data files");
+    case JournalKind::Backup: return QStringLiteral("A backup");
+    case JournalKind::Undo: return QStringLiteral("The undoing of a restore or a merge of the data files");
+    case JournalKind::Other: break;
+    }
+    return QStringLiteral("A replacement of the data files");
+}
+
+QString withWhy(const QString &text, const QString &why)
+{
+    return why.isEmpty() ? text : text + QStringLiteral("\n\n") + why;
+}
+
+} // namespace
+
+QString recoveryNotice(const Recovered &r)
+{
+    switch (r.how) {
+    case Recovery::None: return {};
+    case Recovery::Finished:
+        if (r.kind == JournalKind::Undo)
+            return QStringLiteral("A restore or a merge of the data files was cut short and has now been undone: the "
+                                  "data files are as they were before it.");
+        return subject(r.kind) + QStringLiteral(" was cut short. It has now been completed.");
+    case Recovery::Undone:
+        return withWhy(subject(r.kind) + QStringLiteral(" was cut short and could not be completed, so it has been "
+                                                        "undone: the data files are as they were before it."),
+                       r.why);
+    case Recovery::Failed:
+        return withWhy(subject(r.kind) + QStringLiteral(" was cut short and can be neither completed nor undone: the "
+                                                        "data files are half replaced. They are not read or saved "
+                                                        "until it is done; it is tried again whenever they are opened."),
+                       r.why);
+    case Recovery::Damaged:
+        return QStringLiteral("The data folder holds a journal of a restore or a merge (%1) that is damaged: the data "
+                              "files may be half replaced, and they are not read or saved while it is there. Move it "
+                              "out of the data folder once its files have been checked.")
+            .arg(kJournal);
+    }
+    return {};
+}
+
+bool finishJournal(const FileFolder &f)
+{
+    const Recovery how = recoverJournal(f).how;
+    return how != Recovery::Failed && how != Recovery::Damaged;
 }
 
 namespace {

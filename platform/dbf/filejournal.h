@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace pv::dbf {
@@ -49,6 +50,16 @@ public:
     // Why the last failed step failed, as the system put it ("layout.dbt: No
     // space left on device"); empty when it gave no reason.
     QString lastError() const { return m_error; }
+    // The erasures of the last journal run that failed, each with the
+    // system's reason ("layout.dbt.prv: Input/output error"), and how many
+    // renames it carried out.
+    QStringList notErased() const { return m_notErased; }
+    int renamed() const { return m_renamed; }
+    void setRunOutcome(const QStringList &notErased, int renamed) const
+    {
+        m_notErased = notErased;
+        m_renamed = renamed;
+    }
     // Notes why a step on name failed; returns false.
     bool failed(const QString &name, const QString &why) const;
 
@@ -56,6 +67,8 @@ private:
     QString m_dir;
     FileStepHook m_hook;
     mutable QString m_error;
+    mutable QStringList m_notErased;
+    mutable int m_renamed = 0;
 };
 
 // Keeps every other server, of this process or another, from opening tables
@@ -89,17 +102,50 @@ struct JournalOp
     int count = 0; // check: records the table must hold at least
 };
 
-// Done: all carried out. Stopped: the check refused the new table; the old
-// one is back in its place and nothing is erased. Failed: a step did not
-// happen; the journal stays for the next start.
+// Done: every rename carried out; an erasure that failed is listed by
+// FileFolder::notErased, and the journal then stays to try it again. Stopped: the check refused the new
+// table; the old one is back in its place and nothing is erased. Failed: a
+// rename did not happen; the journal stays.
 enum class JournalResult { Done, Stopped, Failed };
 
-bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops);
+// What a journal was written for, so that whoever finishes it can say so.
+enum class JournalKind { Other, Restore, Merge, Backup, Undo };
+
+bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind = JournalKind::Other);
 JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops);
 // Writes the journal and carries it out; true when all was done.
-bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops);
-// Carries out a journal left by an interrupted run; true when there was
-// none or it was finished (or stopped by its check).
+bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind = JournalKind::Other);
+
+// The folder's journal as written, or nullopt when there is none or it is
+// damaged: cut short, too long, or naming anything but plain file names of
+// its own folder.
+struct Journal
+{
+    JournalKind kind = JournalKind::Other;
+    std::vector<JournalOp> ops;
+};
+std::optional<Journal> readJournal(const FileFolder &f);
+
+// Finished: carried out to its end. Undone: it could not be, and what it had
+// replaced is back as it was. Failed: neither; the journal stays, and no set
+// of the folder may be read or written until it is done. Damaged: a journal
+// that is not one the program wrote; nothing of it is carried out.
+enum class Recovery { None, Finished, Undone, Failed, Damaged };
+struct Recovered
+{
+    Recovery how = Recovery::None;
+    JournalKind kind = JournalKind::Other;
+    QString why;           // the step that failed, as the system put it
+    QStringList notErased; // erasures that failed; the journal stays for them
+    bool acted = false;    // this run renamed or put back files
+};
+// Finishes a journal left in the folder by a run cut short, or, when that
+// cannot be done, undoes it from the old copies it names.
+Recovered recoverJournal(const FileFolder &f);
+// What to tell the user about it; empty when there was no journal.
+QString recoveryNotice(const Recovered &r);
+// recoverJournal, true when the folder's files are whole: finished, undone,
+// or none was there.
 bool finishJournal(const FileFolder &f);
 // Once no journal is left: removes what a run cut short left of the named
 // files of the program's own: their staged and old copies and the new file

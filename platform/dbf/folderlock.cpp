@@ -1,14 +1,19 @@
 #include "platform/dbf/folderlock.h"
 
 #include "platform/dbf/fileio.h"
+#include "platform/dbf/filejournal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace pv::dbf {
@@ -19,7 +24,11 @@ struct FolderState
 {
     QString absolute;
     QString canonical;
+    QByteArray lockPath;
+    QByteArray journalPath;
     int fd = -1;
+    bool writable = false;  // the descriptor can take the lock alone
+    QString writeRefusal;   // why it was opened for reading only
     pid_t owner = 0; // a forked child opens a description of its own
     int shared = 0;
     bool alone = false;
@@ -37,6 +46,18 @@ WaitHook &waitHook()
     return h;
 }
 
+WaitPump &waitPump()
+{
+    static WaitPump p;
+    return p;
+}
+
+NoticeHook &noticeHook()
+{
+    static NoticeHook h;
+    return h;
+}
+
 bool inGuarded(const QString &filePath)
 {
     const FolderState &s = state();
@@ -46,30 +67,176 @@ bool inGuarded(const QString &filePath)
     return dir == s.absolute || dir == s.canonical;
 }
 
-// The lock file's descriptor, opened anew after a fork: a description
-// shared with the parent would share its locks too.
-int lockFd(QString *why)
+void dropFd()
 {
     FolderState &s = state();
-    if (s.fd >= 0 && s.owner == ::getpid())
-        return s.fd;
-    if (s.fd >= 0) {
+    if (s.fd >= 0)
         ::close(s.fd);
-        s.fd = -1;
-        s.shared = 0;
-        s.alone = false;
+    s.fd = -1;
+    s.shared = 0;
+    s.alone = false;
+}
+
+// A descriptor of a forked child's parent is not this process's: a
+// description shared with the parent would share its locks too.
+void forgetParentsFd()
+{
+    FolderState &s = state();
+    if (s.fd >= 0 && s.owner != ::getpid())
+        dropFd();
+}
+
+QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+const QString kNotOurs = QStringLiteral(
+    "%1 in the data folder is not the program's lock file (%2): move it away, so that the copies of Pellandrovick "
+    "that use the folder can keep out of each other's way.");
+
+// Opens the lock file, made where missing; every user who shares the folder
+// must be able to take it alone, so it is made writable for all (it holds
+// no data). Symbolic links and anything but a plain file are refused.
+int openLockFile(QString *why)
+{
+    FolderState &s = state();
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool made = false;
+        int fd = ::open(s.lockPath.constData(), O_RDWR | flags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(s.lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+            if (fd < 0 && errno == EEXIST)
+                continue; // made by another copy meanwhile
+            made = fd >= 0;
+            if (fd < 0) {
+                *why = errno == EROFS
+                           ? QStringLiteral("The data folder is on a read-only file system.")
+                           : QStringLiteral("The lock file %1 cannot be made in the data folder: %2. Every user of "
+                                            "Pellandrovick must be able to write in the data folder.")
+                                 .arg(kFolderLockFile, reasonOf(errno));
+                return -1;
+            }
+        }
+        bool writable = fd >= 0;
+        QString refusal;
+        if (fd < 0) {
+            const int writeError = errno;
+            if (writeError == ELOOP || writeError == EISDIR || writeError == ENXIO) {
+                *why = kNotOurs.arg(kFolderLockFile, writeError == EISDIR ? QStringLiteral("it is a folder")
+                                                                          : reasonOf(writeError));
+                return -1;
+            }
+            fd = ::open(s.lockPath.constData(), O_RDONLY | flags);
+            if (fd < 0) {
+                *why = QStringLiteral("The lock file %1 of the data folder cannot be opened: %2.")
+                           .arg(kFolderLockFile, reasonOf(errno));
+                return -1;
+            }
+            refusal = writeError == EROFS
+                          ? QStringLiteral("The data folder is on a read-only file system.")
+                          : QStringLiteral("The lock file %1 of the data folder may not be written by this user (%2): "
+                                           "it must be writable for every user of the data folder.")
+                                .arg(kFolderLockFile, reasonOf(writeError));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            *why = kNotOurs.arg(kFolderLockFile, QStringLiteral("it is not a plain file"));
+            return -1;
+        }
+        // The umask left a new file, or an older copy of the program left
+        // one, writable for its owner only.
+        if (writable && (made || (st.st_uid == ::geteuid() && st.st_nlink == 1)) && (st.st_mode & 0666) != 0666)
+            ::fchmod(fd, (st.st_mode & 07777) | 0666);
+        s.fd = fd;
+        s.writable = writable;
+        s.writeRefusal = refusal;
+        s.owner = ::getpid();
+        return fd;
     }
-    const QByteArray native = QFile::encodeName(QDir(s.absolute).filePath(kFolderLockFile));
-    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *why = QStringLiteral("Cannot open %1%2").arg(QString::fromLocal8Bit(native), io::reason());
-        return -1;
+    *why = QStringLiteral("The lock file %1 of the data folder keeps being replaced.").arg(kFolderLockFile);
+    return -1;
+}
+
+// True while the descriptor still names the lock file of the folder: one
+// removed or replaced meanwhile no longer keeps other copies out.
+bool stillNamed(int fd)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(state().lockPath.constData(), &named) == 0
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+enum class Taken { Yes, NoFile, Busy, Failed };
+
+// Takes the lock of type on the folder's lock file, waiting up to waitMs,
+// on the file the folder names now.
+Taken takeLock(short type, int waitMs, const QString &what, QString *why)
+{
+    FolderState &s = state();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (s.fd < 0 && openLockFile(why) < 0)
+            return Taken::NoFile;
+        if (type == F_WRLCK && !s.writable) {
+            *why = s.writeRefusal;
+            return Taken::Failed;
+        }
+        if (!io::waitForLock(s.fd, type, 0, 1, waitMs, what)) {
+            const int error = errno;
+            if (error == EAGAIN || error == EACCES)
+                return Taken::Busy;
+            *why = QStringLiteral("The data folder cannot be locked: %1.").arg(reasonOf(error));
+            return Taken::Failed;
+        }
+        if (stillNamed(s.fd))
+            return Taken::Yes;
+        dropFd();
     }
-    s.fd = fd;
-    s.owner = ::getpid();
-    return fd;
+    *why = QStringLiteral("The lock file %1 of the data folder keeps being replaced.").arg(kFolderLockFile);
+    return Taken::Failed;
+}
+
+bool journalThere()
+{
+    struct stat st {};
+    return ::lstat(state().journalPath.constData(), &st) == 0;
+}
+
+bool readOnlyFileSystem()
+{
+    struct statvfs v {};
+    return ::statvfs(QFile::encodeName(state().absolute).constData(), &v) == 0 && (v.f_flag & ST_RDONLY);
+}
+
+const QString kWaitForWriters =
+    QStringLiteral("Waiting for another copy of Pellandrovick to finish writing the data files…");
+
+// With the lock held alone: finishes or undoes what a replacement cut short
+// left, as a start would, and tells the user. False, with why, when the
+// journal stays.
+bool recoverHere(QString *why)
+{
+    FolderState &s = state();
+    const bool wasAlone = std::exchange(s.alone, true); // the journal's own opens nest
+    const Recovered r = recoverJournal(FileFolder(s.absolute));
+    s.alone = wasAlone;
+    const QString notice = recoveryNotice(r);
+    if (r.how == Recovery::Finished || r.how == Recovery::Undone) {
+        // A journal kept only for erasures that fail again changes nothing.
+        if (r.acted && noticeHook())
+            noticeHook()(notice);
+        return true;
+    }
+    if (r.how == Recovery::None)
+        return true;
+    *why = notice;
+    return false;
+}
+
+QString cannotRecover(const QString &why)
+{
+    return QStringLiteral("A restore or a merge of the data files was cut short, and this copy of Pellandrovick cannot "
+                          "finish it: %1 The data files are not read or saved until it is done.")
+        .arg(why);
 }
 
 } // namespace
@@ -84,6 +251,8 @@ void guardFolder(const QString &folder)
         return;
     s.absolute = QDir(folder).absolutePath();
     s.canonical = QDir(folder).canonicalPath();
+    s.lockPath = QFile::encodeName(QDir(s.absolute).filePath(kFolderLockFile));
+    s.journalPath = QFile::encodeName(QDir(s.absolute).filePath(kJournal));
 }
 
 bool inGuardedFolder(const QString &filePath) { return inGuarded(filePath); }
@@ -96,28 +265,64 @@ void notifyWait(const QString &what)
         waitHook()(what);
 }
 
+WaitPump setWaitPump(WaitPump pump) { return std::exchange(waitPump(), std::move(pump)); }
+
+void pauseForWait(int ms)
+{
+    if (waitPump())
+        waitPump()(ms);
+    else
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+NoticeHook setNoticeHook(NoticeHook hook) { return std::exchange(noticeHook(), std::move(hook)); }
+
 FolderShare::FolderShare(const QString &filePath)
 {
     if (!inGuarded(filePath))
         return;
-    const int fd = lockFd(&m_error);
-    if (fd < 0) {
-        // A folder we cannot make the lock in is one no copy can replace.
-        m_error.clear();
-        return;
-    }
+    forgetParentsFd();
     FolderState &s = state();
     if (s.alone || s.shared > 0) {
         ++s.shared;
         m_held = true;
         return;
     }
-    if (!io::waitForLock(fd, F_RDLCK, 0, 1, kFolderWaitMs,
-                 QStringLiteral("Waiting for another copy of Pellandrovick to finish restoring, updating or "
-                                "backing up the data files…"))) {
+    QString why;
+    switch (takeLock(F_RDLCK, kFolderWaitMs,
+                     QStringLiteral("Waiting for another copy of Pellandrovick to finish restoring, updating or "
+                                    "backing up the data files…"),
+                     &why)) {
+    case Taken::Yes: break;
+    case Taken::NoFile:
+        // No copy can lock this folder, nor replace its set; it is read as
+        // it stands unless a replacement was cut short in it.
+        if (journalThere())
+            m_error = cannotRecover(why);
+        return;
+    case Taken::Busy:
         m_error = QStringLiteral("The data files are being restored, updated or backed up by another copy of "
                                  "Pellandrovick; try again when it has finished.");
         return;
+    case Taken::Failed: m_error = why; return;
+    }
+    // One look per lock newly taken: a set whose replacement was cut short
+    // is finished, or undone, before anything of it is read or written.
+    if (journalThere()) {
+        io::setLock(s.fd, F_UNLCK, 0, 1);
+        const Taken alone = takeLock(F_WRLCK, kFolderWaitMs, kWaitForWriters, &why);
+        if (alone != Taken::Yes) {
+            m_error = cannotRecover(alone == Taken::Busy ? QStringLiteral("other copies keep the data files open.")
+                                                         : why);
+            return;
+        }
+        const bool recovered = recoverHere(&why);
+        // Kept, now shared: a lock held alone turns shared in one step.
+        io::setLock(s.fd, recovered ? F_RDLCK : F_UNLCK, 0, 1);
+        if (!recovered) {
+            m_error = why;
+            return;
+        }
     }
     ++s.shared;
     m_held = true;
@@ -135,16 +340,14 @@ FolderShare::~FolderShare()
 
 FolderHold::~FolderHold() { release(); }
 
-bool FolderHold::take(const QString &folder)
+bool FolderHold::take(const QString &folder, int waitMs)
 {
     m_error.clear();
     if (m_held)
         return true;
     if (!inGuarded(QDir(folder).filePath(kFolderLockFile)))
         return true;
-    const int fd = lockFd(&m_error);
-    if (fd < 0)
-        return false;
+    forgetParentsFd();
     FolderState &s = state();
     if (s.alone)
         return true; // an outer hold of this process has it
@@ -154,15 +357,25 @@ bool FolderHold::take(const QString &folder)
         m_error = QStringLiteral("The data files are being written.");
         return false;
     }
-    if (!io::waitForLock(fd, F_WRLCK, 0, 1, kFolderWaitMs,
-                 QStringLiteral("Waiting for another copy of Pellandrovick to finish writing the data files…"))) {
-        m_error = errno == EAGAIN || errno == EACCES
-                      ? QStringLiteral("Another copy of Pellandrovick keeps writing the data files.")
-                      : QStringLiteral("The data folder cannot be locked%1").arg(io::reason());
+    QString why;
+    const Taken taken = takeLock(F_WRLCK, waitMs, kWaitForWriters, &why);
+    if (taken != Taken::Yes) {
+        // Where no copy can write, there is nothing to keep out.
+        if (taken != Taken::Busy && readOnlyFileSystem()) {
+            if (journalThere())
+                m_error = cannotRecover(QStringLiteral("The data folder is on a read-only file system."));
+            return m_error.isEmpty();
+        }
+        m_error = taken == Taken::Busy ? QStringLiteral("Another copy of Pellandrovick keeps writing the data files.")
+                                       : why;
         return false;
     }
     s.alone = true;
     m_held = true;
+    if (journalThere() && !recoverHere(&m_error)) {
+        release();
+        return false;
+    }
     return true;
 }
 

@@ -3,7 +3,8 @@
 // every write of a table in the folder holds it shared for its length;
 // whatever replaces or copies the set of tables as a whole (restore, the
 // start-up merge, backup) holds it alone, so that no other copy opens a
-// half-replaced set or writes into a set being copied.
+// half-replaced set or writes into a set being copied. Whoever takes it
+// anew first finishes or undoes a replacement that was cut short.
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,16 @@ using WaitHook = std::function<void(const QString &what)>;
 WaitHook setWaitHook(WaitHook hook);
 // Runs the hook, if any; waits call this.
 void notifyWait(const QString &what);
+// Called for each pause of a wait with its length in milliseconds: the
+// program keeps its windows alive meanwhile. Without one the thread sleeps.
+using WaitPump = std::function<void(int ms)>;
+WaitPump setWaitPump(WaitPump pump);
+void pauseForWait(int ms);
+
+// Called with what to tell the user when a replacement of the data files
+// that was cut short has been finished or undone by this copy.
+using NoticeHook = std::function<void(const QString &text)>;
+NoticeHook setNoticeHook(NoticeHook hook);
 
 // How long the lock is waited for before the operation gives up and says so:
 // long enough for a slow disk or share to finish a restore or a backup.
@@ -59,10 +70,11 @@ public:
     FolderHold(const FolderHold &) = delete;
     FolderHold &operator=(const FolderHold &) = delete;
 
-    // Waits while other copies read or write; false, with error(), when
-    // they keep on past the bound. A folder that is not guarded is taken
-    // trivially.
-    bool take(const QString &folder);
+    // Waits up to waitMs while other copies read or write; false, with
+    // error(), when they keep on past it or the lock cannot be had at all. A
+    // folder that is not guarded, or on a read-only file system where no
+    // copy can write, is taken trivially.
+    bool take(const QString &folder, int waitMs = kFolderWaitMs);
     void release();
     QString error() const { return m_error; }
 

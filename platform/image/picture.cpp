@@ -1,5 +1,7 @@
 #include "platform/image/picture.h"
 
+#include "platform/image/bmp.h"
+
 #include <Magick++.h>
 
 #include <QDateTime>
@@ -53,15 +55,14 @@ QImage fromMagick(Magick::Image &img)
             img.write(0, ssize_t(y), w, 1, "BGRA", Magick::CharPixel, out.scanLine(int(y)));
     }
     // Without a matte channel the library's opacity is whatever its pixel
-    // cache held; such a picture is opaque.
-    if (!img.matte()) {
-        for (int y = 0; y < out.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = 0; x < out.width(); ++x)
-                line[x] |= 0xFF000000u;
-        }
+    // cache held; such a picture is opaque, and so is one opaque everywhere.
+    bool clear = false;
+    for (int y = 0; y < out.height() && img.matte() && !clear; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(out.constScanLine(y));
+        for (int x = 0; x < out.width() && !clear; ++x)
+            clear = qAlpha(line[x]) != 255;
     }
-    return out;
+    return clear ? out : opaque(std::move(out));
 }
 
 bool fatalWarning(const Magick::Warning &w)
@@ -169,17 +170,34 @@ QImage refused(Unreadable *why, Unreadable reason)
     return {};
 }
 
+// The one size check every picture passes before its pixels are decoded.
+QImage sizeRefused(Unreadable *why, std::size_t w, std::size_t h)
+{
+    return refused(why, w == 0 || h == 0 ? Unreadable::Damaged : Unreadable::TooLarge);
+}
+
 QImage readFile(const QString &path, Unreadable *why)
 {
+    // Bitmaps are read by our own reader, every other format by the library.
+    QFile bitmap(path);
+    if (bitmap.open(QIODevice::ReadOnly)) {
+        if (const std::optional<bmp::Layout> layout = bmp::readLayout(bitmap.read(2048), bitmap.size())) {
+            if (layout->damaged)
+                return refused(why, Unreadable::Damaged);
+            const auto w = std::size_t(layout->size.width()), h = std::size_t(layout->size.height());
+            if (!fitsLimits(w, h))
+                return sizeRefused(why, w, h);
+            const QImage out = bmp::decode(bitmap, *layout);
+            return out.isNull() ? refused(why, Unreadable::Damaged) : out;
+        }
+    }
     const std::string file = QFile::encodeName(path).toStdString();
     // The header first: a small file may claim a huge picture.
     try {
         Magick::Image probe;
         probe.ping(file);
-        if (probe.columns() == 0 || probe.rows() == 0)
-            return refused(why, Unreadable::Damaged);
         if (!fitsLimits(probe.columns(), probe.rows()))
-            return refused(why, Unreadable::TooLarge);
+            return sizeRefused(why, probe.columns(), probe.rows());
     } catch (const Magick::Warning &w) {
         if (fatalWarning(w))
             return refused(why, Unreadable::Damaged);
@@ -244,28 +262,43 @@ QImage rotated(const QImage &image, int degrees, QColor background)
     const int d = ((degrees % 360) + 360) % 360;
     if (d == 0)
         return image;
-    QImage src = image.convertToFormat(QImage::Format_ARGB32);
-    // Opaque first, so that only the corners the turn uncovers come out clear.
-    for (int y = 0; y < src.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(src.scanLine(y));
-        for (int x = 0; x < src.width(); ++x)
-            row[x] |= 0xFF000000u;
-    }
+    const bool transparent = image.hasAlphaChannel();
+    const QImage src = image.convertToFormat(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     // Nearest neighbour: a blended edge would make colours near the key colour.
-    QImage turned = src.transformed(QTransform().rotate(d), Qt::FastTransformation)
-                        .convertToFormat(QImage::Format_ARGB32);
+    const QTransform turn = QTransform().rotate(d);
+    QImage turned = src.transformed(turn, Qt::FastTransformation).convertToFormat(QImage::Format_ARGB32);
     if (turned.isNull())
         return {};
-    if (d % 90 != 0) {
-        const QRgb bare = background.rgb() | 0xFF000000u;
-        for (int y = 0; y < turned.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(turned.scanLine(y));
-            for (int x = 0; x < turned.width(); ++x)
-                if (qAlpha(row[x]) == 0)
-                    row[x] = bare;
-        }
+    if (d % 90 == 0)
+        return transparent ? turned : turned.convertToFormat(QImage::Format_RGB32);
+    // Which pixels the turned picture covers: its own clear parts are not
+    // corners.
+    QImage cover(src.size(), QImage::Format_ARGB32);
+    cover.fill(Qt::black);
+    cover = cover.transformed(turn, Qt::FastTransformation).convertToFormat(QImage::Format_ARGB32);
+    if (cover.size() != turned.size())
+        return {};
+    const QRgb bare = background.rgba();
+    for (int y = 0; y < turned.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(turned.scanLine(y));
+        const auto *covered = reinterpret_cast<const QRgb *>(cover.constScanLine(y));
+        for (int x = 0; x < turned.width(); ++x)
+            if (qAlpha(covered[x]) == 0)
+                row[x] = bare;
     }
-    return turned;
+    return transparent || qAlpha(bare) != 255 ? turned : turned.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage opaque(QImage image)
+{
+    image.convertTo(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] |= 0xFF000000u;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
 }
 
 QImage keyTransparent(const QImage &image)
@@ -274,7 +307,8 @@ QImage keyTransparent(const QImage &image)
     for (int y = 0; y < out.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
-            row[x] = isKeyPixel(row[x]) ? 0u : (row[x] | 0xFF000000u);
+            if (isKeyPixel(row[x]))
+                row[x] = 0u;
     }
     return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Our image layer over GraphicsMagick: picture files (BMP, JPG, PCX, TIF and
 // whatever else the library reads) become 32-bit images in memory order
-// blue, green, red, fourth byte (QImage::Format_ARGB32).
+// blue, green, red, fourth byte: QImage::Format_RGB32 for an opaque picture,
+// Format_ARGB32 (not premultiplied) for one with transparent parts. Bitmaps
+// are read by our own reader (bmp.h), the rest by the library.
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -26,7 +28,8 @@ inline constexpr std::size_t MaxSide = 30000;
 void initialise();
 
 // Loads a picture file as a 32-bit image; a null image when the file is
-// missing, unreadable, truncated, corrupt, empty or too large.
+// missing, unreadable, truncated, corrupt, empty or too large (its size is
+// read from its header and checked before any pixel is decoded).
 QImage load(const QString &path);
 
 // Why load() gives a null image for a file, so that a user who chose it can
@@ -53,11 +56,16 @@ bool save(const QImage &image, const QString &path);
 
 // The image turned clockwise by whole degrees (the picture kit's positive
 // angles), on a canvas large enough to hold it; corners that the picture
-// leaves uncovered take the background. A null image stays null.
+// leaves uncovered take the background, its own transparent parts stay
+// transparent. A null image stays null.
 QImage rotated(const QImage &image, int degrees, QColor background = Qt::white);
 
+// The same colours as an opaque picture (Format_RGB32): every fourth byte 255.
+QImage opaque(QImage image);
+
 // A copy in which key pixels are fully transparent and every other pixel
-// opaque, for devices without bitwise raster operations.
+// keeps its own transparency, for drawing with alpha instead of raster
+// operations.
 QImage keyTransparent(const QImage &image);
 
 } // namespace pv::image

@@ -1,5 +1,6 @@
 #include "app/printsetdlg.h"
 #include "app/printsettings.h"
+#include "app/startup_merge.h"
 #include "platform/dbf/filespec.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/tempdata.h"
@@ -44,7 +45,7 @@ TEST(PrinterSettings, DeliveredTableSwap)
             shellfx::writeSysset(dir.file("sysset.dbf"), {{true, false, false, true, false}});
         if (c.delivered)
             shellfx::writeSysset(dir.file("syssetnu.dbf"), {{false, true, true, false, true}});
-        swapDeliveredSettings();
+        ASSERT_TRUE(pv::app::runStartupMerge(dir.path()));
         EXPECT_EQ(QFile::exists(dir.file("sysset.dbf")), c.sysset) << c.name;
         EXPECT_EQ(QFile::exists(dir.file("syssetnu.dbf")), c.nu) << c.name;
         scramble();

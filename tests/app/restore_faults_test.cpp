@@ -3,6 +3,7 @@
 // one, each table with its own memo, and no scratch file.
 #include "app/startup_merge.h"
 #include "tools/backup.h"
+#include "platform/dbf/folderlock.h"
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/dialogs.h"
@@ -155,6 +156,72 @@ TEST(RestoreFaults, EveryStepCutShortLeavesWholeTables)
             for (const QString &f : filesIn(r.data.path()))
                 EXPECT_TRUE(pv::tools::backupSet().contains(f)) << where << ": " << f.toStdString();
             EXPECT_FALSE(QFile::exists(at(r.data.path(), "merge.jnl"))) << where;
+        }
+    }
+}
+
+// A restore whose own step fails goes on to a true end: tried once more,
+// else undone, else left for whoever next takes the folder, and its message
+// says which. An old copy that cannot be removed costs no "could not be
+// completed", and is named by its own name.
+TEST(RestoreFaults, AFailedStepIsFinishedOrUndoneAndTheMessageSaysWhich)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QString &step, int seen)> fails;
+        QString message;     // how the message begins
+        QString names;       // what else it says
+        bool restored;       // the data folder holds the backup's tables
+        bool journalStays;
+    };
+    const Case cases[] = {
+        {"a rename that fails once", [](const QString &s, int seen) { return s == "rename layout.dbt.new layout.dbt" && seen == 0; },
+         "Restore is complete | Data files have been restored.", {}, true, false},
+        {"a rename that keeps failing", [](const QString &s, int) { return s == "rename layout.dbt.new layout.dbt"; },
+         "WARNING!!! | An error has occurred, restore could not be completed. It has been undone", {}, false, false},
+        {"a rename and the copies that would undo it",
+         [](const QString &s, int) {
+             return s == "rename layout.dbt.new layout.dbt" || (s.startsWith("copy ") && s.contains(".prv "));
+         },
+         "WARNING!!! | An error has occurred, restore could not be completed. It could not be undone either", {},
+         false, true},
+        {"an old copy that cannot be removed", [](const QString &s, int) { return s == "erase layout.dbt.prv"; },
+         "Restore is complete | Data files have been restored.", "layout.dbt.prv", true, true},
+    };
+    for (const Case &c : cases) {
+        Restore r;
+        QStringList said;
+        pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &b) {
+            said << b.caption + " | " + b.text;
+            return pv::gui::Reply::Ok;
+        });
+        std::map<QString, int> seen;
+        r.run([&](const QString &step) { return !c.fails(step, seen[step]++); });
+        ASSERT_EQ(said.size(), 1) << c.what;
+        EXPECT_TRUE(said[0].startsWith(c.message)) << c.what << ": " << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(c.names)) << c.what << ": " << said[0].toStdString();
+        EXPECT_FALSE(said[0].contains("\n\nlayout.dbt: ")) << c.what << ": names the wrong file";
+        EXPECT_EQ(QFile::exists(at(r.data.path(), "merge.jnl")), c.journalStays) << c.what;
+        if (!c.journalStays || c.restored)
+            EXPECT_EQ(tablesIn(r.data.path()), c.restored ? r.after : r.before) << c.what;
+        if (c.journalStays && !c.restored) {
+            // Half replaced: whoever takes the folder next finishes it, here
+            // with renames that go through again, and is told so.
+            pv::dbf::guardFolder(r.data.path());
+            {
+                QStringList told;
+                pv::dbf::setNoticeHook([&](const QString &t) { told << t; });
+                pv::dbf::FolderHold hold;
+                EXPECT_TRUE(hold.take(r.data.path())) << hold.error().toStdString();
+                hold.release();
+                pv::dbf::setNoticeHook({});
+                ASSERT_EQ(told.size(), 1) << c.what;
+                EXPECT_TRUE(told[0].startsWith("A restore of the data files was cut short. It has now been completed."))
+                    << told[0].toStdString();
+            }
+            pv::dbf::guardFolder(QString());
+            EXPECT_EQ(tablesIn(r.data.path()), r.after) << c.what;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filejournal.h"
+#include "platform/gui/msgbox.h"
 #include "seating/setupfiles.h"
 #include "tests/app/startup_merge_fixture.h"
 #include "tests/support/tempdata.h"
@@ -48,6 +49,12 @@ const Leftover kLeftovers[] = {
     {"seathold.dbf.~x9Y8z7", true},
     {"nustru.dbt.~Ab12Cd", true},   // the start-up merge's scratch
     {"temp.dbf.~Ab12Cd", true},
+    {"nustru.dbf", true},           // merge scratch whose erasure failed
+    {"nustru.dbt", true},
+    {"lname.ntx", true},
+    {"temp.dbf", true},
+    {"nustru2.dbf", false},
+    {"lname.ntx.bak", false},
     {"last5.ntx.tmp", true},        // an index cut short
     {"tseat.ntx.tmp", true},
     {"layout.dbf.backup", false},   // the user's own
@@ -154,10 +161,18 @@ TEST(StartupLeftovers, ScratchStaysWhileAJournalNeedsItOrItsTableIsOpen)
                                                {pv::dbf::JournalOp::Erase, "seating.dbf.prv"}}));
     touch(at(data.path(), "layout.dbf.~Ab12Cd"));
 
-    // A start that cannot finish the journal leaves everything as it is.
+    // A start that can neither finish nor undo the journal leaves everything
+    // as it is, and says so.
+    QStringList said;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        said << r.text;
+        return pv::gui::Reply::Ok;
+    });
     pv::app::MergeOptions failing;
     failing.beforeStep = [](const QString &step) { return !step.startsWith("rename"); };
     EXPECT_TRUE(pv::app::runStartupMerge(data.path(), failing));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains("can be neither completed nor undone")) << said[0].toStdString();
     for (const char *name : {"seating.dbf.new", "seating.dbf.prv", "layout.dbf.~Ab12Cd", "merge.jnl"})
         EXPECT_TRUE(QFile::exists(at(data.path(), name))) << name;
 

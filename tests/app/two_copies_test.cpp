@@ -2,218 +2,25 @@
 // delivered updates at its start or backs up, the other saves layouts.
 // Nothing the saving copy was told is saved is lost, and no set of tables
 // is mixed, as the table engine and an independent reader both see it.
-#include "tests/tools/backup_fixture.h"
+#include "tests/app/two_copies_fixture.h"
 
 #include "tests/app/shell_helpers.h"
-#include "tests/support/pipe.h"
 
 #include "app/startup_merge.h"
-#include "layout/saveform.h"
-#include "platform/dbf/dbserver.h"
-#include "platform/dbf/folderlock.h"
-#include "tables/layouts.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
+#include "platform/gui/waitwindow.h"
+
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 
-#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-using namespace pv;
-using namespace backupfx;
-using pv::dbf::DBSERVER;
-using pv::dbf::FILESPEC;
-using pvtest::Pipe;
+using namespace twofx;
 
 namespace {
-
-const QString kCode = QStringLiteral("T401");
-
-layout::LayoutRecordValues values(const QString &tag, int textLength)
-{
-    layout::LayoutRecordValues v;
-    for (int n = 0; n < layout::kSlotCount; ++n) {
-        v.descriptors[n] = QStringLiteral("%1 slot %2").arg(tag).arg(n + 1).leftJustified(80);
-        v.texts[n] = QStringLiteral("%1 %2 ").arg(tag).arg(n + 1) + QString(textLength, QChar(u'a' + n % 26));
-    }
-    v.dateStamp = QStringLiteral("20261214");
-    v.timeStamp = QStringLiteral("10:00:00");
-    v.stubSide = QStringLiteral("L");
-    return v;
-}
-
-bool save(const QString &name, const QString &tag, int textLength)
-{
-    return layout::writeLayoutRecord(kCode, name, values(tag, textLength)).written;
-}
-
-// Each live layout by name with the texts of its slots; what the independent
-// reader sees must agree with it.
-using Layouts = std::map<QString, QStringList>;
-
-Layouts engineLayouts(const QString &dir, QString *fault)
-{
-    Layouts out;
-    DBSERVER t(FILESPEC(QDir(dir).filePath("layout.dbf")), true, true);
-    if (!t.STATUS().isEmpty()) {
-        *fault = t.STATUS();
-        return out;
-    }
-    t.setMemoLimit(tables::LAYOUTS::kMemoLimit);
-    *fault = t.checkWhole();
-    for (t.GOTOP(); !t.EOF_(); t.SKIP(1)) {
-        QStringList texts;
-        for (int slot = 1; slot <= tables::LAYOUTS::kSlots; ++slot)
-            texts << t.FIELDGET(QStringLiteral("OT%1").arg(slot)).toString();
-        out[t.FIELDGET("FOID").toString().trimmed() + '/' + t.FIELDGET("LODE").toString().trimmed()] = texts;
-    }
-    return out;
-}
-
-// Python's dbfread reads the records; the memo blocks each live record
-// points at are followed in the memo file here, to its end marker, and must
-// lie inside the file and belong to that record alone.
-const char kReader[] = R"PY(
-import json, os, sys, dbfread
-dbf, dbt = sys.argv[1], sys.argv[2]
-size = os.path.getsize(dbt)
-memo = open(dbt, 'rb').read()
-faults, owner = [], {}
-class Parser(dbfread.FieldParser):
-    def parseM(self, field, data):
-        text = data.strip(b' \x00')
-        if not text:
-            return ''
-        block = int(text)
-        start = block * 512
-        if block < 1 or start >= size:
-            faults.append('%s points past the memo file (block %d)' % (field.name, block))
-            return ''
-        end = memo.find(b'\x1a\x1a', start)
-        if end < 0:
-            faults.append('%s has no end in the memo file' % field.name)
-            return ''
-        for b in range(block, (end + 1) // 512 + 1):
-            if b in owner:
-                faults.append('block %d is shared by %s and %s' % (b, owner[b], field.name))
-            owner[b] = field.name
-        return memo[start:end].decode('cp1252')
-layouts = {}
-for rec in dbfread.DBF(dbf, encoding='cp1252', parserclass=Parser):
-    name = rec['FOID'].strip() + '/' + rec['LODE'].strip()
-    layouts[name] = [rec['OT%d' % n] for n in range(1, 43)]
-print(json.dumps({'faults': faults, 'layouts': layouts}))
-)PY";
-
-Layouts independentLayouts(const QString &dir, QStringList *faults)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QString::fromLatin1(kReader), QDir(dir).filePath("layout.dbf"),
-             QDir(dir).filePath("layout.dbt")});
-    Layouts out;
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *faults << QStringLiteral("unreadable: ") + QString::fromLocal8Bit(p.readAllStandardError());
-        return out;
-    }
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    for (const QJsonValue &f : o.value("faults").toArray())
-        *faults << f.toString();
-    const QJsonObject layouts = o.value("layouts").toObject();
-    for (auto it = layouts.begin(); it != layouts.end(); ++it) {
-        QStringList texts;
-        for (const QJsonValue &t : it.value().toArray())
-            texts << t.toString();
-        out[it.key()] = texts;
-    }
-    return out;
-}
-
-// The layouts of a folder, read whole by both readers, which must agree.
-Layouts wholeLayouts(const QString &dir, const std::string &where)
-{
-    QString fault;
-    QStringList faults;
-    const Layouts engine = engineLayouts(dir, &fault);
-    const Layouts independent = independentLayouts(dir, &faults);
-    EXPECT_TRUE(fault.isEmpty()) << where << ": " << fault.toStdString();
-    EXPECT_TRUE(faults.isEmpty()) << where << ": " << faults.join("; ").toStdString();
-    EXPECT_TRUE(engine == independent) << where << ": the engine and dbfread read different layouts";
-    return engine;
-}
-
-QStringList slotTexts(const layout::LayoutRecordValues &v)
-{
-    QStringList out;
-    for (const auto &t : v.texts)
-        out << t.value_or(QString());
-    return out;
-}
-
-// The other copy of the program: a process of its own on the same folder
-// that, once released, runs its saves and says whether it had to wait for
-// this copy ('w') and whether they were saved ('s') or refused ('f').
-class OtherCopy
-{
-public:
-    explicit OtherCopy(std::function<bool()> saves)
-    {
-        m_pid = ::fork();
-        EXPECT_GE(m_pid, 0);
-        if (m_pid != 0)
-            return;
-        dbf::setWaitHook([this](const QString &what) {
-            if (!what.isEmpty())
-                m_told.send("w");
-        });
-        m_go.receiveOne();
-        m_told.send(saves() ? "s" : "f");
-        ::_exit(0);
-    }
-    ~OtherCopy() { finish(); }
-
-    // Lets the saves go and returns once they wait or have ended.
-    char release()
-    {
-        m_go.send("g");
-        m_first = m_told.receiveOne();
-        return m_first;
-    }
-    // Whether the saves were saved, once they have ended.
-    bool finish()
-    {
-        if (m_pid > 0) {
-            m_last = m_first;
-            while (m_last == 'w')
-                m_last = m_told.receiveOne();
-            int status = 0;
-            EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            m_pid = -1;
-        }
-        return m_last == 's';
-    }
-
-private:
-    Pipe m_go, m_told;
-    pid_t m_pid = -1;
-    char m_first = 0, m_last = 0;
-};
-
-struct TwoCopies : Backup
-{
-    void SetUp() override
-    {
-        data.enter();
-        dbf::guardFolder(data.path());
-    }
-    void TearDown() override { dbf::guardFolder(QString()); }
-};
 
 // Restore replaces the set while the other copy saves a new layout between
 // its renames of layout.dbf and layout.dbt.
@@ -362,6 +169,88 @@ TEST_F(TwoCopies, ABackupIsOneMomentsSetWhileAnotherCopySaves)
     EXPECT_TRUE(wholeLayouts(data.path(), "the data folder") == after);
 }
 
+// A start with nothing to do in the folder neither waits for another copy
+// at work nor says anything; one with delivered printer settings waits for
+// it and puts them in place only then.
+TEST_F(TwoCopies, AStartTakesTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
+{
+    ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
+    ASSERT_TRUE(QFile::copy(dataFile("sysset.dbf"), other.file("syssetnu.dbf")));
+    Pipe holding, done;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dbf::FolderHold hold;
+        holding.send(hold.take(data.path()) ? "1" : "0");
+        done.receiveOne();
+        ::_exit(0);
+    }
+    ASSERT_EQ(holding.receiveOne(), '1');
+    QStringList waits;
+    const dbf::WaitHook shown = dbf::setWaitHook([&](const QString &what) {
+        waits << what;
+        if (!what.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(dataFile("syssetnu.dbf"))) << "put in place before the folder was had";
+            done.send("x"); // the other copy finishes now
+        }
+    });
+    texts.clear();
+    EXPECT_TRUE(app::runStartupMerge(data.path()));
+    EXPECT_TRUE(waits.isEmpty()) << waits.join('|').toStdString();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('\n').toStdString();
+
+    ASSERT_TRUE(QFile::remove(dataFile("sysset.dbf")));
+    ASSERT_TRUE(QFile::copy(other.file("syssetnu.dbf"), dataFile("syssetnu.dbf")));
+    EXPECT_TRUE(app::runStartupMerge(data.path()));
+    EXPECT_FALSE(waits.isEmpty());
+    EXPECT_TRUE(QFile::exists(dataFile("sysset.dbf")));
+    EXPECT_FALSE(QFile::exists(dataFile("syssetnu.dbf")));
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('\n').toStdString();
+    dbf::setWaitHook(shown);
+    done.send("x");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+}
+
+// A data folder on a read-only file system (a share mounted read-only):
+// no copy can write in it, so nothing is locked; a start with nothing to
+// merge says nothing, and a backup copies the set.
+TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount the data folder read-only";
+    ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
+    chosen = other.path();
+    Pipe report;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray path = QFile::encodeName(data.path());
+        // A mount of its own, gone with the process.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            report.send("no mount");
+            ::_exit(0);
+        }
+        texts.clear();
+        app::runStartupMerge(data.path());
+        texts << "--";
+        SAVEDATAFILES(context());
+        report.send(texts.join('\n').toUtf8());
+        ::_exit(0);
+    }
+    const QString said = QString::fromUtf8(report.receiveAll());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (said == "no mount")
+        GTEST_SKIP() << "no read-only mount here";
+    EXPECT_EQ(said, "--\nBackup is complete | Data files have been copied.");
+    for (const QString &name : backupSet())
+        EXPECT_EQ(bytes(otherFile(name)), bytes(dataFile(name))) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(dataFile("pvpro.lck")));
+}
+
 // A save that has to wait for another copy shows the busy cursor and says in
 // the status bar what it waits for, until the wait is over.
 TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
@@ -399,6 +288,56 @@ TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
     EXPECT_TRUE(seen[0].startsWith("Waiting for another copy of Pellandrovick")) << seen[0].toStdString();
     EXPECT_TRUE(seen[0].endsWith(" | waiting")) << seen[0].toStdString();
     EXPECT_EQ(seen[1], " | normal");
+    shellfx::shutDown();
+}
+
+} // namespace
+
+namespace {
+
+// While a save waits for another copy the event loop runs: a wait window
+// says what is waited for, and a click on a window that was open meanwhile
+// starts nothing; once the wait is over the same click works.
+TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
+{
+    pvtest::TempDataFolder dir(true);
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    QPushButton button(QStringLiteral("Save"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    Pipe holding, done;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dbf::setWaitPump({});
+        dbf::FolderHold hold;
+        holding.send(hold.take(dir.path()) ? "1" : "0");
+        done.receiveOne();
+        ::_exit(0);
+    }
+    ASSERT_EQ(holding.receiveOne(), '1');
+    bool ran = false;
+    QString shown;
+    QTimer::singleShot(800, [&] {
+        ran = true;
+        if (auto *w = qobject_cast<gui::WaitWindow *>(QApplication::activeModalWidget()))
+            shown = w->text();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        done.send("x"); // the other copy finishes now
+    });
+    EXPECT_TRUE(save("Saved after a wait", "wait", 100));
+    done.send("x"); // in case the timer never ran
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(ran) << "the event loop did not run during the wait";
+    EXPECT_TRUE(shown.startsWith("Waiting for another copy of Pellandrovick")) << shown.toStdString();
+    EXPECT_EQ(clicks, 0) << "a click during the wait reached its window";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wait window stays";
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
     shellfx::shutDown();
 }
 

@@ -451,10 +451,13 @@ TEST_F(Objects, BackgroundAndFramePicturesShowOnTheCanvas)
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->controlId(), 4700 + n);
 
-    // The frame shows its border, and the background through its key colour.
-    const QImage own = control->grab().toImage();
-    const QRgb edge = own.pixel(2, 2);
-    const QRgb middle = own.pixel(own.width() / 2, own.height() / 2);
+    // The frame shows its border, and the background through its key colour,
+    // also in SELECT mode, which shows no background elsewhere.
+    QApplication::processEvents();
+    const QImage own = t->canvasWidget()->grab().toImage();
+    const QRect box = t->view().widgetRectFromCanvas(fs.descriptor.geometry());
+    const QRgb edge = own.pixel(box.topLeft() + QPoint(2, 2));
+    const QRgb middle = own.pixel(box.center());
     EXPECT_GT(qBlue(edge), 200);
     EXPECT_LT(qRed(edge), 60);
     EXPECT_LT(qRed(middle) + qGreen(middle) + qBlue(middle), 100) << "the black background shows through";

@@ -4,6 +4,7 @@
 #include "tests/designer/tickets_host.h"
 #include "tests/support/tempdata.h"
 
+#include "drawing/fontdesc.h"
 #include "drawing/picturecontrols.h"
 #include "layout/ticketpicture.h"
 #include "platform/gui/msgbox.h"
@@ -16,6 +17,8 @@
 #include <QPicture>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pv;
 using pv::designer::TICKETS;
@@ -273,6 +276,150 @@ TEST_F(Sample, APictureReplacedByADropLeavesNothingOfTheOldOne)
     const QRegion stale = QRegion(oldPicture.translated(canvasOrigin)) - watch.painted;
     EXPECT_TRUE(stale.isEmpty()) << "rows of the old picture not repainted from " << stale.boundingRect().top() - canvasOrigin.y()
                                  << " to " << stale.boundingRect().bottom() - canvasOrigin.y();
+}
+
+// Which of three colours a pixel shows, by its strongest component, so that
+// the soft edges of letters count with their colour.
+enum class Hue { None, Red, Green, Blue };
+
+Hue hueOf(QRgb p)
+{
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    if (r - std::max(g, b) > 80)
+        return Hue::Red;
+    if (g - std::max(r, b) > 80)
+        return Hue::Green;
+    if (b - std::max(r, g) > 80)
+        return Hue::Blue;
+    return Hue::None;
+}
+
+int pixelsOf(const QImage &image, const QRect &area, Hue hue)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += hueOf(image.pixel(x, y)) == hue;
+    return n;
+}
+
+QRect extentOf(const QImage &image, const QRect &area, Hue hue)
+{
+    QRect r;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (hueOf(image.pixel(x, y)) == hue)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// Texts, numbers and rich-text blocks overlapping one another: "Preview as
+// printed" stacks them as the print does. In the print a text or number of
+// a lower slot lies over one of a higher slot, rich-text blocks the other way
+// round, numbers over texts and rich-text blocks over both, whatever their
+// slots. Texts and numbers hide what lies beneath their letters' cells, and
+// a block with a background colour all of its box.
+TEST_F(Sample, PreviewStacksTextsNumbersAndRichTextAsThePrint)
+{
+    t->EDITLAYOUT();
+    for (int n = 1; n <= layout::kSlotCount; ++n)
+        if (QWidget *old = t->ALAYOUT.clearSlot(n)) {
+            old->hide();
+            old->deleteLater();
+        }
+    t->__RELOAD();
+
+    const auto colourOf = [](Hue hue) {
+        return hue == Hue::Red ? QColor(255, 0, 0) : hue == Hue::Green ? QColor(0, 160, 0) : QColor(0, 0, 255);
+    };
+    // Each added object takes the next free slot.
+    const auto add = [&](void (TICKETS::*command)(), const layout::Box &box, Hue hue, int height,
+                         const QString &text = {}) {
+        const int n = t->__GETOPENLAYOUTNO();
+        (t->*command)();
+        auto &s = t->ALAYOUT.slot(n);
+        s.descriptor.setGeometry(box, layout::Padding::Blanks);
+        const QColor c = colourOf(hue);
+        if (s.descriptor.kind() == layout::ObjectKind::RichText) {
+            s.descriptor.setBackgroundColour(c);
+        } else {
+            drawing::FontDesc f = drawing::FontDesc::parse(s.descriptor.head());
+            f.height = -height;
+            f.weight = 700;
+            f.red = c.red(), f.green = c.green(), f.blue = c.blue();
+            s.descriptor.setColumns(1, f.format());
+        }
+        if (!text.isEmpty())
+            t->setLiveText(s.control, text);
+        return n;
+    };
+    const QString rich = QStringLiteral("{\\rtf1\\ansi x}");
+    const QString shortText = QStringLiteral("HHHH"), longText = QStringLiteral("HHHHHHHHHH");
+
+    struct Pair
+    {
+        const char *what;
+        QRect area;    // where to look, canvas y up
+        Hue top, hidden;
+        int upper, lower; // slots; upper is the lower number
+    };
+    std::vector<Pair> pairs;
+    // The longer text on top hides the shorter one beneath it whole.
+    {
+        const layout::Box box{30, 20, 70, 240};
+        const int upper = add(&TICKETS::ADDDESC90, box, Hue::Red, 30, longText);
+        const int lower = add(&TICKETS::ADDDESC90, box, Hue::Blue, 30, shortText);
+        pairs.push_back({"two texts", QRect(20, 10, 100, 260), Hue::Red, Hue::Blue, upper, lower});
+    }
+    {
+        const layout::Box box{130, 200, 200, 60};
+        const int upper = add(&TICKETS::ADDNUMBERFIELD, box, Hue::Blue, 30);
+        const int lower = add(&TICKETS::ADDNUMBERFIELD, box, Hue::Red, 30);
+        pairs.push_back({"two numbers", QRect(120, 190, 220, 80), Hue::Blue, Hue::Red, upper, lower});
+    }
+    {
+        const int upper = add(&TICKETS::ADDRTEXTFIELD, layout::Box{360, 20, 150, 110}, Hue::Red, 0, rich);
+        const int lower = add(&TICKETS::ADDRTEXTFIELD, layout::Box{430, 60, 150, 110}, Hue::Blue, 0, rich);
+        // Where the two boxes overlap.
+        pairs.push_back({"two rich-text blocks", QRect(433, 63, 74, 64), Hue::Blue, Hue::Red, upper, lower});
+    }
+    {
+        const int upper = add(&TICKETS::ADDRTEXTFIELD, layout::Box{600, 20, 230, 240}, Hue::Green, 0, rich);
+        const int number = add(&TICKETS::ADDNUMBERFIELD, layout::Box{620, 170, 180, 60}, Hue::Blue, 30);
+        const int text = add(&TICKETS::ADDDESC90, layout::Box{640, 30, 60, 120}, Hue::Red, 30, shortText);
+        const QRect inBlock(603, 23, 224, 234);
+        pairs.push_back({"a rich-text block over a number", inBlock, Hue::Green, Hue::Blue, upper, number});
+        pairs.push_back({"a rich-text block over a text", inBlock, Hue::Green, Hue::Red, upper, text});
+    }
+    // A number crossing a text that lies in a lower slot: where the
+    // number's letters are, nothing of the text shows.
+    const int crossedText = add(&TICKETS::ADDDESC90, layout::Box{200, 15, 60, 170}, Hue::Red, 30, shortText);
+    const int crossing = add(&TICKETS::ADDNUMBERFIELD, layout::Box{130, 70, 200, 60}, Hue::Blue, 40);
+    const QRect crossArea(120, 5, 220, 180);
+    t->__RELOAD();
+    t->FORMVIEW();
+
+    // The preview's sample is "No. 000001": the print of that number.
+    const QImage print = printed(QStringLiteral("000001"));
+    const QImage screen = shown();
+    ASSERT_EQ(screen.size(), print.size());
+    const auto yDownRect = [&](const QRect &r) { return QRect(r.x(), t->NTOPY - 1 - r.bottom(), r.width(), r.height()); };
+    for (const auto &[name, image] : {std::pair{"print", &print}, std::pair{"preview", &screen}}) {
+        for (const Pair &p : pairs) {
+            SCOPED_TRACE(std::string(name) + ", " + p.what + ", slots " + std::to_string(p.upper) + " and "
+                         + std::to_string(p.lower));
+            const QRect area = yDownRect(p.area);
+            EXPECT_GT(pixelsOf(*image, area, p.top), 50) << "the one on top shows";
+            EXPECT_EQ(pixelsOf(*image, area, p.hidden), 0) << "the one beneath is hidden where they overlap";
+        }
+        SCOPED_TRACE(std::string(name) + ", a number over a text of a lower slot (" + std::to_string(crossedText)
+                     + " under " + std::to_string(crossing) + ")");
+        const QRect area = yDownRect(crossArea);
+        const QRect number = extentOf(*image, area, Hue::Blue);
+        ASSERT_GT(number.width(), 100) << "the number shows whole";
+        EXPECT_GT(pixelsOf(*image, area, Hue::Red), 100) << "the text shows outside the number";
+        EXPECT_EQ(pixelsOf(*image, number, Hue::Red), 0) << "the text is hidden where the number is";
+    }
 }
 
 } // namespace

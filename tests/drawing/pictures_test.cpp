@@ -82,7 +82,10 @@ TEST_F(PictureFiles, KeyPixelIsTransparentWhateverItsFourthByte)
         EXPECT_TRUE(_STRETCHDIBT(dc, 0, 0, 8, 4, file, 0));
     }
     EXPECT_EQ(rgb(dest, 1, 1), Blue);
-    EXPECT_EQ(rgb(dest, 6, 1), Red);
+    // The other pixels' fourth byte is their transparency: half red over blue.
+    EXPECT_NEAR(qRed(dest.pixel(6, 1)), 128, 2);
+    EXPECT_EQ(qGreen(dest.pixel(6, 1)), 0);
+    EXPECT_NEAR(qBlue(dest.pixel(6, 1)), 127, 2);
 }
 
 TEST_F(PictureFiles, AllKeyLeavesTheDestinationAndStillSucceeds)

@@ -2,20 +2,23 @@
 // and two copies of the program saving at once: afterwards the layout file
 // holds each layout whole and once, and its memo file does not grow
 // without bound.
+#include "tests/support/pipe.h"
 #include "tests/support/tempdata.h"
 
 #include "layout/saveform.h"
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/folderlock.h"
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -239,68 +242,78 @@ TEST(SaveFaults, SavingOneLayoutAThousandTimesKeepsTheMemoFileBounded)
     EXPECT_EQ(recordsNamed(QStringLiteral("Gala")), std::vector<Stored>{expected(values(char('a' + 999 % 20), lengths[999 % 4]))});
 }
 
-// Enough layouts of the format that looking a name up takes a while.
-void addFillerLayouts()
+// One copy of the program, a process of its own on the same folder, driven
+// step by step: once let go it runs its step, and it is held before the
+// write of the given number (0: the first) when it makes that many. It says
+// when it is held ('p'), when it waits for a lock ('w') and when its step is
+// done ('e').
+class Copy
 {
-    tables::LAYOUTS f;
-    for (int i = 0; i < 3000; ++i) {
-        ASSERT_TRUE(f.APPEND());
-        f.FOID(kCode);
-        f.LODE(QStringLiteral("Filler %1").arg(i));
-    }
-    ASSERT_TRUE(f.COMMIT());
-    f.CLOSE();
-}
-
-// Two copies of the program, as two processes released at one moment: each
-// runs its step and exits with what the step returned. The exit codes, in
-// the order of the steps.
-std::vector<int> runTogether(const std::function<int()> &first, const std::function<int()> &second)
-{
-    int go[2];
-    EXPECT_EQ(::pipe(go), 0);
-    pid_t children[2];
-    const std::function<int()> *steps[2] = {&first, &second};
-    for (int k = 0; k < 2; ++k) {
-        children[k] = ::fork();
-        EXPECT_GE(children[k], 0);
-        if (children[k] == 0) {
-            ::close(go[1]);
-            char b;
-            if (::read(go[0], &b, 1) != 1)
-                ::_exit(4);
-            ::_exit((*steps[k])());
+public:
+    explicit Copy(const std::function<int()> &step, int holdAt = 0)
+    {
+        m_pid = ::fork();
+        EXPECT_GE(m_pid, 0);
+        if (m_pid == 0) {
+            dbf::setWaitHook([this](const QString &what) {
+                if (!what.isEmpty())
+                    m_told.send("w");
+            });
+            int writes = 0;
+            dbf::setWriteHook([&] {
+                if (writes++ == holdAt) {
+                    m_told.send("p");
+                    m_go.receiveOne();
+                }
+                return true;
+            });
+            m_go.receiveOne();
+            const int result = step();
+            m_told.send("e");
+            ::_exit(result);
         }
+        // Only the copy writes what it tells: its end closes the pipe.
+        ::close(m_told.fd[1]);
+        m_told.fd[1] = -1;
     }
-    ::close(go[0]);
-    EXPECT_EQ(::write(go[1], "gg", 2), 2);
-    ::close(go[1]);
-    std::vector<int> results;
-    for (pid_t child : children) {
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status));
-        results.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    }
-    return results;
-}
+    ~Copy() { finish(); }
 
-// Exit codes of a step: done, refused for the name, told the file stayed
-// busy past the wait, anything else.
-constexpr int kDone = 0, kNameTaken = 1, kOther = 2, kBusy = 3;
+    // Lets it go; what it says first: held, waiting, or done (0: it died).
+    char release()
+    {
+        m_go.send("g");
+        return m_told.receiveOne();
+    }
+    // Lets it go on to its end; its exit code.
+    int finish()
+    {
+        if (m_pid > 0) {
+            m_go.send("g");
+            while (char c = m_told.receiveOne())
+                if (c == 'e')
+                    break;
+            int status = 0;
+            EXPECT_EQ(::waitpid(m_pid, &status, 0), m_pid);
+            EXPECT_TRUE(WIFEXITED(status));
+            m_result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            m_pid = -1;
+        }
+        return m_result;
+    }
+
+private:
+    pvtest::Pipe m_go, m_told;
+    pid_t m_pid = -1;
+    int m_result = -1;
+};
+
+// Exit codes of a step: done, refused for the name, anything else.
+constexpr int kDone = 0, kNameTaken = 1, kOther = 2;
 
 int saveNew(const QString &name)
 {
     const layout::SaveOutcome o = layout::writeLayoutRecord(kCode, name, values('r', 50), {}, true);
-    return o.written ? kDone : o.nameTaken ? kNameTaken : o.busy ? kBusy : kOther;
-}
-
-// One copy did it and the other was told why it did not: the name was
-// taken, or, on a slow enough machine, the file stayed busy.
-bool oneDoneOtherTold(std::vector<int> results)
-{
-    std::sort(results.begin(), results.end());
-    return results == std::vector<int>{kDone, kNameTaken} || results == std::vector<int>{kDone, kBusy};
+    return o.written ? kDone : o.nameTaken ? kNameTaken : kOther;
 }
 
 int renameTo(const QString &from, const QString &to)
@@ -310,15 +323,74 @@ int renameTo(const QString &from, const QString &to)
         return kDone;
     case layout::RenameResult::NameTaken:
         return kNameTaken;
-    case layout::RenameResult::Busy:
-        return kBusy;
     default:
         return kOther;
     }
 }
 
-// The format's layouts by name, as stored, read in one pass over the file;
-// a table of thousands read once a round keeps the races many.
+// The race at its narrowest: the first copy is held between its look-up of
+// the name and the end of its write, and the second goes for the same name
+// right then. It must wait for the first, find the name taken and be told so.
+struct Race
+{
+    char seen = 0; // what the second copy said while the first was held
+    int first = -1, second = -1;
+};
+
+// The writes a step makes, counted in a copy of the data folder by a
+// process of its own, so that nothing here changes.
+int writesOf(const std::function<int()> &step)
+{
+    QTemporaryDir copy;
+    for (const QFileInfo &f : QDir::current().entryInfoList(QDir::Files))
+        EXPECT_TRUE(QFile::copy(f.filePath(), QDir(copy.path()).filePath(f.fileName())));
+    pvtest::Pipe told;
+    const pid_t child = ::fork();
+    EXPECT_GE(child, 0);
+    if (child == 0) {
+        QDir::setCurrent(copy.path());
+        int writes = 0;
+        dbf::setWriteHook([&] { return ++writes > 0; });
+        step();
+        told.send(QByteArray::number(writes));
+        ::_exit(0);
+    }
+    const QByteArray writes = told.receiveAll();
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    return writes.toInt();
+}
+
+// The first copy is held before its last write, when it has looked the name
+// up and all but the end of its record is written, and the second goes for
+// the name right then.
+Race race(const std::function<int()> &first, const std::function<int()> &second)
+{
+    Race r;
+    const int writes = writesOf(first);
+    if (writes < 1) {
+        ADD_FAILURE() << "the first copy writes nothing";
+        return r;
+    }
+    Copy a(first, writes - 1), b(second);
+    if (a.release() != 'p') {
+        ADD_FAILURE() << "the first copy did not come to its last write";
+        return r;
+    }
+    r.seen = b.release();
+    r.first = a.finish();
+    r.second = b.finish();
+    return r;
+}
+
+void expectSecondWaitedAndWasRefused(const Race &r, const std::string &where)
+{
+    EXPECT_EQ(r.seen, 'w') << where << ": the second copy waits for the first one's look-up and write";
+    EXPECT_EQ(r.first, kDone) << where;
+    EXPECT_EQ(r.second, kNameTaken) << where << ": the second copy is told the name is taken";
+}
+
+// The format's layouts by name, as stored.
 struct Census
 {
     std::map<QString, int> byName;
@@ -349,20 +421,16 @@ Census census()
     return c;
 }
 
-// Two copies of the program each save a layout under one new name on a
-// table of thousands of layouts.
 TEST(SaveFaults, TwoCopiesSavingOneNewNameMakeOneRecordAndTheSecondIsAsked)
 {
     pvtest::TempDataFolder data(true);
     data.enter();
-    addFillerLayouts();
-    for (int round = 0; round < 6; ++round) {
-        const QString name = QStringLiteral("Race %1").arg(round);
-        const std::vector<int> results = runTogether([&] { return saveNew(name); }, [&] { return saveNew(name); });
-        EXPECT_TRUE(oneDoneOtherTold(results))
-            << "round " << round << ": one saves, the other is told; got " << results[0] << ", " << results[1];
-        EXPECT_EQ(recordsNamed(name).size(), 1u) << "round " << round;
-    }
+    const int before = census().records;
+    const QString name = QStringLiteral("Race");
+    const Race r = race([&] { return saveNew(name); }, [&] { return saveNew(name); });
+    expectSecondWaitedAndWasRefused(r, "two new layouts");
+    EXPECT_EQ(recordsNamed(name), std::vector<Stored>{expected(values('r', 50))});
+    EXPECT_EQ(census().records, before + 1);
 }
 
 // Two copies give two layouts of one format one new name at once, or one
@@ -371,42 +439,44 @@ TEST(SaveFaults, TwoCopiesRenamingToOneNameLeaveOneLayoutOfThatNameAndTheOtherIs
 {
     pvtest::TempDataFolder data(true);
     data.enter();
-    addFillerLayouts();
+    enum Step { Rename, SaveNew };
     struct Case
     {
         const char *what;
-        QString secondNew; // the name the second copy renames to; empty: it saves a new layout
+        Step first, second;
+        QString secondTarget; // the name the second copy goes for
     };
     const Case cases[] = {
-        {"two renames", QStringLiteral("Race")},
-        {"two renames, the names differing in case", QStringLiteral("RACE")},
-        {"a rename and a new layout", QString()},
+        {"two renames", Rename, Rename, QStringLiteral("Race")},
+        {"two renames, the names differing in case", Rename, Rename, QStringLiteral("RACE")},
+        {"a rename, then a new layout", Rename, SaveNew, QStringLiteral("Race")},
+        {"a new layout, then a rename", SaveNew, Rename, QStringLiteral("Race")},
     };
     for (const Case &c : cases) {
-        for (int round = 0; round < 4; ++round) {
-            const std::string where = std::string(c.what) + ", round " + std::to_string(round);
-            const QString tag = QStringLiteral(" %1 %2").arg(&c - cases).arg(round);
-            const QString target = QStringLiteral("Race") + tag;
-            const QString first = QStringLiteral("First") + tag, second = QStringLiteral("Second") + tag;
+        const QString tag = QStringLiteral(" %1").arg(&c - cases);
+        const QString target = QStringLiteral("Race") + tag;
+        const QString first = QStringLiteral("First") + tag, second = QStringLiteral("Second") + tag;
+        if (c.first == Rename)
             ASSERT_TRUE(layout::writeLayoutRecord(kCode, first, values('a', 30)).written);
-            const bool renames = !c.secondNew.isEmpty();
-            if (renames)
-                ASSERT_TRUE(layout::writeLayoutRecord(kCode, second, values('b', 30)).written);
-            const int before = census().records;
-            const std::vector<int> results = runTogether(
-                [&] { return renameTo(first, target); },
-                [&] { return renames ? renameTo(second, c.secondNew + tag) : saveNew(target); });
-            EXPECT_TRUE(oneDoneOtherTold(results))
-                << where << ": one succeeds, the other is told; got " << results[0] << ", " << results[1];
-            const Census after = census();
-            EXPECT_EQ(after.namedAnyCase(target), 1) << where;
-            // The refused rename leaves its layout under its old name.
-            EXPECT_EQ(after.named(first), results[0] == kDone ? 0 : 1) << where;
-            if (renames)
-                EXPECT_EQ(after.named(second), results[1] == kDone ? 0 : 1) << where;
-            // Nothing else was added.
-            EXPECT_EQ(after.records, before + (!renames && results[1] == kDone ? 1 : 0)) << where;
-        }
+        if (c.second == Rename)
+            ASSERT_TRUE(layout::writeLayoutRecord(kCode, second, values('b', 30)).written);
+        const int before = census().records;
+        const Race r = race([&] { return c.first == Rename ? renameTo(first, target) : saveNew(target); },
+                            [&] {
+                                return c.second == Rename ? renameTo(second, c.secondTarget + tag)
+                                                          : saveNew(c.secondTarget + tag);
+                            });
+        expectSecondWaitedAndWasRefused(r, c.what);
+        const Census after = census();
+        EXPECT_EQ(after.namedAnyCase(target), 1) << c.what;
+        EXPECT_EQ(after.named(target), 1) << c.what << ": under the first copy's spelling";
+        // The refused rename leaves its layout under its old name.
+        if (c.first == Rename)
+            EXPECT_EQ(after.named(first), 0) << c.what;
+        if (c.second == Rename)
+            EXPECT_EQ(after.named(second), 1) << c.what;
+        // Nothing else was added.
+        EXPECT_EQ(after.records, before + (c.first == SaveNew ? 1 : 0)) << c.what;
     }
 }
 

@@ -154,8 +154,9 @@ int callsOf(const Op &op)
 
 TEST_F(SaveTruth, AFaultAtAnyFileCallLeavesTheLayoutWholeAndWhatWasSaidTrue)
 {
-    QStringList folders;
-    QList<QStringList> expected;
+    pvtest::DbfreadSnapshots snapshots({"LODE", "OB1", "OT42"});
+    int runs = 0;
+    std::vector<QStringList> expected;
     const QStringList delivered = pvtest::readWithDbfread(pvtest::deliveredDir() + "/layout.dbf", {"LODE", "OB1", "OT42"});
     for (const Op &op : kOps) {
         prepare(op, data.file("count"));
@@ -166,7 +167,7 @@ TEST_F(SaveTruth, AFaultAtAnyFileCallLeavesTheLayoutWholeAndWhatWasSaidTrue)
                 const std::string where =
                     std::string(op.what) + ", " + name(fault) + " at call " + std::to_string(at);
                 SCOPED_TRACE(where);
-                const QString folder = data.file(QStringLiteral("f%1").arg(folders.size()));
+                const QString folder = data.file(QStringLiteral("f%1").arg(runs++));
                 prepare(op, folder);
                 const WriteFault injected = fault == Fault::IoError ? WriteFault::IoError
                                             : fault == Fault::Torn  ? WriteFault::Torn
@@ -218,20 +219,20 @@ TEST_F(SaveTruth, AFaultAtAnyFileCallLeavesTheLayoutWholeAndWhatWasSaidTrue)
                     t.setMemoLimit(tables::LAYOUTS::kMemoLimit);
                     EXPECT_EQ(t.checkWhole().toStdString(), "");
                 }
-                folders << QDir(folder).filePath("layout.dbf");
+                snapshots.keep(QDir(folder).filePath("layout.dbf"));
                 QStringList named = delivered;
                 if (gala != '-')
                     named << "Gala/" + QString(80, QChar(gala)) + "/" + QString(241, QChar(gala));
                 named << "Other/" + QString(80, u'o') + "/" + QString(241, u'o');
-                expected << named;
+                expected.push_back(named);
             }
         }
     }
     QDir::setCurrent(data.path());
-    const QList<QStringList> read = pvtest::readEachWithDbfread(folders, {"LODE", "OB1", "OT42"});
+    const std::vector<QStringList> read = snapshots.readAll();
     ASSERT_EQ(read.size(), expected.size());
-    for (qsizetype i = 0; i < read.size(); ++i)
-        EXPECT_EQ(read[i].join('\n').toStdString(), expected[i].join('\n').toStdString()) << folders[i].toStdString();
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i].join('\n').toStdString(), expected[i].join('\n').toStdString()) << "run " << i;
 }
 
 // Another copy holds the memo file's lock while this one saves over Gala,

@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace pv::dbf;
 using namespace dbftest;
@@ -72,8 +74,6 @@ QStringList byEngine()
     return namesInOrder(db);
 }
 
-QStringList byDbfread() { return pvtest::readWithDbfread(QFileInfo("t.dbf").absoluteFilePath(), {"NAME"}); }
-
 // The writes of an undisturbed append.
 int writesOf(const Way &w)
 {
@@ -103,6 +103,13 @@ protected:
 
 TEST_F(DbfAppendFaults, AnAppendKilledAtAnyWriteLeavesWhatBothReadersShowAlike)
 {
+    // What the engine read of each table kept for dbfread, read in one run.
+    pvtest::DbfreadSnapshots dbfread({"NAME"});
+    std::vector<std::pair<QStringList, std::string>> engineRead;
+    const auto keep = [&](const QStringList &engine, const std::string &where) {
+        dbfread.keep(QFileInfo("t.dbf").absoluteFilePath());
+        engineRead.emplace_back(engine, where);
+    };
     for (const Way &w : kWays) {
         const int writes = writesOf(w);
         ASSERT_GE(writes, 2) << w.name;
@@ -128,7 +135,7 @@ TEST_F(DbfAppendFaults, AnAppendKilledAtAnyWriteLeavesWhatBothReadersShowAlike)
             EXPECT_EQ(WEXITSTATUS(status), kill == writes ? 3 : 0) << where;
 
             const QStringList engine = byEngine();
-            EXPECT_EQ(byDbfread(), engine) << where;
+            keep(engine, where);
             EXPECT_TRUE(engine == kOld || engine == kOld + QStringList{w.shown})
                 << where << ": " << engine.join(',').toStdString();
 
@@ -138,13 +145,19 @@ TEST_F(DbfAppendFaults, AnAppendKilledAtAnyWriteLeavesWhatBothReadersShowAlike)
             db.FIELDPUT("NAME", QStringLiteral("next"));
             ASSERT_TRUE(db.CLOSE()) << where;
             EXPECT_EQ(byEngine(), engine + QStringList{"next"}) << where;
-            EXPECT_EQ(byDbfread(), engine + QStringList{"next"}) << where;
+            keep(engine + QStringList{"next"}, where + ", then the next append");
         }
     }
+    const std::vector<QStringList> independent = dbfread.readAll();
+    ASSERT_EQ(independent.size(), engineRead.size());
+    for (size_t i = 0; i < independent.size(); ++i)
+        EXPECT_EQ(independent[i], engineRead[i].first) << engineRead[i].second;
 }
 
 TEST_F(DbfAppendFaults, AnAppendThatFailsPutsTheFileBackAsItWas)
 {
+    pvtest::DbfreadSnapshots dbfread({"NAME"});
+    std::vector<std::string> wheres;
     for (const Way &w : kWays) {
         const int writes = writesOf(w);
         // A full disk from each write on, and a disk with no room for the record.
@@ -172,9 +185,14 @@ TEST_F(DbfAppendFaults, AnAppendThatFailsPutsTheFileBackAsItWas)
             EXPECT_EQ(undated(after), undated(before)) << where;
             EXPECT_TRUE(after.endsWith('\x1a')) << where;
             EXPECT_EQ(byEngine(), kOld) << where;
-            EXPECT_EQ(byDbfread(), kOld) << where;
+            dbfread.keep(QFileInfo("t.dbf").absoluteFilePath());
+            wheres.push_back(where);
         }
     }
+    const std::vector<QStringList> independent = dbfread.readAll();
+    ASSERT_EQ(independent.size(), wheres.size());
+    for (size_t i = 0; i < independent.size(); ++i)
+        EXPECT_EQ(independent[i], kOld) << wheres[i];
 }
 
 } // namespace

@@ -153,8 +153,8 @@ TEST_F(DbfDurable, ARewriteTornByACrashIsWholeAtTheNextOpenAndTheCheckFindsItUnt
     ASSERT_GT(calls, 3);
     std::set<char> seen;
     bool checkFoundTorn = false;
-    QStringList snapshots;
-    QList<QStringList> expected;
+    pvtest::DbfreadSnapshots snapshots({"LODE", "OB42", "OT42"});
+    std::vector<QStringList> expected;
     for (int at = 0; at < calls; ++at) {
         SCOPED_TRACE("torn at call " + std::to_string(at));
         makeLayouts();
@@ -188,17 +188,14 @@ TEST_F(DbfDurable, ARewriteTornByACrashIsWholeAtTheNextOpenAndTheCheckFindsItUnt
         ASSERT_TRUE(db.CLOSE());
         EXPECT_EQ(QFileInfo(kLog).size(), 0) << "nothing is left to replay";
         // The independent reader reads the same, later, from a copy.
-        const QString dir = tmp.file(QStringLiteral("at%1").arg(at));
-        ASSERT_TRUE(QDir().mkpath(dir));
-        ASSERT_TRUE(QFile::copy("t.dbf", dir + "/t.dbf") && QFile::copy("t.dbt", dir + "/t.dbt"));
-        snapshots << dir + "/t.dbf";
+        snapshots.keep(tmp.file("t.dbf"));
         const QString ob(80, QChar(tag)), ot(300 + 42, QChar(tag));
-        expected << QStringList{"First/" + QString(80, u'a') + "/" + QString(342, u'a'), "Gala/" + ob + "/" + ot,
-                                "Last/" + QString(80, u'a') + "/" + QString(342, u'a')};
+        expected.push_back(QStringList{"First/" + QString(80, u'a') + "/" + QString(342, u'a'), "Gala/" + ob + "/" + ot,
+                                "Last/" + QString(80, u'a') + "/" + QString(342, u'a')});
     }
     EXPECT_EQ(seen, (std::set<char>{'a', 'b'}));
     EXPECT_TRUE(checkFoundTorn) << "some call tore the record itself";
-    EXPECT_EQ(pvtest::readEachWithDbfread(snapshots, {"LODE", "OB42", "OT42"}), expected);
+    EXPECT_EQ(snapshots.readAll(), expected);
 }
 
 // The table as each write of an append leaves it, and which calls were syncs.
@@ -289,21 +286,19 @@ TEST_F(DbfDurable, AnAppendCutShortByAPowerLossShowsTheNewRecordToEveryReaderOrT
             states.insert(image);
         }
     }
-    QStringList paths;
-    QList<QStringList> byEngine;
-    int n = 0;
+    pvtest::DbfreadSnapshots independent({"NAME"});
+    std::vector<QStringList> byEngine;
     for (const QByteArray &image : states) {
-        const QString path = tmp.file(QStringLiteral("state%1.dbf").arg(n++));
-        ASSERT_TRUE(writeAll(path, image));
-        paths << path;
-        DBSERVER db(FILESPEC(path), true, true);
-        byEngine << (db.STATUS().isEmpty() ? namesInOrder(db) : QStringList{"! " + db.STATUS()});
+        ASSERT_TRUE(writeAll("state.dbf", image));
+        independent.keep(tmp.file("state.dbf"));
+        DBSERVER db(FILESPEC("state.dbf"), true, true);
+        byEngine.push_back(db.STATUS().isEmpty() ? namesInOrder(db) : QStringList{"! " + db.STATUS()});
     }
-    const QList<QStringList> independent = pvtest::readEachWithDbfread(paths, {"NAME"});
-    ASSERT_EQ(independent.size(), byEngine.size());
-    for (qsizetype i = 0; i < byEngine.size(); ++i) {
-        SCOPED_TRACE(paths[i].toStdString());
-        EXPECT_EQ(independent[i], byEngine[i]) << "the two readers disagree";
+    const std::vector<QStringList> read = independent.readAll();
+    ASSERT_EQ(read.size(), byEngine.size());
+    for (size_t i = 0; i < byEngine.size(); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i));
+        EXPECT_EQ(read[i], byEngine[i]) << "the two readers disagree";
         EXPECT_TRUE(byEngine[i] == QStringList({"a", "b"}) || byEngine[i] == QStringList({"a", "b", "new"}))
             << byEngine[i].join(',').toStdString();
     }

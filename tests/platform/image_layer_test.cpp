@@ -63,7 +63,7 @@ TEST(ImageLayer, EveryFormatLoadsAs32BitWithItsPixels)
         ASSERT_TRUE(img::save(source, path));
         const QImage loaded = img::load(path);
         ASSERT_FALSE(loaded.isNull());
-        EXPECT_EQ(loaded.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(loaded.format(), QImage::Format_RGB32) << "an opaque picture";
         EXPECT_EQ(loaded.size(), source.size());
         const int tolerance = QString(ext) == "jpg" ? 40 : 0;
         for (const QPoint p : {QPoint(0, 0), QPoint(12, 0), QPoint(0, 6), QPoint(12, 6), QPoint(6, 3)}) {
@@ -178,14 +178,43 @@ TEST(ImageLayer, OddAnglesGrowTheCanvasAndFillTheCorners)
     EXPECT_EQ(opaque(r.pixel(r.width() / 2, r.height() / 2)), qRgb(0, 0, 255));
 }
 
+TEST(ImageLayer, TurningKeepsThePicturesOwnTransparency)
+{
+    // Left column clear, the rest opaque red.
+    QImage src(4, 4, QImage::Format_ARGB32);
+    src.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 4; ++y)
+        src.setPixel(0, y, 0x00000000u);
+    const QImage quarter = img::rotated(src, 90);
+    ASSERT_EQ(quarter.size(), QSize(4, 4));
+    EXPECT_EQ(qAlpha(quarter.pixel(1, 0)), 0) << "the clear column is now the top row";
+    EXPECT_EQ(quarter.pixel(1, 3), qRgb(255, 0, 0));
+    // At an odd angle the uncovered corners take the background, the
+    // picture's clear parts stay clear.
+    QImage big(40, 40, QImage::Format_ARGB32);
+    big.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            big.setPixel(x, y, 0x00000000u);
+    const QImage odd = img::rotated(big, 45, QColor(Qt::white));
+    EXPECT_EQ(odd.pixel(0, 0), qRgb(255, 255, 255)) << "an uncovered corner";
+    const QPoint centre(odd.width() / 2, odd.height() / 2);
+    EXPECT_EQ(qAlpha(odd.pixel(centre - QPoint(8, 8))), 0) << "the clear half, turned";
+    EXPECT_EQ(odd.pixel(centre + QPoint(8, 8)), qRgb(255, 0, 0));
+    EXPECT_EQ(img::rotated(QImage(4, 4, QImage::Format_RGB32), 45).format(), QImage::Format_RGB32)
+        << "an opaque picture stays opaque";
+}
+
 TEST(ImageLayer, KeyTransparentCopy)
 {
-    QImage src(2, 1, QImage::Format_ARGB32);
+    QImage src(3, 1, QImage::Format_ARGB32);
     src.setPixel(0, 0, 0x33DCC4DF);
     src.setPixel(1, 0, 0x10FF0000);
+    src.setPixel(2, 0, 0xFF00FF00);
     const QImage t = img::keyTransparent(src);
     EXPECT_EQ(qAlpha(t.pixel(0, 0)), 0);
-    EXPECT_EQ(t.pixel(1, 0), 0xFFFF0000);
+    EXPECT_EQ(t.pixel(1, 0), 0x10FF0000u) << "its own transparency kept";
+    EXPECT_EQ(t.pixel(2, 0), 0xFF00FF00u);
     EXPECT_TRUE(img::isKeyPixel(0x00DCC4DF));
     EXPECT_FALSE(img::isKeyPixel(0xFFDCC4DE));
 }

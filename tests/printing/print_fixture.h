@@ -9,6 +9,7 @@
 #include "tables/formats.h"
 #include "tables/layouts.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -115,6 +116,20 @@ inline std::vector<PdfWord> pdfWords(const QString &file)
         words.push_back({page, m.captured(5), QRectF(QPointF(x0, y0), QPointF(x1, y1))});
     }
     return words;
+}
+
+// The first page of a PDF file rendered by pdftoppm at dpi pixels an inch;
+// null when it cannot be.
+inline QImage pdfPageImage(const QString &file, int dpi)
+{
+    const QString base = file + QStringLiteral(".page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                                         file, base});
+    p.waitForFinished(120000);
+    QImage page(base + QStringLiteral(".png"));
+    return page.convertToFormat(QImage::Format_RGB32);
 }
 
 // A ticket rectangle (device pixels of the printable area) in page points.

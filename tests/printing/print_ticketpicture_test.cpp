@@ -144,12 +144,12 @@ TEST(TicketPicture, PicturesLandInTheirBoxAndMissingOnesAreLeftOut)
 {
     pvtest::TempDataFolder data;
     const QString red = solidPicture(data, "red.bmp", Qt::red);
-    // Box 100 x 50 with its bottom at 30: top row 200 - 30 - 50 = 120, drawn at x + 1, t - 2.
+    // Box 100 x 50 with its bottom at 30: top row 200 - 30 - 50 = 120, where the designer shows it.
     const TicketPicture t({picture(1, {40, 30, 100, 50}, u' ', red), picture(2, {200, 30, 50, 50}, u'O', "gone.bmp"),
                            numberField(3, {10, 150, 300, 40}, u'L')},
                           kCanvas, job());
     const QImage img = t.toImage(1);
-    EXPECT_EQ(inkBounds(img, isRed), QRect(41, 118, 100, 50));
+    EXPECT_EQ(inkBounds(img, isRed), QRect(40, 120, 100, 50));
     EXPECT_FALSE(inkBounds(img.copy(0, 0, 400, 60)).isEmpty()); // the number is still drawn
 }
 
@@ -157,14 +157,14 @@ TEST(TicketPicture, FittedPicturesKeepTheirProportions)
 {
     pvtest::TempDataFolder data;
     const QString red = solidPicture(data, "wide.bmp", Qt::red, {200, 50});
-    // A wide picture fitted into 100 x 50 keeps its 4:1 shape; a background
-    // is drawn one pixel taller than its size.
+    // A wide picture fitted into 100 x 50 keeps its 4:1 shape, from the
+    // box's top-left corner, in every layer.
     const QSize fit = pv::drawing::fitSize({100, 50}, {200, 50});
     ASSERT_LT(fit.height(), 50);
     const QImage plain = TicketPicture({picture(1, {40, 30, 100, 50}, u'O', red, true)}, kCanvas, job()).toImage(1);
-    EXPECT_EQ(inkBounds(plain, isRed).size(), fit);
+    EXPECT_EQ(inkBounds(plain, isRed), QRect(QPoint(40, 120), fit));
     const QImage back = TicketPicture({picture(1, {40, 30, 100, 50}, u'B', red, true)}, kCanvas, job()).toImage(1);
-    EXPECT_EQ(inkBounds(back, isRed), QRect(QPoint(41, 121), fit + QSize(0, 1)));
+    EXPECT_EQ(inkBounds(back, isRed), QRect(QPoint(40, 120), fit));
 }
 
 TEST(TicketPicture, PicturesAreFoundByBareNameInTheDataFolderAndItsAssets)

@@ -209,8 +209,9 @@ enum class Fault { NoSpace, IoError, Kill, Torn };
 
 TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSaidTrue)
 {
-    QStringList tables;
-    QList<QStringList> expected;
+    pvtest::DbfreadSnapshots snapshots({"THEATER", "SECTION"});
+    int runs = 0;
+    std::vector<QStringList> expected;
     for (const Edit &e : kEdits) {
         int calls = 0;
         const QString counted = data.file("count");
@@ -233,7 +234,7 @@ TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSai
                 const std::string where = std::string(e.what) + ", fault " + std::to_string(int(fault)) + " at call "
                                           + std::to_string(at);
                 SCOPED_TRACE(where);
-                const QString folder = data.file(QStringLiteral("f%1").arg(tables.size()));
+                const QString folder = data.file(QStringLiteral("f%1").arg(runs++));
                 QDir().mkpath(folder);
                 makeSeating(folder);
                 const WriteFault injected = fault == Fault::IoError ? WriteFault::IoError
@@ -286,16 +287,16 @@ TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSai
                     pv::dbf::DBSERVER t(pv::dbf::FILESPEC(QDir(folder).filePath("seating.dbf")), true, true);
                     EXPECT_EQ(t.checkWhole(), "");
                 }
-                tables << QDir(folder).filePath("seating.dbf");
-                expected << stored;
+                snapshots.keep(QDir(folder).filePath("seating.dbf"));
+                expected.push_back(stored);
             }
         }
     }
-    QList<QStringList> read = pvtest::readEachWithDbfread(tables, {"THEATER", "SECTION"});
+    std::vector<QStringList> read = snapshots.readAll();
     ASSERT_EQ(read.size(), expected.size());
-    for (qsizetype i = 0; i < read.size(); ++i) {
+    for (size_t i = 0; i < read.size(); ++i) {
         read[i].sort();
-        EXPECT_EQ(read[i], expected[i]) << tables[i].toStdString();
+        EXPECT_EQ(read[i], expected[i]) << "run " << i;
     }
 }
 

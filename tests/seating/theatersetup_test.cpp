@@ -641,6 +641,9 @@ TEST_F(TheaterSetup, AddBlockKilledAtAnyWriteLeavesNoBlankBlock)
     ASSERT_GT(writes, 0);
     const QStringList added{"Grand/", "Grand/Balcony", "Grand/Stalls"};
     bool sawOld = false, sawNew = false;
+    // Each table as the engine read it, read again by dbfread in one run.
+    pvtest::DbfreadSnapshots dbfread({"THEATER", "SECTION"});
+    std::vector<QStringList> engineRead;
     for (int kill = 0; kill <= writes; ++kill) {
         SCOPED_TRACE("killed before write " + std::to_string(kill));
         SetUp();
@@ -669,9 +672,8 @@ TEST_F(TheaterSetup, AddBlockKilledAtAnyWriteLeavesNoBlankBlock)
         sawOld = sawOld || stored == kOpeningBlocks;
         sawNew = sawNew || stored == added;
         const QString table = data.file("seating.dbf");
-        QStringList independent = pvtest::readWithDbfread(table, {"THEATER", "SECTION"});
-        independent.sort();
-        EXPECT_EQ(independent, stored);
+        dbfread.keep(table);
+        engineRead.push_back(stored);
         if (stored == added) {
             OpenArgs at;
             at.file = table;
@@ -681,6 +683,12 @@ TEST_F(TheaterSetup, AddBlockKilledAtAnyWriteLeavesNoBlankBlock)
         }
     }
     EXPECT_TRUE(sawOld && sawNew);
+    std::vector<QStringList> independent = dbfread.readAll();
+    ASSERT_EQ(independent.size(), engineRead.size());
+    for (size_t kill = 0; kill < independent.size(); ++kill) {
+        independent[kill].sort();
+        EXPECT_EQ(independent[kill], engineRead[kill]) << "killed before write " << kill;
+    }
 }
 
 TEST_F(TheaterSetup, AButtonEndsAnInvalidEditBeforeItActs)

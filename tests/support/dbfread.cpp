@@ -1,64 +1,77 @@
 #include "tests/support/dbfread.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 
 namespace pvtest {
 
-QStringList readWithDbfread(const QString &path, const QStringList &fields)
+namespace {
+
+// Each table's lines, or its reader's complaint, as one JSON list.
+const char kReader[] = R"PY(
+import json, sys, dbfread
+names = sys.argv[1].split(',')
+out = []
+for path in sys.argv[2:]:
+    try:
+        out.append([ '/'.join(str(r[n] if r[n] is not None else '').strip() for n in names)
+                     for r in dbfread.DBF(path, encoding='cp1252') ])
+    except Exception as e:
+        out.append(['! %s: %s' % (type(e).__name__, e)])
+print(json.dumps(out))
+)PY";
+
+std::vector<QStringList> readTables(const QStringList &paths, const QStringList &fields)
 {
+    if (paths.isEmpty())
+        return {};
     // Debian's interpreter: its modules live there, not in a user's Python.
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, dbfread\n"
-                            "names = sys.argv[2].split(',')\n"
-                            "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
-                            "    print('/'.join(str(r[n] if r[n] is not None else '').strip() for n in names))\n"),
-             path, fields.join(QLatin1Char(','))});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            QStringList{QStringLiteral("-c"), QString::fromLatin1(kReader), fields.join(QLatin1Char(','))} + paths);
+    const bool ran = p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const QJsonArray tables = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    if (!ran || tables.size() != paths.size()) {
         const QStringList lines = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
-        return {QStringLiteral("! ") + lines.last()};
+        return std::vector<QStringList>(size_t(paths.size()), QStringList{QStringLiteral("! ") + lines.last()});
     }
-    QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    lines.removeLast(); // after the last newline
-    return lines;
-}
-
-QList<QStringList> readEachWithDbfread(const QStringList &paths, const QStringList &fields)
-{
-    // A line of its own before each table; a table's complaint ends its list.
-    QProcess p;
-    p.setProgram(QStringLiteral("/usr/bin/python3"));
-    p.setArguments(QStringList{QStringLiteral("-c"),
-                               QStringLiteral("import sys, dbfread\n"
-                                              "names = sys.argv[1].split(',')\n"
-                                              "for path in sys.argv[2:]:\n"
-                                              "    print('=== table')\n"
-                                              "    try:\n"
-                                              "        for r in dbfread.DBF(path, encoding='cp1252'):\n"
-                                              "            print('/'.join(str(r[n] if r[n] is not None else '').strip() "
-                                              "for n in names))\n"
-                                              "    except Exception as e:\n"
-                                              "        print('! ' + str(e).replace('\\n', ' '))\n"),
-                               fields.join(QLatin1Char(','))}
-                   + paths);
-    p.start();
-    QList<QStringList> out;
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        for (qsizetype i = 0; i < paths.size(); ++i)
-            out << QStringList{QStringLiteral("! ") + why};
-        return out;
-    }
-    QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-    lines.removeLast(); // after the last newline
-    for (const QString &line : lines) {
-        if (line == QLatin1String("=== table"))
-            out << QStringList{};
-        else if (!out.isEmpty())
-            out.last() << line;
+    std::vector<QStringList> out;
+    for (const QJsonValue &table : tables) {
+        QStringList lines;
+        for (const QJsonValue &line : table.toArray())
+            lines << line.toString();
+        out.push_back(lines);
     }
     return out;
+}
+
+} // namespace
+
+QStringList readWithDbfread(const QString &path, const QStringList &fields)
+{
+    return readTables({path}, fields).front();
+}
+
+int DbfreadSnapshots::keep(const QString &path)
+{
+    const int n = int(m_kept.size());
+    const QFileInfo table(path);
+    const QString copy = QDir(m_dir.path()).filePath(QStringLiteral("s%1.dbf").arg(n));
+    QFile::copy(path, copy);
+    const QString memo = table.dir().filePath(table.completeBaseName() + QStringLiteral(".dbt"));
+    if (QFileInfo::exists(memo))
+        QFile::copy(memo, QDir(m_dir.path()).filePath(QStringLiteral("s%1.dbt").arg(n)));
+    m_kept << copy;
+    return n;
+}
+
+std::vector<QStringList> DbfreadSnapshots::readAll() const
+{
+    return readTables(m_kept, m_fields);
 }
 
 } // namespace pvtest

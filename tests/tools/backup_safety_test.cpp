@@ -10,6 +10,7 @@
 #include "tables/layouts.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -173,7 +174,10 @@ TEST_F(Backup, RestoreIsRefusedWhileAnotherCopyHasATableOpen)
     lengthenFirstLayout(other.path(), "from the backup");
     for (const QString &name : backupSet())
         setAge(otherFile(name), -60);
-    // A designer there holds the layouts; Theater Setup the seating blocks.
+    // A designer or a layout selection there holds the layouts; Theater
+    // Setup the seating blocks: the message names what can hold each.
+    const std::map<QString, QString> holders{{"layout.dbf", "(a designer or a layout selection)"},
+                                             {"seating.dbf", "(Theater Setup or the print of theater tickets)"}};
     for (const char *table : {"layout.dbf", "seating.dbf"}) {
         Pipe ready, done;
         const pid_t child = ::fork();
@@ -193,6 +197,7 @@ TEST_F(Backup, RestoreIsRefusedWhileAnotherCopyHasATableOpen)
                                                        "in another copy of Pellandrovick")
                                             .arg(table)))
             << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(holders.at(table))) << texts[0].toStdString();
         EXPECT_TRUE(folderBytes(data.path()) == before) << table;
         done.send("x");
         int status = 0;
@@ -278,14 +283,32 @@ TEST_F(Backup, ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture)
                         EXPECT_TRUE(backupSet().contains(f)) << where << ": " << f.toStdString() << " left behind";
             }
 
-            // Restored into a copy of the data folder as it stood.
+            // Restored into a copy of the data folder as it stood. A backup
+            // whose journal is unfinished is no whole set: restore refuses it
+            // and changes nothing on either side, until a backup finishes it.
             pvtest::TempDataFolder target(true);
             lengthenFirstLayout(target.path(), "not restored");
-            texts.clear();
             BackupContext r = context();
             r.dataFolder = target.path();
+            if (QFile::exists(otherFile("merge.jnl"))) {
+                const auto source = folderBytes(other.path());
+                const auto unrestored = folderBytes(target.path());
+                texts.clear();
+                EXPECT_TRUE(GETDATAFILES(r)) << where;
+                EXPECT_TRUE(texts.value(0).startsWith("WARNING!!! | Restore FAILED! The chosen folder holds a backup "
+                                                      "that was cut short"))
+                    << where << ": " << texts.value(0).toStdString();
+                EXPECT_TRUE(folderBytes(other.path()) == source) << where;
+                EXPECT_TRUE(folderBytes(target.path()) == unrestored) << where;
+                texts.clear();
+                EXPECT_TRUE(SAVEDATAFILES(context())) << where;
+                EXPECT_EQ(texts.value(0), "Backup is complete | Data files have been copied.") << where;
+            }
+            const auto source = folderBytes(other.path());
+            texts.clear();
             EXPECT_TRUE(GETDATAFILES(r)) << where;
             EXPECT_EQ(texts.value(0), "Restore is complete | Data files have been restored.") << where;
+            EXPECT_TRUE(folderBytes(other.path()) == source) << where << ": the backup read from is left as it was";
             const QStringList restored = layoutTexts(target.path());
             EXPECT_TRUE(restored == oldSet || restored == newSet) << where;
         }
@@ -358,4 +381,87 @@ TEST_F(Backup, AFailedCopySaysWhyAndLeavesNoPartialFile)
             << c.what << ": " << said.toStdString();
         EXPECT_TRUE(folderBytes(target.path()) == before) << c.what << ": nothing changed, nothing left";
     }
+}
+
+TEST_F(Backup, AJournalInTheChosenFolderIsNeverCarriedOut)
+{
+    QTemporaryDir outside;
+    const QString victim = QDir(outside.path()).filePath("victim.txt");
+    writeFile(victim, "keep me");
+    const QByteArray hostile = "ERASE\t" + QFile::encodeName(victim) + "\nRENAME\tlayout.dbf\t../stolen.dbf\nEND\n";
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    writeFile(otherFile("merge.jnl"), hostile);
+    const auto source = folderBytes(other.path());
+    const auto unrestored = folderBytes(data.path());
+
+    // Restore: an unfinished backup, refused; nothing changes on either side.
+    texts.clear();
+    EXPECT_TRUE(GETDATAFILES(context()));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Restore FAILED! The chosen folder holds a backup that was cut short"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(folderBytes(other.path()) == source);
+    EXPECT_TRUE(folderBytes(data.path()) == unrestored);
+
+    // Backup: a journal no backup wrote is not its own to finish.
+    texts.clear();
+    EXPECT_TRUE(SAVEDATAFILES(context()));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("which no backup wrote")) << texts[0].toStdString();
+    EXPECT_TRUE(folderBytes(other.path()) == source);
+    EXPECT_TRUE(QFile::exists(victim));
+
+    // A staged journal that never went in marks nothing unfinished, and the
+    // restore leaves it where it lies.
+    QFile::remove(otherFile("merge.jnl"));
+    writeFile(otherFile("merge.jnl.new"), hostile);
+    const auto staged = folderBytes(other.path());
+    texts.clear();
+    EXPECT_TRUE(GETDATAFILES(context()));
+    EXPECT_EQ(texts.value(0), "Restore is complete | Data files have been restored.");
+    EXPECT_TRUE(folderBytes(other.path()) == staged);
+    EXPECT_TRUE(QFile::exists(victim));
+}
+
+// The table another copy opens while the newer-files question is up is
+// found before anything is said about the stock formats: the restore is
+// refused with one message, not told "will not be restored" first.
+TEST_F(Backup, NoRefusalFollowsTheStockFormatsMessage)
+{
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    QFile::remove(otherFile("formats.dbf"));
+    ASSERT_TRUE(QFile::copy(dataFile("seating.dbf"), otherFile("formats.dbf"))); // no FVER field
+    for (const QString &name : backupSet())
+        setAge(otherFile(name), 3600);
+    Pipe ready, done;
+    pid_t child = -1;
+    pv::gui::ScopedDialogRunner opensMeanwhile([&](pv::gui::Dialog &d) {
+        if (!qobject_cast<DLGNEWER *>(&d)) {
+            d.ENDDIALOG(1);
+            return;
+        }
+        child = ::fork();
+        if (child == 0) {
+            DBSERVER t(FILESPEC(dataFile("layout.dbf")), true, false);
+            ready.send(t.STATUS().isEmpty() ? "1" : "0");
+            done.receiveOne();
+            ::_exit(0);
+        }
+        EXPECT_EQ(ready.receiveOne(), '1');
+        d.ENDDIALOG(1);
+    });
+    const auto before = folderBytes(data.path());
+    texts.clear();
+    GETDATAFILES(context());
+    done.send("x");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Restore FAILED! The data files are in use: layout.dbf"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(folderBytes(data.path()) == before);
 }

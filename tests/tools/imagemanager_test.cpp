@@ -8,6 +8,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
 #include "platform/image/picture.h"
+#include "tests/support/bmpwriter.h"
 #include "tests/support/tempdata.h"
 
 #include <QDir>
@@ -208,6 +209,60 @@ TEST_F(Manager, ThePreviewDragsItsFile)
     QTest::mousePress(dlg->TWAINIMG, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(dlg->TWAINIMG->dragList(), QStringList{QDir(assets()).filePath("logo.bmp")});
     QTest::mouseRelease(dlg->TWAINIMG, Qt::LeftButton, {}, QPoint(10, 10));
+}
+
+namespace {
+
+// Where the picture lies in the grab, pixel for pixel; none when nowhere.
+std::optional<QPoint> find(const QImage &grab, const QImage &picture)
+{
+    for (int oy = 0; oy + picture.height() <= grab.height(); ++oy) {
+        for (int ox = 0; ox + picture.width() <= grab.width(); ++ox) {
+            bool all = true;
+            for (int y = 0; y < picture.height() && all; ++y)
+                for (int x = 0; x < picture.width() && all; ++x)
+                    all = grab.pixel(ox + x, oy + y) == picture.pixel(x, y);
+            if (all)
+                return QPoint(ox, oy);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The preview shows bitmaps of every kind with their own pixels (small
+// ones at their own size), and transparent parts on white paper.
+TEST_F(Manager, ThePreviewShowsEveryBitmapAndTransparencyAsPrinted)
+{
+    QDir().mkpath(assets());
+    const std::vector<pvtest::bmp::Variant> variants = pvtest::bmp::everyVariant();
+    for (const auto &v : variants)
+        ASSERT_TRUE(pvtest::bmp::writeFile(v, QDir(assets()).filePath(v.name())));
+    QImage clear(8, 6, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            clear.setPixel(x, y, qRgb(0, 0, 255));
+    ASSERT_TRUE(pvtest::bmp::writeTransparent(clear, QDir(assets()).filePath("zz-clear.bmp")));
+    auto dlg = open();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    const QStringList items = dlg->items();
+    ASSERT_EQ(items.size(), int(variants.size()) + 1);
+    for (const auto &v : variants) {
+        SCOPED_TRACE(v.name().toStdString());
+        dlg->LISTBOX1->setCurrentRow(int(items.indexOf(v.name())));
+        const QImage grab = dlg->TWAINIMG->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(find(grab, pvtest::bmp::expected(v)));
+    }
+    dlg->LISTBOX1->setCurrentRow(int(items.indexOf("zz-clear.bmp")));
+    QImage onPaper(8, 6, QImage::Format_RGB32);
+    onPaper.fill(Qt::white);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x)
+            onPaper.setPixel(x, y, qRgb(0, 0, 255));
+    EXPECT_TRUE(find(dlg->TWAINIMG->grab().toImage().convertToFormat(QImage::Format_RGB32), onPaper));
 }
 
 namespace {

@@ -1,0 +1,243 @@
+// The data folder's lock file: usable by every user who shares the folder,
+// followed when it is removed or replaced, and a lock that cannot be had
+// says why. A journal in the folder is carried out only when it names plain
+// files of its own folder.
+#include "platform/dbf/filejournal.h"
+#include "platform/dbf/folderlock.h"
+
+#include "tests/support/pipe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pv::dbf;
+using pvtest::Pipe;
+
+namespace {
+
+struct FolderLock : ::testing::Test
+{
+    QTemporaryDir dir;
+    QString lockFile() const { return QDir(dir.path()).filePath(kFolderLockFile); }
+    void SetUp() override { guardFolder(dir.path()); }
+    void TearDown() override { guardFolder(QString()); }
+};
+
+// Runs fn in a child process as the user nobody; its answer comes back.
+QByteArray asNobody(const std::function<QByteArray()> &fn)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return "no user nobody";
+    Pipe answer;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            answer.send("setuid failed");
+        else
+            answer.send(fn());
+        ::_exit(0);
+    }
+    const QByteArray said = answer.receiveAll();
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return said;
+}
+
+} // namespace
+
+TEST_F(FolderLock, ASecondUserOfTheFolderCanTakeTheLockAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const mode_t old = ::umask(022);
+    {
+        FolderShare first(QDir(dir.path()).filePath("layout.dbf")); // makes the lock file
+        ASSERT_TRUE(first.ok());
+    }
+    ::umask(old);
+    EXPECT_EQ(QFileInfo(lockFile()).permissions() & (QFile::WriteOther | QFile::WriteGroup),
+              QFile::WriteOther | QFile::WriteGroup);
+    Pipe held, done;
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const QByteArray said = asNobody([&] {
+            FolderHold hold;
+            if (!hold.take(dir.path(), 0))
+                return hold.error().toUtf8();
+            held.send("1");
+            done.receiveOne();
+            return QByteArray();
+        });
+        if (!said.isEmpty())
+            held.send("0" + said);
+        ::_exit(0);
+    }
+    const char first = held.receiveOne();
+    if (first == '1') {
+        // While the other user holds it, this copy cannot.
+        FolderHold mine;
+        EXPECT_FALSE(mine.take(dir.path(), 0));
+        EXPECT_EQ(mine.error(), "Another copy of Pellandrovick keeps writing the data files.");
+    } else {
+        char buf[512] = {};
+        (void)!::read(held.fd[0], buf, sizeof buf - 1);
+        ADD_FAILURE() << "the second user could not take the lock: " << buf;
+    }
+    done.send("x");
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+}
+
+TEST_F(FolderLock, ALockFileRemovedOrReplacedMeanwhileIsFollowed)
+{
+    for (const bool replaced : {false, true}) {
+        {
+            FolderShare opened(QDir(dir.path()).filePath("layout.dbf"));
+            ASSERT_TRUE(opened.ok());
+        }
+        ASSERT_TRUE(QFile::remove(lockFile()));
+        if (replaced) {
+            QFile f(lockFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        // A copy started since takes the lock on the file the folder names.
+        Pipe held, done;
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            guardFolder(dir.path());
+            FolderHold hold;
+            held.send(hold.take(dir.path(), 0) ? "1" : "0");
+            done.receiveOne();
+            ::_exit(0);
+        }
+        ASSERT_EQ(held.receiveOne(), '1');
+        FolderHold mine;
+        EXPECT_FALSE(mine.take(dir.path(), 0)) << (replaced ? "replaced" : "removed");
+        done.send("x");
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        EXPECT_TRUE(mine.take(dir.path(), 0)) << (replaced ? "replaced" : "removed");
+    }
+}
+
+TEST_F(FolderLock, ALockThatCannotBeHadSaysWhy)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        bool asNobody;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a folder in its place", [&] { QDir().mkpath(lockFile()); }, false, "it is a folder"},
+        {"a lock file only its owner may write", [&] {
+             QFile f(lockFile());
+             f.open(QIODevice::WriteOnly);
+             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+         }, true, "may not be written by this user"},
+        {"a data folder this user may not write in", [&] {}, true, "cannot be made in the data folder"},
+    };
+    for (const Case &c : cases) {
+        if (c.asNobody && ::geteuid() != 0)
+            continue;
+        QDir(lockFile()).removeRecursively();
+        QFile::remove(lockFile());
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        c.make();
+        const auto take = [&] {
+            guardFolder(dir.path());
+            FolderHold hold;
+            return hold.take(dir.path(), 0) ? QByteArray("taken") : hold.error().toUtf8();
+        };
+        const QString said = QString::fromUtf8(c.asNobody ? asNobody(take) : take());
+        EXPECT_TRUE(said.contains(c.says)) << c.what << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains("Another copy")) << c.what;
+    }
+}
+
+TEST(FolderJournal, AJournalNamingAnythingButPlainFilesOfItsFolderIsNotCarriedOut)
+{
+    const QByteArray journals[] = {
+        "ERASE\t../victim.txt\nEND\n",
+        "ERASE\tVICTIM\nEND\n", // the victim's full path
+        "RENAME\tlayout.dbf\t../victim.txt\nEND\n",
+        "RENAME\t..\\victim.txt\tlayout.dbf\nEND\n",
+        "UNDO\tC:victim.txt\tlayout.dbf\nRENAME\tx\ty\nEND\n",
+        "ERASE\t.\nEND\n",
+        "CHECK\tlayout.dbf\tmany\nEND\n",
+        "ERASE\tlayout.dbf\n", // never ended
+        "KIND\tsomething\nERASE\tlayout.dbf\nEND\n",
+        "ERASE\tlayout.dbf\nEND\nERASE\tlayout.dbt\n",
+    };
+    for (const QByteArray &text : journals) {
+        QTemporaryDir outside, folder;
+        const QString victim = QDir(outside.path()).filePath("victim.txt");
+        for (const QString &path : {victim, QDir(folder.path()).filePath("layout.dbf"),
+                                    QDir(folder.path()).filePath("../victim.txt")}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        QFile j(QDir(folder.path()).filePath(kJournal));
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write(QString::fromUtf8(text).replace("VICTIM", victim).toUtf8());
+        j.close();
+        const Recovered r = recoverJournal(FileFolder(folder.path()));
+        EXPECT_EQ(r.how, Recovery::Damaged) << text.constData();
+        EXPECT_TRUE(QFile::exists(victim)) << text.constData();
+        EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("../victim.txt"))) << text.constData();
+        EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf"))) << text.constData();
+        QFile::remove(QDir(folder.path()).filePath("../victim.txt"));
+    }
+    // What the program writes is carried out.
+    QTemporaryDir folder;
+    QFile(QDir(folder.path()).filePath("layout.dbf.new")).open(QIODevice::WriteOnly);
+    const FileFolder f(folder.path());
+    ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore));
+    const Recovered r = recoverJournal(f);
+    EXPECT_EQ(r.how, Recovery::Finished);
+    EXPECT_EQ(r.kind, JournalKind::Restore);
+    EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf")));
+}
+
+TEST_F(FolderLock, AJournalLeftInTheFolderIsFinishedByTheNextTakerOrStopsItsWork)
+{
+    const FileFolder f(dir.path());
+    QStringList told;
+    setNoticeHook([&](const QString &t) { told << t; });
+    // A restore cut short: the staged table waits to be renamed in.
+    QFile(f.path("seating.dbf.new")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "seating.dbf.new", "seating.dbf"}}, JournalKind::Restore));
+    {
+        FolderShare open(f.path("layout.dbf"));
+        EXPECT_TRUE(open.ok()) << open.error().toStdString();
+        EXPECT_TRUE(f.exists("seating.dbf"));
+        EXPECT_FALSE(f.exists(kJournal));
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], "A restore of the data files was cut short. It has now been completed.");
+    // A journal that is not the program's: nothing opens or is written.
+    QFile j(f.path(kJournal));
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write("ERASE\t../elsewhere\nEND\n");
+    j.close();
+    FolderShare refused(f.path("layout.dbf"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains("is damaged")) << refused.error().toStdString();
+    EXPECT_EQ(told.size(), 1);
+    setNoticeHook({});
+}
