@@ -140,8 +140,15 @@ qint64 DbTable::logRewrite(const QByteArray &image)
     qint64 at = fileSize(fd);
     if (at < 0)
         return -1;
-    if (at >= kCheckpointAt && sync(m_fd) && ::ftruncate(fd, 0) == 0)
+    if (at >= kCheckpointAt) {
+        // Past this an open would not read the entry: a rewrite that
+        // cannot be logged where it is read is not made.
+        if (!sync(m_fd) || ::ftruncate(fd, 0) != 0) {
+            fail(QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()));
+            return -2;
+        }
         at = 0;
+    }
     QByteArray e(kEntryHead + image.size() + 4, '\0');
     char *p = e.data();
     memcpy(p, kMagic, 4);
@@ -205,11 +212,10 @@ bool DbTable::rewriteInPlace(qint64 at, bool *logged, bool *untouched)
     const int why = errno;
     // The log must not make it whole later: it was told as failed. What
     // part of it reached the file is put back.
-    if (entry >= 0) {
-        (void)!::ftruncate(m_logFd, entry);
-        (void)!::fsync(m_logFd);
-    }
-    *untouched = ::pwrite(m_fd, m_orig.constData(), size_t(m_recLen), at) == m_recLen;
+    // Should the entry stay, an open makes the record as logged: its new
+    // texts are then not free to be given back.
+    const bool unlogged = entry < 0 || (::ftruncate(m_logFd, entry) == 0 && ::fsync(m_logFd) == 0);
+    *untouched = ::pwrite(m_fd, m_orig.constData(), size_t(m_recLen), at) == m_recLen && unlogged;
     errno = why;
     return fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
 }

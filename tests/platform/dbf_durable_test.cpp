@@ -406,6 +406,38 @@ TEST_F(DbfDurable, ARewriteLogThatIsNotThisTablesOwnChangesNothing)
     QDir().rmdir(kLog);
 }
 
+// A log grown to where it is emptied, after the table is synced, is not
+// written past that point when the sync fails: an open would not read so
+// far, and a rewrite torn then would stay torn. The rewrite fails whole.
+TEST_F(DbfDurable, ARewriteIsRefusedWhenTheFullLogCannotBeEmptied)
+{
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("t.dbf"), {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}}, true));
+    {
+        DBSERVER db(FILESPEC("t.dbf"));
+        appendNames(db, {"a", "b"});
+    }
+    {
+        DBSERVER db(FILESPEC("t.dbf"));
+        // Left so by copies whose table syncs kept failing.
+        ASSERT_TRUE(writeAll(kLog, QByteArray(300 * 1024, 'x')));
+        db.GOTOP();
+        db.FIELDPUT("NAME", "renamed");
+        // The table's sync fails; the log's own would go through.
+        bool failed = false;
+        setFaultHook([&](FileCall kind) {
+            if (kind != FileCall::Sync || failed)
+                return WriteFault::None;
+            failed = true;
+            return WriteFault::IoError;
+        });
+        EXPECT_FALSE(db.COMMIT());
+        setFaultHook({});
+        EXPECT_EQ(QFileInfo(kLog).size(), 300 * 1024) << "nothing logged past where an open reads";
+    }
+    DBSERVER db(FILESPEC("t.dbf"));
+    EXPECT_EQ(namesInOrder(db), QStringList({"a", "b"}));
+}
+
 // Another copy that packs or empties the table holds it alone for as long
 // as that takes; a copy that opens it meanwhile waits and then opens what it
 // put in place, rather than being told the table is in use.
