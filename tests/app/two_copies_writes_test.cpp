@@ -1,7 +1,8 @@
 // A copy of the program writes into a table it has had open all along (the
 // theater setup holds the seating table for as long as it is shown) while
-// another copy backs the data files up: the write waits for the backup, so
-// that the backup is one moment's set and the write lands after it.
+// another copy backs the data files up: the write, a record changed or one
+// added, waits for the backup, so that the backup is one moment's set and
+// the write lands after it.
 #include "tests/tools/backup_fixture.h"
 
 #include "tests/support/pipe.h"
@@ -10,6 +11,9 @@
 #include "platform/dbf/folderlock.h"
 #include "seating/setupfiles.h"
 
+#include <functional>
+#include <ostream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +22,35 @@ using pvtest::Pipe;
 
 namespace {
 
-struct TwoCopiesWriting : Backup
+struct Write
+{
+    const char *what;
+    std::function<bool(pv::seating::SEATING &)> write; // leaves a block of this section
+    const char *section;
+};
+
+const Write kWrites[] = {
+    {"edit",
+     [](pv::seating::SEATING &t) {
+         t.GOBOTTOM();
+         t.setSECTION(QStringLiteral("Edited meanwhile"));
+         return t.COMMIT();
+     },
+     "Edited meanwhile"},
+    {"add",
+     [](pv::seating::SEATING &t) {
+         if (!t.APPEND())
+             return false;
+         t.setTHEATER(QStringLiteral("Grand"));
+         t.setSECTION(QStringLiteral("Added meanwhile"));
+         return t.COMMIT();
+     },
+     "Added meanwhile"},
+};
+
+void PrintTo(const Write &w, std::ostream *os) { *os << w.what; }
+
+struct TwoCopiesWriting : Backup, ::testing::WithParamInterface<Write>
 {
     void SetUp() override
     {
@@ -40,7 +72,7 @@ QStringList sectionsIn(const QString &folder)
     return out;
 }
 
-TEST_F(TwoCopiesWriting, AnEditInAnOpenTheaterSetupWaitsForABackupByAnotherCopy)
+TEST_P(TwoCopiesWriting, AWriteInAnOpenTheaterSetupWaitsForABackupByAnotherCopy)
 {
     {
         pv::seating::OpenArgs at;
@@ -63,10 +95,7 @@ TEST_F(TwoCopiesWriting, AnEditInAnOpenTheaterSetupWaitsForABackupByAnotherCopy)
             if (!what.isEmpty())
                 told.send("w");
         });
-        pv::seating::SEATING &t = files.table();
-        t.GOBOTTOM();
-        t.setSECTION(QStringLiteral("Edited meanwhile"));
-        told.send(t.COMMIT() ? "s" : "f");
+        told.send(GetParam().write(files.table()) ? "s" : "f");
         ::_exit(0);
     }
     ASSERT_EQ(opened.receiveOne(), 'o');
@@ -83,7 +112,7 @@ TEST_F(TwoCopiesWriting, AnEditInAnOpenTheaterSetupWaitsForABackupByAnotherCopy)
     texts.clear();
     EXPECT_TRUE(SAVEDATAFILES(c));
     EXPECT_EQ(texts.value(0), "Backup is complete | Data files have been copied.");
-    EXPECT_EQ(seen, 'w') << "the edit waits for the backup";
+    EXPECT_EQ(seen, 'w') << "the write waits for the backup";
     char last = seen;
     while (last == 'w')
         last = told.receiveOne();
@@ -92,7 +121,10 @@ TEST_F(TwoCopiesWriting, AnEditInAnOpenTheaterSetupWaitsForABackupByAnotherCopy)
     ASSERT_EQ(::waitpid(copy, &status, 0), copy);
 
     EXPECT_EQ(sectionsIn(other.path()), before) << "the backup holds the set as it was";
-    EXPECT_TRUE(sectionsIn(data.path()).contains("Edited meanwhile"));
+    EXPECT_TRUE(sectionsIn(data.path()).contains(GetParam().section));
 }
+
+INSTANTIATE_TEST_SUITE_P(EditOrAdd, TwoCopiesWriting, ::testing::ValuesIn(kWrites),
+                         [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -236,7 +237,8 @@ QByteArray applied(QByteArray image, const Change &c)
 
 // A power loss keeps what was synced and any of the writes after the last
 // sync, in any combination. Every such table shows the engine and dbfread
-// the same records: the old ones, or the old ones and the new one.
+// the same records: the old ones, or the old ones and the new one; and once
+// the commit has said the record is added, the new one.
 TEST_F(DbfDurable, AnAppendCutShortByAPowerLossShowsTheNewRecordToEveryReaderOrToNone)
 {
     ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("t.dbf"), {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}}, true));
@@ -263,7 +265,7 @@ TEST_F(DbfDurable, AnAppendCutShortByAPowerLossShowsTheNewRecordToEveryReaderOrT
     for (size_t i = 0; i < calls.size(); ++i)
         changes[i] = changeBetween(calls[i].before, i + 1 < calls.size() ? calls[i + 1].before : last);
 
-    std::set<QByteArray> states;
+    std::map<QByteArray, bool> states; // and whether the commit had returned
     for (size_t cut = 0; cut <= calls.size(); ++cut) {
         // The last sync before the cut: what it synced is on the disk.
         QByteArray base = calls[0].before;
@@ -283,12 +285,14 @@ TEST_F(DbfDurable, AnAppendCutShortByAPowerLossShowsTheNewRecordToEveryReaderOrT
             for (size_t k = 0; k < pending.size(); ++k)
                 if (kept & (1u << k))
                     image = applied(image, changes[pending[k]]);
-            states.insert(image);
+            states[image] |= cut == calls.size();
         }
     }
     pvtest::DbfreadSnapshots independent({"NAME"});
     std::vector<QStringList> byEngine;
-    for (const QByteArray &image : states) {
+    std::vector<bool> told;
+    for (const auto &[image, returned] : states) {
+        told.push_back(returned);
         ASSERT_TRUE(writeAll("state.dbf", image));
         independent.keep(tmp.file("state.dbf"));
         DBSERVER db(FILESPEC("state.dbf"), true, true);
@@ -299,8 +303,8 @@ TEST_F(DbfDurable, AnAppendCutShortByAPowerLossShowsTheNewRecordToEveryReaderOrT
     for (size_t i = 0; i < byEngine.size(); ++i) {
         SCOPED_TRACE("state " + std::to_string(i));
         EXPECT_EQ(read[i], byEngine[i]) << "the two readers disagree";
-        EXPECT_TRUE(byEngine[i] == QStringList({"a", "b"}) || byEngine[i] == QStringList({"a", "b", "new"}))
-            << byEngine[i].join(',').toStdString();
+        EXPECT_TRUE(byEngine[i] == QStringList({"a", "b", "new"}) || (!told[i] && byEngine[i] == QStringList({"a", "b"})))
+            << byEngine[i].join(',').toStdString() << (told[i] ? " after the commit said it was added" : "");
     }
 }
 
