@@ -3,6 +3,7 @@
 #include "app/artwork.h"
 #include "app/helptopics.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/dialog.h"
 #include "platform/rtf/links.h"
 
 #include <QAction>
@@ -105,6 +106,9 @@ void HELPWINDOW::SHOWTOPIC(const QString &title)
         url = helpTopicUrl(QStringLiteral("Contents"));
     if (m_browser->source() != url)
         m_browser->setSource(url);
+    // Left to the window manager, it may open partly below a small screen.
+    if (!isVisible())
+        gui::placeOverOwner(*this);
     show();
     raise();
     activateWindow();

@@ -28,7 +28,34 @@
 #include <QStatusBar>
 #include <QTime>
 
+#include <utility>
+
 namespace pv::app {
+
+namespace {
+
+QStringList &noticesBeforeMainWindow()
+{
+    static QStringList notices;
+    return notices;
+}
+
+} // namespace
+
+void watchFolderBeforeMainWindow()
+{
+    static QPointer<gui::WaitWindow> waiting;
+    dbf::setWaitHook([](const QString &what) {
+        if (what.isEmpty()) {
+            delete waiting.data();
+        } else if (!waiting) {
+            waiting = new gui::WaitWindow(nullptr, what);
+            waiting->show();
+        }
+    });
+    dbf::setWaitPump([](int ms) { gui::keepWindowsAlive(ms); });
+    dbf::setNoticeHook([](const QString &text) { noticesBeforeMainWindow() << text; });
+}
 
 STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     : QMainWindow(nullptr)
@@ -61,6 +88,8 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     dbf::setWaitHook([this](const QString &what) { showWait(what); });
     dbf::setWaitPump([](int ms) { gui::keepWindowsAlive(ms); });
     dbf::setNoticeHook([this](const QString &text) { noteFolderChange(text); });
+    for (const QString &text : std::exchange(noticesBeforeMainWindow(), {}))
+        noteFolderChange(text);
 
     installMenu(new STANDARDSHELLMENU(this));
     if (!LCUSTOMFORMATS)
@@ -124,6 +153,12 @@ void STANDARDSHELLWINDOW::showFolderNotices()
 {
     if (m_waiting)
         return; // the end of the wait asks again
+    // Told at a start too: the splash, kept on top, would hide the box. It
+    // may be in the middle of being shown, so it is deleted only later.
+    if (!m_notices.isEmpty() && OSPLASH) {
+        OSPLASH->hide();
+        OSPLASH->deleteLater();
+    }
     while (!m_notices.isEmpty())
         gui::WARNINGBOX(isVisible() ? this : nullptr, QStringLiteral("WARNING!!!"), m_notices.takeFirst());
 }

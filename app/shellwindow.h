@@ -21,6 +21,12 @@ namespace pv::gui { class Dialog; }
 
 namespace pv::app {
 
+// Before the main window is made, a start that opens the data files may
+// wait for another copy or finish a replacement it cut short: the wait is
+// shown in a window of its own, with the event loop running, and what was
+// finished is told by the main window once it is made.
+void watchFolderBeforeMainWindow();
+
 // Designers reach the main window through DesignerHost (toolbar, menu,
 // status bar, child list, recent list); commands reach them by method name
 // (Q_INVOKABLE), and CHECKFONT asks the active one for RTFSETFONT(block, what)

@@ -24,6 +24,7 @@ STANDARDSHELLWINDOW *startApplication(const StartOptions &options)
         s.LPJSPOOL = LPJSPOOL;
         return s;
     });
+    watchFolderBeforeMainWindow();
     establishDataFolder();
     LEDITION = editionMarkerPresent();
     LCUSTOMFORMATS = customFormatsPresent();

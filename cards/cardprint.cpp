@@ -45,6 +45,7 @@ PrintReport printCardJob(const CardJobRequest &r, const DesignerPrintData &data,
 PrintReport PRINTCARDS(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
                        DesignerJobValues &values)
 {
+    beginJobOf(device, data, QStringLiteral("cards"));
     orientDevice(device, data.APRINTS);
     values.NCARDS = defaultQuantity(int(data.APRINTS.number(layout::kTicketsPerSheet)));
     AUPRINTDLG dialog(data.owner, data, device, values.NCARDS);

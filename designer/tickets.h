@@ -369,6 +369,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     DesignerCanvas *m_canvas = nullptr;
     QTimer m_frameTimer;
+    bool m_positionShown = false; // the status bar shows the selected object's place
     // The pictures last painted, composed once for as long as neither their
     // objects nor their files change (a drag repaints the canvas many times).
     struct PaintedPictures

@@ -232,6 +232,10 @@ void DesignerWindow::removeFrame(bool repaint)
     ORECT.reset();
     if (repaint)
         m_canvas->update(fields::widgetRectOf(area, view()));
+    // Without a frame nothing is selected on screen: the mode's text shows again.
+    if (m_positionShown && m_host)
+        m_host->setStatusMessage(QString());
+    m_positionShown = false;
 }
 
 void DesignerWindow::drawFrameNow()
@@ -255,6 +259,7 @@ void DesignerWindow::writeStatusText()
     if (!OSELEDIT || !ORECT || !m_host)
         return;
     m_host->setStatusMessage(positionText(CFORMAT, ORECT->frame, CanvasSize{NENDX, NTOPY}));
+    m_positionShown = true;
 }
 
 // --- mouse ----------------------------------------------------------------------

@@ -159,9 +159,11 @@ void DesignerWindow::SELECTIMAGE()
     gui::FileDialogRequest r;
     r.owner = this;
     r.caption = QStringLiteral("Image files");
-    // A name kept from the data folder still opens the dialog in its folder.
-    r.initialName = QFileInfo(current).isFile() ? QFileInfo(current).absoluteFilePath()
-                                                : drawing::pictureFolder() + QStringLiteral("/");
+    // A name kept from the data folder still opens the dialog in its folder;
+    // a picture without a file offers no name.
+    const QFileInfo file(current);
+    r.initialName = file.isFile() ? file.absoluteFilePath() : file.fileName();
+    r.folder = file.isFile() ? file.absolutePath() : drawing::pictureFolder();
     if (kindOf(c) == ControlKind::FrameImage)
         r.filters = {{QStringLiteral("*.BMP"), QStringLiteral("*.BMP")}, {QStringLiteral("All files"), QStringLiteral("*.*")}};
     else
@@ -179,13 +181,11 @@ bool DesignerWindow::takePictureFile(QWidget *picture, const QString &file, bool
     const int n = __GETLAYOUTBYOBJECT(c);
     if (!c || n == 0)
         return false;
-    if (kindOf(c) == ControlKind::Picture) {
-        if (drawing::refuseUnusablePicture(this, file))
-            return false;
-    } else if (image::whyUnreadable(file) != image::Unreadable::None) {
-        c->setFILENAME(file); // a frame image says itself why it refuses a file
+    // The picture is read once for the check and the control.
+    const image::ScopedLoadCache once;
+    // The control's own check first: no copy is offered for a file it refuses.
+    if (c->refuses(this, file))
         return false;
-    }
     const QString name = drawing::pictureNameToStore(this, file);
     if (name.isEmpty())
         return false;

@@ -105,6 +105,19 @@ QString storableFileName(const QString &name)
     return out;
 }
 
+QString refuseUnstorablePictureName(QWidget *owner, const QString &name)
+{
+    // A layout would keep the name with "?" in it and lose the picture.
+    const QString bad = dbf::unstorableNamed(name);
+    if (bad.isEmpty())
+        return {};
+    gui::WARNINGBOX(owner, QStringLiteral("Name cannot be stored"),
+                    QStringLiteral("The layout file cannot hold these characters of the picture's name: %1.\n"
+                                   "Please choose a name without them.")
+                        .arg(bad));
+    return storableFileName(name);
+}
+
 namespace {
 
 bool sameBytes(const QString &a, const QString &b)
@@ -210,6 +223,11 @@ QString ACONTROL::setFILENAME(const QString &name)
     return stored;
 }
 
+bool ACONTROL::refuses(QWidget *owner, const QString &file) const
+{
+    return refuseUnusablePicture(owner, file);
+}
+
 void ACONTROL::EXPOSE(gui::ExposeEvent &e)
 {
     // The picture itself is the canvas's; the control marks its box.
@@ -220,6 +238,22 @@ void ACONTROL::EXPOSE(gui::ExposeEvent &e)
 
 TCONTROL::TCONTROL(QWidget *owner, int id) : PictureControl(owner, id) {}
 
+namespace {
+void refuseFrameFile()
+{
+    gui::WARNINGBOX(nullptr, QStringLiteral("Invalid image file"),
+                    QStringLiteral("File chosen is invalid for use as frame image."));
+}
+} // namespace
+
+bool TCONTROL::refuses(QWidget *, const QString &file) const
+{
+    if (!image::load(file).isNull())
+        return false;
+    refuseFrameFile();
+    return true;
+}
+
 QString TCONTROL::setFILENAME(const QString &name)
 {
     const QString found = findPictureFile(name);
@@ -227,8 +261,7 @@ QString TCONTROL::setFILENAME(const QString &name)
         return {};
     QImage picture = image::load(found);
     if (picture.isNull()) {
-        gui::WARNINGBOX(nullptr, QStringLiteral("Invalid image file"),
-                        QStringLiteral("File chosen is invalid for use as frame image."));
+        refuseFrameFile();
         return {};
     }
     const QString stored = nameToKeep(name, found);

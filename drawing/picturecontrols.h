@@ -34,6 +34,10 @@ QString storablePictureName(const QString &path, const QString &dataFolder = {})
 // A file name like name that the layout file can hold: letters with accents
 // the code page lacks lose them ("ż" gives "z"), other characters become "_".
 QString storableFileName(const QString &name);
+// When the layout file cannot hold characters of a picture file's name the
+// user typed: names them in a warning box owned by owner and returns a name
+// it can hold, to propose instead; empty for a name it can hold.
+QString refuseUnstorablePictureName(QWidget *owner, const QString &name);
 // The name a layout is to store for a picture file the user gave it. When
 // the layout file cannot hold the file's path, names the characters and
 // offers to copy the file into the picture folder under a name it can hold;
@@ -51,6 +55,9 @@ public:
     // Loads the named picture (with the picture-folder fallback); returns the
     // name stored, empty when the file was found nowhere (nothing changes).
     virtual QString setFILENAME(const QString &name) = 0;
+    // When the control cannot use the file as its picture: says why, as its
+    // kind does (in a box owned by owner where it has one), and returns true.
+    virtual bool refuses(QWidget *owner, const QString &file) const = 0;
     bool IMAGEFIT() const { return m_fit; }
     void setIMAGEFIT(bool fit);
     // Degrees the shown picture is turned by, clockwise.
@@ -85,6 +92,7 @@ public:
     // A file that is there but cannot be read still becomes the name; the
     // control then shows no picture.
     QString setFILENAME(const QString &name) override;
+    bool refuses(QWidget *owner, const QString &file) const override;
     // Turns the picture it holds a further number of degrees.
     void ROTATEDEG(int degrees) { setROTATION((rotation() + degrees) % 360); }
 
@@ -100,6 +108,8 @@ public:
     // A file that cannot be used as a frame image is refused with a message;
     // the control keeps its picture and name.
     QString setFILENAME(const QString &name) override;
+    // Its box has no owner.
+    bool refuses(QWidget *owner, const QString &file) const override;
 };
 
 } // namespace pv::drawing

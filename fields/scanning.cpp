@@ -1,7 +1,6 @@
 #include "fields/scanning.h"
 
 #include "drawing/picturecontrols.h"
-#include "platform/dbf/dbserver.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/system.h"
@@ -76,15 +75,10 @@ QString SCANSAVE(QWidget *owner, const QImage &picture, const QString &pictureFo
         // never be listed or offered again.
         if (QFileInfo(name).suffix().isEmpty())
             name += QLatin1String(".bmp");
-        // A layout would keep the name with "?" in it and lose the picture.
-        const QString bad = dbf::unstorableNamed(name);
-        if (bad.isEmpty())
+        const QString instead = drawing::refuseUnstorablePictureName(owner, name);
+        if (instead.isEmpty())
             break;
-        gui::WARNINGBOX(owner, QStringLiteral("Name cannot be stored"),
-                        QStringLiteral("The layout file cannot hold these characters of the picture's name: %1.\n"
-                                       "Please choose a name without them.")
-                            .arg(bad));
-        request.initialName = drawing::storableFileName(name);
+        request.initialName = instead;
     }
     QDir().mkpath(pictureFolder);
     const QString target = QDir(pictureFolder).filePath(name);

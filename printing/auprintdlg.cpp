@@ -70,7 +70,7 @@ AUPRINTDLG::AUPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     COMBOBOX1->setObjectName(QStringLiteral("COMBOBOX1"));
     COMBOBOX1->setEditable(true);
     COMBOBOX1->setInsertPolicy(QComboBox::NoInsert);
-    COMBOBOX1->setGeometry(dialogUnits(120, 140, 54, 12));
+    COMBOBOX1->setGeometry(dialogUnits(124, 140, 54, 12));
     FIXEDTEXT5 = makeControl<QLabel>(this, "FIXEDTEXT5", QStringLiteral("Prefix to print before each number"), dialogUnits(9, 143, 111, 12));
     COMBOBOX2 = new QComboBox(this);
     COMBOBOX2->setObjectName(QStringLiteral("COMBOBOX2"));
@@ -79,6 +79,7 @@ AUPRINTDLG::AUPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     GROUPBOX1->lower();
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
         b->setAutoDefault(false);
+    gui::groupFor(GROUPBOX1, {RADIOBUTTON1, RADIOBUTTON2});
     gui::labelFor(FIXEDTEXT1, SINGLELINEEDIT1);
     gui::labelFor(FIXEDTEXT2, SINGLELINEEDIT2);
     gui::labelFor(FIXEDTEXT5, COMBOBOX1);

@@ -28,10 +28,12 @@ PAGESELECT::PAGESELECT(QWidget *owner, const QString &typedStart, qint64 quantit
     PUSHBUTTON2 = gui::makeControl<QPushButton>(this, "PUSHBUTTON2", QStringLiteral("&Cancel"), gui::dialogUnits(205, 93, 53, 12));
     SINGLELINEEDIT5 = gui::makeControl<QLineEdit>(this, "SINGLELINEEDIT5", firstNumberText(typedStart), gui::dialogUnits(113, 6, 43, 13));
     SINGLELINEEDIT6 = gui::makeControl<QLineEdit>(this, "SINGLELINEEDIT6", lastNumberText(typedStart, quantity), gui::dialogUnits(218, 6, 43, 13));
-    FIXEDTEXT2 = gui::makeControl<QLabel>(this, "FIXEDTEXT2", QStringLiteral("Starting with ticket number"), gui::dialogUnits(24, 8, 87, 12));
+    FIXEDTEXT2 = gui::makeControl<QLabel>(this, "FIXEDTEXT2", QStringLiteral("Starting with ticket number"), gui::dialogUnits(21, 8, 89, 12));
     FIXEDTEXT3 = gui::makeControl<QLabel>(this, "FIXEDTEXT3", QStringLiteral("and ending with"), gui::dialogUnits(162, 9, 53, 12));
 
     gui::labelFor(FIXEDTEXT1, SINGLELINEEDIT3);
+    gui::labelFor(FIXEDTEXT2, SINGLELINEEDIT5);
+    gui::labelFor(FIXEDTEXT3, SINGLELINEEDIT6);
     // The count is proposed as "1": typing replaces it.
     for (QLineEdit *e : {SINGLELINEEDIT2, SINGLELINEEDIT3, SINGLELINEEDIT4})
         gui::selectAllOnFocus(e);

@@ -74,11 +74,11 @@ void tellNotPrinted(QWidget *owner, const QString &why)
                     why.isEmpty() ? QStringLiteral("The print job did not reach the printer.") : why);
 }
 
-bool mayReplaceFiles(QWidget *owner, const QStringList &files)
+bool mayReplaceFiles(QWidget *owner, const QStringList &files, const print::PrintingDevice &device)
 {
     QStringList existing;
     for (const QString &f : files)
-        if (QFileInfo::exists(f))
+        if (QFileInfo::exists(f) && !device.replaceConfirmed(f))
             existing << QDir::toNativeSeparators(f);
     if (existing.isEmpty())
         return true;
@@ -94,6 +94,23 @@ bool mayReplaceFiles(QWidget *owner, const QStringList &files)
                      .arg(existing.size() == 1 ? QStringLiteral("the file was") : QStringLiteral("the files were"),
                           existing.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were")));
     return false;
+}
+
+QString jobFileProposal(const QString &title, const QString &fallback)
+{
+    QString name;
+    for (const QChar c : title.trimmed())
+        name += c == u'/' || c == u'\\' || c.category() == QChar::Other_Control ? QChar(u'_') : c;
+    // A leading dot would hide the file.
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    name = name.trimmed();
+    return (name.isEmpty() ? fallback : name) + QStringLiteral(".pdf");
+}
+
+void beginJobOf(print::PrintingDevice &device, const DesignerPrintData &data, const QString &fallback)
+{
+    device.beginJob(jobFileProposal(data.layoutName, fallback));
 }
 
 void tellPrintedTo(QWidget *owner, const QStringList &files)
@@ -227,7 +244,7 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
         QStringList files;
         for (size_t i = 0; i < passes.size(); ++i)
             files << jobFileName(baseFile, int(i) + 1);
-        if (!mayReplaceFiles(data.owner, files)) {
+        if (!mayReplaceFiles(data.owner, files, device)) {
             values.state.NLEFT = 0;
             report.fileKept = true;
             return report;
@@ -274,6 +291,7 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSetting
                     DesignerJobValues &values)
 {
     PrintReport report;
+    beginJobOf(device, data, data.isTheater ? QStringLiteral("theater tickets") : QStringLiteral("tickets"));
     orientDevice(device, data.APRINTS);
     values.NCARDS = defaultQuantity(int(data.APRINTS.number(layout::kTicketsPerSheet)));
 

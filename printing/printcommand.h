@@ -37,6 +37,7 @@ struct DesignerPrintData
     bool hasRandomField = false;   // __ISRAND
     bool isTheater = false;        // __ISTHEATER
     QString dataFolder;            // where the layout's pictures are found
+    QString layoutName;            // names the PDF file a job proposes
     std::function<void()> UPFORMAT; // stores APRINTS 28..30 in the stock format
 };
 
@@ -99,9 +100,15 @@ void tellNoPrinter(QWidget *owner, const print::PrintingDevice &device);
 // A job the printer or the file did not take; why names the one it was for.
 void tellNotPrinted(QWidget *owner, const QString &why);
 // Before a job writes PDF files that exist already: asks whether to replace
-// them, naming them; true when none exists or the user agreed. After a No
-// the user is told that nothing was printed and where to choose another file.
-bool mayReplaceFiles(QWidget *owner, const QStringList &files);
+// them, naming them; true when none exists or the user agreed, here or in
+// this job's Setup on the device. After a No the user is told that nothing
+// was printed and where to choose another file.
+bool mayReplaceFiles(QWidget *owner, const QStringList &files, const print::PrintingDevice &device);
+// The PDF file a job proposes, named for what it prints (a layout's name),
+// or by fallback when that names nothing a file can be called.
+QString jobFileProposal(const QString &title, const QString &fallback);
+// Starts a print command's job on the device under its proposal.
+void beginJobOf(print::PrintingDevice &device, const DesignerPrintData &data, const QString &fallback);
 // After a job to PDF files: the status bar says where it went.
 void tellPrintedTo(QWidget *owner, const QStringList &files);
 
@@ -135,6 +142,8 @@ DesignerPrintData printDataOf(Designer &d)
     for (const auto &o : data.objects)
         data.hasRandomField |= o.descriptor.kind() == layout::ObjectKind::Number && o.descriptor.isRandom();
     data.dataFolder = QDir::currentPath();
+    if constexpr (requires { d.CLAYOUT; })
+        data.layoutName = d.CLAYOUT.trimmed();
     return data;
 }
 

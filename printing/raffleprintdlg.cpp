@@ -81,6 +81,7 @@ TKPRINTDLG::TKPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     GROUPBOX1->lower();
     for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
         b->setAutoDefault(false);
+    gui::groupFor(GROUPBOX1, {RADIOBUTTON1, RADIOBUTTON2});
     gui::labelFor(FIXEDTEXT1, SINGLELINEEDIT1);
     gui::labelFor(FIXEDTEXT2, SINGLELINEEDIT2);
     gui::labelFor(FIXEDTEXT5, COMBOBOX1);

@@ -158,6 +158,13 @@ void DLGRENAME::BUTTONCLICK(gui::ControlEvent &event)
     if (name != QLatin1String("PUSHBUTTON1"))
         return;
     CNEWNAME = SINGLELINEEDIT1->text().trimmed();
+    // As a scan is saved: a name the layouts cannot keep is asked again.
+    if (const QString instead = drawing::refuseUnstorablePictureName(this, CNEWNAME); !instead.isEmpty()) {
+        SINGLELINEEDIT1->setText(instead);
+        SINGLELINEEDIT1->setFocus();
+        SINGLELINEEDIT1->selectAll();
+        return;
+    }
     const QString target = QFileInfo(m_oldPath).dir().filePath(CNEWNAME);
     if (acceptableNewName(m_oldPath, CNEWNAME) && QFile::rename(m_oldPath, target)) {
         ENDDIALOG(1);

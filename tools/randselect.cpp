@@ -96,7 +96,7 @@ RANDSELECT::RANDSELECT(QWidget *owner, std::unique_ptr<WinnerDraw> draw)
     SINGLELINEEDIT3 = edit(this, "SINGLELINEEDIT3", dialogUnits(82, 7, 164, 12));
     QLabel *officialCaption = label("FIXEDTEXT5", "Official:", dialogUnits(262, 8, 43, 13));
     SINGLELINEEDIT4 = edit(this, "SINGLELINEEDIT4", dialogUnits(308, 7, 128, 12));
-    QLabel *fromCaption = label("FIXEDTEXT1", "Select a number from", dialogUnits(2, 26, 79, 12));
+    QLabel *fromCaption = label("FIXEDTEXT1", "Select a number from", dialogUnits(0, 26, 79, 12));
     SINGLELINEEDIT1 = edit(this, "SINGLELINEEDIT1", dialogUnits(82, 25, 34, 12));
     QLabel *toCaption = label("FIXEDTEXT2", "to", dialogUnits(119, 26, 15, 12));
     SINGLELINEEDIT2 = edit(this, "SINGLELINEEDIT2", dialogUnits(137, 25, 35, 12));
@@ -234,6 +234,7 @@ void RANDSELECT::PRINTIT()
 
 void RANDSELECT::PRINTIT(print::PrintingDevice &device)
 {
+    device.beginJob(QStringLiteral("drawn numbers.pdf"));
     printing::RPRINTDLG dialog(this, device);
     dialog.SHOW();
     if (dialog.RESULT() != 1)
@@ -251,7 +252,7 @@ void RANDSELECT::PRINTIT(print::PrintingDevice &device)
         return;
     }
     const QString file = printer.outputFile();
-    if (!file.isEmpty() && !printing::mayReplaceFiles(this, {file}))
+    if (!file.isEmpty() && !printing::mayReplaceFiles(this, {file}, device))
         return;
     printing::PRINTABORT box(this, nullptr, &printer);
     box.SHOW();

@@ -267,26 +267,28 @@ QString withExt(const QString &path, const QString &ext)
     return resolvePath(dir == u"." && !path.startsWith(u"./") ? name : QDir(dir).filePath(name));
 }
 
-// Writes data to a new file beside path and renames it into place.
-bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *heldFd, bool synced)
+namespace {
+// A new file beside path for its replacement; its descriptor, or -1.
+int createReplacement(const QString &path, QByteArray &name)
 {
-    const FolderShare folder(path);
-    if (!folder.ok()) {
-        errno = EAGAIN;
-        return false;
-    }
-    QByteArray tmpl = QFile::encodeName(path) + kReplaceTemp + "XXXXXX";
-    const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = writeAt(fd, data.constData(), data.size(), 0) && fchmod(fd, mode) == 0 && (!synced || sync(fd));
+    name = QFile::encodeName(path) + kReplaceTemp + "XXXXXX";
+    return mkostemp(name.data(), O_CLOEXEC);
+}
+
+// Closes fd in every case but one: with heldFd, once renamed, it is kept
+// there, held as replaceFile says. On failure the replacement is gone and
+// errno says why.
+bool commitReplacement(int fd, const QByteArray &name, const QString &path, mode_t mode, bool written,
+                       int *heldFd = nullptr, bool synced = true)
+{
+    bool ok = written && fchmod(fd, mode) == 0 && (!synced || sync(fd));
     // Nobody knows the new file yet: these cannot be refused.
     if (ok && heldFd)
         ok = setLock(fd, F_WRLCK, kOpenByte, 1) && setLock(fd, F_WRLCK, kReplaceByte, 1);
-    if (!ok || ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!ok || ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
         const int why = errno;
         ::close(fd);
-        ::unlink(tmpl.constData());
+        ::unlink(name.constData());
         errno = why;
         return false;
     }
@@ -295,6 +297,45 @@ bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *
     else
         ::close(fd);
     return true;
+}
+} // namespace
+
+// Writes data to a new file beside path and renames it into place.
+bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *heldFd, bool synced)
+{
+    const FolderShare folder(path);
+    if (!folder.ok()) {
+        errno = EAGAIN;
+        return false;
+    }
+    QByteArray name;
+    const int fd = createReplacement(path, name);
+    if (fd < 0)
+        return false;
+    return commitReplacement(fd, name, path, mode, writeAt(fd, data.constData(), data.size(), 0), heldFd, synced);
+}
+
+QString newReplacement(const QString &path)
+{
+    QByteArray name;
+    const int fd = createReplacement(path, name);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return QFile::decodeName(name);
+}
+
+bool renameIntoPlace(const QString &replacement, const QString &path, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(replacement);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        ::unlink(name.constData());
+        errno = why;
+        return false;
+    }
+    return commitReplacement(fd, name, path, mode, true);
 }
 
 mode_t modeOf(const QString &path)

@@ -75,6 +75,12 @@ inline constexpr char kReplaceTemp[] = ".~";
 // whenever it is needed).
 bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *heldFd = nullptr,
                  bool sync = true);
+// The same in two steps, for a file another writer fills by name: a new
+// empty file beside path, named as replaceFile names its own (empty when it
+// cannot be made), and, once written, the step that syncs it, gives it mode
+// and renames it into place, or removes it when that fails.
+QString newReplacement(const QString &path);
+bool renameIntoPlace(const QString &replacement, const QString &path, mode_t mode);
 mode_t modeOf(const QString &path);
 // The header's YY MM DD of last change.
 QByteArray dateBytes();

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,6 +19,9 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace pv::gui {
 
@@ -228,6 +232,37 @@ int widthForTitle(const QString &title)
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
 }
 
+QRect placeWithin(QSize wanted, QMargins frame, const QRect &over, const QRect &available)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize size(std::min(wanted.width(), room.width()), std::min(wanted.height(), room.height()));
+    QRect outer(QPoint(), size.grownBy(frame));
+    outer.moveCenter(over.isValid() ? over.center() : available.center());
+    outer.moveLeft(std::max(available.left(), std::min(outer.left(), available.right() + 1 - outer.width())));
+    outer.moveTop(std::max(available.top(), std::min(outer.top(), available.bottom() + 1 - outer.height())));
+    return outer.marginsRemoved(frame);
+}
+
+void placeOverOwner(QWidget &window)
+{
+    const QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    const QScreen *screen = owner ? owner->screen() : window.screen();
+    if (!screen)
+        return;
+    QRect over;
+    QMargins frame;
+    if (owner && owner->isVisible()) {
+        over = owner->frameGeometry();
+        const QRect inner = owner->geometry();
+        frame = QMargins(inner.left() - over.left(), inner.top() - over.top(), over.right() - inner.right(),
+                         over.bottom() - inner.bottom());
+    }
+    const QRect placed = placeWithin(window.size(), frame, over, screen->availableGeometry());
+    window.resize(placed.size());
+    // A window's position is its frame's.
+    window.move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
 void fitTitle(QWidget &window)
 {
     int need = widthForTitle(window.windowTitle());
@@ -306,6 +341,19 @@ void labelFor(QLabel *label, QWidget *control)
     const auto follow = [label, control] { label->setEnabled(control->isEnabledTo(control->window())); };
     follow();
     control->installEventFilter(new EventWatch(label, QEvent::EnabledChange, follow));
+}
+
+void groupFor(QGroupBox *group, std::initializer_list<QWidget *> controls)
+{
+    const std::vector<QPointer<QWidget>> framed(controls.begin(), controls.end());
+    const auto follow = [group, framed] {
+        group->setEnabled(std::any_of(framed.begin(), framed.end(), [](const QPointer<QWidget> &w) {
+            return w && w->isEnabledTo(w->window());
+        }));
+    };
+    follow();
+    for (QWidget *w : controls)
+        w->installEventFilter(new EventWatch(group, QEvent::EnabledChange, follow));
 }
 
 } // namespace pv::gui

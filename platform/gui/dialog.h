@@ -8,11 +8,14 @@
 #include "platform/gui/events.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 
@@ -127,6 +130,15 @@ int widthForTitle(const QString &title);
 // move over to stay centred; a layout spreads over the new width.
 void fitTitle(QWidget &window);
 
+// Where a window of the wanted size goes: centred over `over` and, with its
+// frame, inside `available` (a screen's area without its panels), made
+// smaller where that area is too small. Returns the window's own geometry,
+// the frame outside it.
+QRect placeWithin(QSize wanted, QMargins frame, const QRect &over, const QRect &available);
+// Places a top-level window so before it is shown: over its owner's window,
+// on the owner's screen, with a frame like the owner's.
+void placeOverOwner(QWidget &window);
+
 // An entry box that takes digits only (typed or pasted).
 void acceptDigitsOnly(QLineEdit *edit);
 
@@ -138,5 +150,8 @@ void selectAllOnFocus(QLineEdit *edit);
 // buddy and is enabled exactly while the control is, so that a control
 // that takes no input looks so, caption included.
 void labelFor(QLabel *label, QWidget *control);
+// The same for a group box's title over the controls in its frame: the
+// group is greyed while none of them takes input.
+void groupFor(QGroupBox *group, std::initializer_list<QWidget *> controls);
 
 } // namespace pv::gui

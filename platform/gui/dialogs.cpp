@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace pv::gui {
 
@@ -56,7 +57,8 @@ QString runFileDialog(const FileDialogRequest &r)
         dlg.setDirectory(r.folder);
     // A pattern as initial name only chooses what is listed.
     if (!r.initialName.isEmpty() && !r.initialName.contains(QLatin1Char('*'))) {
-        if (r.kind == FileDialogKind::Folder)
+        // A folder given as the name opens there; the name box stays empty.
+        if (r.kind == FileDialogKind::Folder || QFileInfo(r.initialName).isDir())
             dlg.setDirectory(r.initialName);
         else
             dlg.selectFile(r.initialName);

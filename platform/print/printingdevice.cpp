@@ -1,6 +1,10 @@
 #include "platform/print/printingdevice.h"
 
+#include "platform/print/printerchoice.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 
 namespace pv::print {
@@ -58,6 +62,17 @@ void PrintingDevice::readDevMode()
     m_devMode.copies = short(m_printer->copyCount());
 }
 
+void PrintingDevice::renewPrinter()
+{
+    const PrinterChoice chosen(*m_printer);
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    chosen.restore(*fresh);
+    fresh->setDocName(m_printer->docName());
+    fresh->setCreator(m_printer->creator());
+    fresh->setFullPage(m_printer->fullPage());
+    m_printer = std::move(fresh);
+}
+
 DevMode &PrintingDevice::GETDEVMODE()
 {
     return m_devMode;
@@ -94,6 +109,36 @@ QSizeF PrintingDevice::paperSizeMM() const
 QPageLayout::Orientation PrintingDevice::orientation() const
 {
     return m_printer->pageLayout().orientation();
+}
+
+void PrintingDevice::beginJob(const QString &fileName)
+{
+    m_jobFile = fileName;
+    m_confirmedFile.clear();
+    // What the system's Setup proposes when it turns from a printer to a file.
+    m_printer->setDocName(QFileInfo(fileName).completeBaseName());
+    if (fileName.isEmpty() || m_printer->outputFormat() != QPrinter::PdfFormat)
+        return;
+    if (const auto chosen = m_chosenFiles.constFind(fileName); chosen != m_chosenFiles.constEnd())
+        m_printer->setOutputFileName(*chosen);
+    else if (!m_chosenFolder.isEmpty())
+        m_printer->setOutputFileName(QDir(m_chosenFolder).filePath(fileName));
+}
+
+void PrintingDevice::noteChosenFile(bool replaceConfirmed)
+{
+    const QString file = m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : QString();
+    m_confirmedFile = replaceConfirmed && !file.isEmpty() ? QFileInfo(file).absoluteFilePath() : QString();
+    if (file.isEmpty())
+        return;
+    if (!m_jobFile.isEmpty())
+        m_chosenFiles.insert(m_jobFile, file);
+    m_chosenFolder = QFileInfo(file).absolutePath();
+}
+
+bool PrintingDevice::replaceConfirmed(const QString &file) const
+{
+    return !m_confirmedFile.isEmpty() && QFileInfo(file).absoluteFilePath() == m_confirmedFile;
 }
 
 namespace {

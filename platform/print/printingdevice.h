@@ -2,6 +2,7 @@
 // A printing device over QPrinter with a Windows-like device mode: paper
 // size (a predefined size or a custom one in tenths of a millimetre),
 // orientation and copies, changed in place and applied on request.
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
@@ -57,6 +58,10 @@ public:
     bool UPDATEDEVMODE();
 
     QPrinter &printer() { return *m_printer; }
+    // A printer made anew with all that is chosen on this one. Qt's PDF
+    // writer keeps a failed write's state for every later document, so that
+    // after a full disk each one would come out empty. No job may be running.
+    void renewPrinter();
     // Paper size now in force, portrait, in millimetres.
     QSizeF paperSizeMM() const;
     QPageLayout::Orientation orientation() const;
@@ -68,10 +73,28 @@ public:
     QString lostQueue() const { return m_lostQueue; }
     void setLostQueue(const QString &queue) { m_lostQueue = queue; }
 
+    // The job at hand, by the name of the PDF file it proposes ("Spring
+    // raffle.pdf"). While the device writes PDF files it then writes to the
+    // file chosen in Setup for a job of that name or, once Setup chose a
+    // file for another job, to this name in that file's folder: one job's
+    // file is not proposed for another. Also ends what Setup confirmed for
+    // the job before.
+    void beginJob(const QString &fileName);
+    // Setup was confirmed for the job at hand, on a printer or on a PDF file;
+    // replaceConfirmed: that file existed and the user agreed there to
+    // replace it.
+    void noteChosenFile(bool replaceConfirmed);
+    // Whether the user agreed in this job's Setup to replace that file.
+    bool replaceConfirmed(const QString &file) const;
+
 private:
     std::unique_ptr<QPrinter> m_printer;
     DevMode m_devMode;
     QString m_lostQueue;
+    QString m_jobFile;
+    QHash<QString, QString> m_chosenFiles; // by job file name
+    QString m_chosenFolder;
+    QString m_confirmedFile;
     void readDevMode();
 };
 

@@ -1,5 +1,6 @@
 #include "platform/print/printjob.h"
 
+#include "platform/dbf/fileio.h"
 #include "platform/print/printingdevice.h"
 #include "platform/print/printqueue.h"
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
+
+#include <utility>
 
 namespace pv::print {
 
@@ -61,7 +64,31 @@ PrintJob::~PrintJob()
 {
     if (isActive())
         abort();
+    dropWriteFile();
 }
+
+void PrintJob::dropWriteFile()
+{
+    if (m_writeFile.isEmpty())
+        return;
+    QFile::remove(m_writeFile);
+    m_writeFile.clear();
+    // The device goes on with the name the user chose.
+    m_device.printer().setOutputFileName(m_outputFile);
+}
+
+namespace {
+// The PDF engine does not tell when the disk took only part of a document:
+// a whole one ends with its trailer.
+bool wholePdf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16)
+        return false;
+    f.seek(f.size() - 16);
+    return f.read(16).contains("%%EOF");
+}
+} // namespace
 
 void PrintJob::fail(const QString &why)
 {
@@ -88,15 +115,24 @@ bool PrintJob::begin()
             return false;
         }
     }
+    const auto fileRefused = [this] {
+        return QFileInfo(QFileInfo(m_outputFile).absolutePath()).isDir()
+                   ? QStringLiteral("the file cannot be created there")
+                   : QStringLiteral("its folder does not exist");
+    };
+    if (!m_outputFile.isEmpty()) {
+        m_writeFile = dbf::io::newReplacement(m_outputFile);
+        if (m_writeFile.isEmpty()) {
+            fail(fileRefused());
+            return false;
+        }
+        p.setOutputFileName(m_writeFile);
+    }
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(&p)) {
         m_painter.reset();
-        QString why;
-        if (!m_outputFile.isEmpty())
-            why = QFileInfo(QFileInfo(m_outputFile).absolutePath()).isDir()
-                      ? QStringLiteral("the file cannot be created there")
-                      : QStringLiteral("its folder does not exist");
-        fail(why);
+        dropWriteFile();
+        fail(m_outputFile.isEmpty() ? QString() : fileRefused());
         return false;
     }
     moveToPrintableArea();
@@ -123,8 +159,23 @@ bool PrintJob::end()
         return false;
     const bool native = m_device.printer().outputFormat() == QPrinter::NativeFormat;
     if (!m_painter->end()) {
+        dropWriteFile();
         fail({});
         return false;
+    }
+    if (!m_writeFile.isEmpty()) {
+        const QString written = std::exchange(m_writeFile, QString());
+        m_device.printer().setOutputFileName(m_outputFile);
+        if (!wholePdf(written)) {
+            QFile::remove(written);
+            m_device.renewPrinter();
+            fail(QStringLiteral("the disk took only part of it and may be full"));
+            return false;
+        }
+        if (!dbf::io::renameIntoPlace(written, m_outputFile, dbf::io::modeOf(m_outputFile))) {
+            fail(dbf::io::systemError());
+            return false;
+        }
     }
     // The job went to the print system only now, which may still refuse it.
     if (native) {
@@ -147,69 +198,21 @@ void PrintJob::abort()
     if (p.outputFormat() != QPrinter::PdfFormat)
         p.abort();
     m_painter->end();
-    if (!m_outputFile.isEmpty())
-        QFile::remove(m_outputFile);
+    dropWriteFile();
 }
 
 } // namespace pv::print
 
 #include "platform/gui/msgbox.h"
 
+#include "platform/print/printerchoice.h"
+
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinterInfo>
 
 namespace pv::print {
-namespace {
-// What Setup chooses on a printer, kept so that a cancelled Setup puts it back.
-struct PrinterChoice
-{
-    QPrinter::OutputFormat format;
-    QString queue;
-    QString file;
-    QPageLayout layout;
-    int copies;
-    bool collate;
-    QPrinter::DuplexMode duplex;
-    QPrinter::ColorMode colour;
-    QPrinter::PageOrder order;
-    QPrinter::PrintRange range;
-    int fromPage, toPage;
-
-    explicit PrinterChoice(const QPrinter &p)
-        : format(p.outputFormat()), queue(p.printerName()), file(p.outputFileName()), layout(p.pageLayout()),
-          copies(p.copyCount()), collate(p.collateCopies()), duplex(p.duplex()), colour(p.colorMode()),
-          order(p.pageOrder()), range(p.printRange()), fromPage(p.fromPage()), toPage(p.toPage())
-    {
-    }
-
-    bool toFile() const { return format == QPrinter::PdfFormat; }
-
-    // The printer or file, as far as the system still has the printer.
-    void pointAt(QPrinter &p) const
-    {
-        if (toFile()) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(file);
-        } else {
-            p.setOutputFormat(QPrinter::NativeFormat);
-            p.setPrinterName(queue);
-        }
-    }
-
-    void restore(QPrinter &p) const
-    {
-        pointAt(p);
-        p.setPageLayout(layout);
-        p.setCopyCount(copies);
-        p.setCollateCopies(collate);
-        p.setDuplex(duplex);
-        p.setColorMode(colour);
-        p.setPageOrder(order);
-        p.setPrintRange(range);
-        p.setFromTo(fromPage, toPage);
-    }
-};
-} // namespace
 
 bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
 {
@@ -235,6 +238,11 @@ bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
     QPrintDialog dialog(&p, owner);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    // The system's dialog says "Print", but here it only chooses: the print
+    // dialog it came from prints.
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     // Building the dialog points the printer at the system's default queue,
     // which would take over a PDF file chosen before (a printer plugged in
     // during the run); the dialog opens on the file instead.
@@ -243,6 +251,9 @@ bool runPrinterSetup(PrintingDevice &device, QWidget *owner)
     const bool ok = dialog.exec() == QDialog::Accepted;
     if (!ok)
         before.restore(p);
+    // The system's dialog asked before it accepted a file that exists.
+    else
+        device.noteChosenFile(p.outputFormat() == QPrinter::PdfFormat && QFileInfo::exists(p.outputFileName()));
     // The printer cannot hold a queue the system has no more; the device
     // keeps the user's choice and prints nothing until Setup chooses again.
     device.setLostQueue(!ok && lost ? before.queue : QString());

@@ -53,8 +53,8 @@ public:
     bool begin();
     // NEWPAGE: ends the page and starts another in the same job.
     bool newPage();
-    // Ends the job and hands it to the spooler (or closes the PDF file);
-    // false when the job did not get there (failure() says why).
+    // Ends the job and hands it to the spooler (or puts the PDF file in
+    // place); false when the job did not get there (failure() says why).
     bool end();
     // ABORT: abandons the job; a partly written PDF file is removed.
     void abort();
@@ -72,6 +72,9 @@ private:
     PrintingDevice &m_device;
     QString m_jobName;
     QString m_outputFile;
+    // A PDF job writes beside its file and takes its place only once whole,
+    // so that a failed job leaves a file it was to replace as it was.
+    QString m_writeFile;
     std::unique_ptr<QPainter> m_painter;
     DeviceCaps m_caps;
     bool m_valid = false;
@@ -79,6 +82,7 @@ private:
     QString m_failure;
     void moveToPrintableArea();
     void fail(const QString &why);
+    void dropWriteFile();
 };
 
 } // namespace pv::print

@@ -60,6 +60,8 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
 {
     printing::DesignerPrintData random = designer;
     random.hasRandomField = true;
+    printing::DesignerPrintData noNumbers = designer;
+    noNumbers.hasNumberField = false;
     const printing::NumberMap pageMap = printing::NUMMAP(40, QStringLiteral("001"), false, 4);
     struct Row
     {
@@ -91,7 +93,11 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         {"print with a random range",
          [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, random, device, 4); }},
         {"print one-up sheets", [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 1); }},
+        {"print raffle tickets without numbers",
+         [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, noNumbers, device, 4); }},
         {"print auction cards", [&] { return std::make_unique<printing::AUPRINTDLG>(nullptr, designer, device, 2); }},
+        {"print auction cards without numbers",
+         [&] { return std::make_unique<printing::AUPRINTDLG>(nullptr, noNumbers, device, 2); }},
         {"print theater tickets",
          [&] { return std::make_unique<printing::TTPRINTDLG>(nullptr, designer, device, 3, data.path()); }},
         {"theater setup", [&] { return std::make_unique<seating::DLGTHEATER>(nullptr, data.path()); }},

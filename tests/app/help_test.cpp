@@ -4,11 +4,13 @@
 #include "app/shellwindow.h"
 #include "designer/tickets.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "tests/app/shell_helpers.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -67,6 +69,52 @@ TEST_F(Help, F1OpensContents)
     shell->COMMAND(30306);
     EXPECT_EQ(shell->findChildren<HELPWINDOW *>().size(), 1);
     EXPECT_EQ(help->topic(), "Contents");
+}
+
+TEST(WindowPlacement, OverTheOwnerAndWholeInsideTheScreensArea)
+{
+    const QMargins frame(1, 24, 1, 1);
+    const QSize help(640, 560);
+    struct Case
+    {
+        const char *name;
+        QRect over, available;
+        QRect placed; // the window itself, its frame outside
+    };
+    const Case cases[] = {
+        {"centred over a main window filling the screen", {0, 0, 1366, 768}, {0, 0, 1366, 768},
+         {363, 115, 640, 560}},
+        {"a main window low on the screen: up to the bottom edge", {200, 400, 900, 368}, {0, 0, 1366, 768},
+         {330, 207, 640, 560}},
+        {"a main window half off to the right", {1000, 100, 900, 500}, {0, 0, 1366, 768}, {725, 81, 640, 560}},
+        {"a short screen: smaller", {0, 0, 800, 480}, {0, 0, 800, 480}, {80, 24, 640, 455}},
+        {"no owner: the middle of the area", {}, {0, 0, 1366, 768}, {363, 115, 640, 560}},
+        {"a second screen below a panel", {1366, 0, 1920, 1080}, {1366, 30, 1920, 1050}, {2006, 271, 640, 560}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = pv::gui::placeWithin(help, frame, c.over, c.available);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_TRUE(c.available.contains(placed.marginsAdded(frame)));
+    }
+}
+
+TEST_F(Help, TheHelpWindowOpensOverTheMainWindowWholeOnTheScreen)
+{
+    pvtest::TempDataFolder dir;
+    STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    pv::app::dismissSplash();
+    // The main window moved low on the screen, where the help window's
+    // height does not fit below its middle.
+    const QRect area = shell->screen()->availableGeometry();
+    shell->setGeometry(area.x() + 100, area.bottom() - 200, 500, 200);
+    shell->COMMAND(30306);
+    HELPWINDOW *help = helpOf(shell);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(area.contains(help->frameGeometry()));
+    EXPECT_EQ(help->frameGeometry().center().x(), shell->frameGeometry().center().x());
+    EXPECT_EQ(help->frameGeometry().bottom(), area.bottom());
 }
 
 TEST_F(Help, QuickHelpOpensTheTopicOfTheDesignersMode)

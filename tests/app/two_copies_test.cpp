@@ -7,6 +7,8 @@
 #include "tests/app/shell_helpers.h"
 
 #include "app/startup_merge.h"
+#include "platform/dbf/filejournal.h"
+#include "platform/gui/msgbox.h"
 
 #include "platform/gui/waitwindow.h"
 
@@ -251,6 +253,39 @@ TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
     EXPECT_FALSE(QFile::exists(dataFile("pvpro.lck")));
 }
 
+// Another copy of the program that has the folder alone until it is sent
+// a byte on done.
+pid_t holdFolderElsewhere(const QString &folder, const Pipe &done)
+{
+    Pipe holding;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        dbf::setWaitPump({});
+        dbf::guardFolder(folder);
+        dbf::FolderHold hold;
+        holding.send(hold.take(folder) ? "1" : "0");
+        done.receiveOne();
+        ::_exit(0);
+    }
+    EXPECT_EQ(holding.receiveOne(), '1') << "the other copy could not have the folder alone";
+    return child;
+}
+
+// Once a wait has gone on a while: notes that the event loop ran and what
+// the wait window says, does what else is given, then lets the other copy
+// finish.
+void lookDuringTheWait(bool &ran, QString &shown, const Pipe &done, std::function<void()> also = {})
+{
+    QTimer::singleShot(800, [&ran, &shown, &done, also] {
+        ran = true;
+        if (auto *w = qobject_cast<gui::WaitWindow *>(QApplication::activeModalWidget()))
+            shown = w->text();
+        if (also)
+            also();
+        done.send("x"); // the other copy finishes now
+    });
+}
+
 // A save that has to wait for another copy shows the busy cursor and says in
 // the status bar what it waits for, until the wait is over.
 TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
@@ -258,16 +293,9 @@ TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
     pvtest::TempDataFolder dir(true);
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
-    Pipe holding, done;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dbf::FolderHold hold;
-        holding.send(hold.take(dir.path()) ? "1" : "0");
-        done.receiveOne();
-        ::_exit(0);
-    }
-    ASSERT_EQ(holding.receiveOne(), '1');
+    Pipe done;
+    const pid_t child = holdFolderElsewhere(dir.path(), done);
+    ASSERT_GT(child, 0);
     QStringList seen;
     dbf::WaitHook shown = dbf::setWaitHook({});
     ASSERT_TRUE(shown);
@@ -308,26 +336,12 @@ TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
-    Pipe holding, done;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dbf::setWaitPump({});
-        dbf::FolderHold hold;
-        holding.send(hold.take(dir.path()) ? "1" : "0");
-        done.receiveOne();
-        ::_exit(0);
-    }
-    ASSERT_EQ(holding.receiveOne(), '1');
+    Pipe done;
+    const pid_t child = holdFolderElsewhere(dir.path(), done);
+    ASSERT_GT(child, 0);
     bool ran = false;
     QString shown;
-    QTimer::singleShot(800, [&] {
-        ran = true;
-        if (auto *w = qobject_cast<gui::WaitWindow *>(QApplication::activeModalWidget()))
-            shown = w->text();
-        QTest::mouseClick(&button, Qt::LeftButton);
-        done.send("x"); // the other copy finishes now
-    });
+    lookDuringTheWait(ran, shown, done, [&] { QTest::mouseClick(&button, Qt::LeftButton); });
     EXPECT_TRUE(save("Saved after a wait", "wait", 100));
     done.send("x"); // in case the timer never ran
     int status = 0;
@@ -338,6 +352,61 @@ TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wait window stays";
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+    shellfx::shutDown();
+}
+
+} // namespace
+
+namespace {
+
+// A start opens the data files before its main window is made. While
+// another copy has the folder alone it waits as any wait does: in a wait
+// window, with the event loop running; and a restore it finds cut short it
+// finishes and tells the user, as any other copy would.
+TEST(TwoCopiesShell, AStartThatWaitsShowsItsWaitWindow)
+{
+    pvtest::TempDataFolder dir(true);
+    Pipe done;
+    const pid_t child = holdFolderElsewhere(dir.path(), done);
+    ASSERT_GT(child, 0);
+    bool ran = false;
+    QString shown;
+    lookDuringTheWait(ran, shown, done);
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    done.send("x"); // in case the timer never ran
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(ran) << "the event loop did not run while the start waited";
+    EXPECT_TRUE(shown.startsWith("Waiting for another copy of Pellandrovick")) << shown.toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the wait window stays";
+    shellfx::shutDown();
+}
+
+TEST(TwoCopiesShell, AStartThatFinishesARestoreCutShortSaysSo)
+{
+    pvtest::TempDataFolder dir(true);
+    const dbf::FileFolder f(dir.path());
+    ASSERT_TRUE(f.copy("layout.dbf", "layout.dbf.new"));
+    ASSERT_TRUE(f.copy("layout.dbf", "layout.dbf.prv"));
+    ASSERT_TRUE(dbf::writeJournal(f,
+                                  {{dbf::JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
+                                   {dbf::JournalOp::Undo, "layout.dbf.prv", "layout.dbf"},
+                                   {dbf::JournalOp::Erase, "layout.dbf.prv"}},
+                                  dbf::JournalKind::Restore));
+    QStringList told;
+    gui::ScopedAnswerer answer([&](const gui::BoxRequest &r) {
+        told << r.text;
+        return gui::Reply::Ok;
+    });
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.exists("merge.jnl"));
+    EXPECT_FALSE(f.exists("layout.dbf.prv"));
+    EXPECT_EQ(told.filter("A restore of the data files was cut short. It has now been completed.").size(), 1)
+        << told.join('\n').toStdString();
+    EXPECT_TRUE(!app::OSPLASH || !app::OSPLASH->isVisible()) << "the splash, kept on top, hides the box";
     shellfx::shutDown();
 }
 

@@ -139,10 +139,13 @@ TEST_F(Mouse, DragMovesAndAHandleResizesThenTheLayoutReopensAsLeft)
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, at(grip.x() + 30, grip.y() + 10));
     EXPECT_EQ(t->boxOf(field), (layout::Box{450, 70, 80, 60}));
 
-    // A press outside the frame removes it and keeps the selection.
+    // A press outside the frame removes it and keeps the selection; the
+    // status bar no longer shows the place of an object not shown selected.
+    ASSERT_TRUE(host.message.startsWith(u"Position:"));
     QTest::mouseClick(canvas, Qt::LeftButton, {}, at(600, 200));
     EXPECT_FALSE(t->ORECT);
     EXPECT_EQ(t->OSELEDIT, field);
+    EXPECT_EQ(host.message, QString());
 
     gui::ScopedDialogRunner runner([](gui::Dialog &d) {
         auto &s = static_cast<layout::SAVELAYOUT &>(d);

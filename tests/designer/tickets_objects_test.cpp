@@ -19,9 +19,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -252,18 +255,21 @@ TEST_F(Objects, PictureCommandsWriteTheDescriptorAndTheControl)
     EXPECT_TRUE(control->IMAGEFIT());
     EXPECT_TRUE(control->FILENAME().isEmpty());
 
-    // A file chosen in the open dialog; the dialog starts in the picture folder.
+    // A file chosen in the open dialog; the dialog starts in the picture
+    // folder, proposing no name for a picture without a file.
     const QString red = picture("red.bmp", Qt::red, {40, 20});
-    QString startedIn;
+    QString startedIn, proposed = QStringLiteral("unasked");
     gui::ScopedFileAnswerer files([&](const gui::FileDialogRequest &r) {
-        startedIn = r.initialName;
+        startedIn = r.folder;
+        proposed = r.initialName;
         return red;
     });
     s.descriptor.setPictureRotation(180);
     t->OSELIMAGE = t->OSELEDIT = control;
     t->LCHANGE = false;
     t->SELECTIMAGE();
-    EXPECT_TRUE(startedIn.startsWith(QDir(data.path()).filePath("assets")));
+    EXPECT_EQ(startedIn, QDir(data.path()).filePath("assets"));
+    EXPECT_EQ(proposed, QString());
     EXPECT_EQ(control->FILENAME(), red);
     EXPECT_EQ(s.text, red);
     EXPECT_EQ(s.descriptor.columns(77, 79), u"000");
@@ -290,6 +296,31 @@ TEST_F(Objects, PictureCommandsWriteTheDescriptorAndTheControl)
     gui::ScopedFileAnswerer cancel([](const gui::FileDialogRequest &) { return QString(); });
     t->SELECTIMAGE();
     EXPECT_EQ(control->FILENAME(), red);
+}
+
+TEST_F(Objects, TheOpenDialogOfANewPictureShowsThePictureFolderAndNoName)
+{
+    // The system's file dialog itself, as the user sees it.
+    const int n = add(&TICKETS::ADDIMAGE, QPoint(500, 60));
+    ASSERT_GT(n, 0);
+    t->OSELIMAGE = t->OSELEDIT = t->ALAYOUT.slot(n).control;
+    QString nameBox = QStringLiteral("no dialog"), folder;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            nameBox = name->text();
+        folder = dialog->directory().absolutePath();
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+    });
+    poll.start(20);
+    t->SELECTIMAGE();
+    EXPECT_EQ(nameBox, QString());
+    EXPECT_EQ(folder, QDir(QDir(data.path()).filePath("assets")).absolutePath());
+    EXPECT_TRUE(t->ALAYOUT.slot(n).text.isEmpty());
 }
 
 TEST_F(Objects, DropOnAPictureReplacesItsFileAndElsewhereChangesNothing)

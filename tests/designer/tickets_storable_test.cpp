@@ -139,6 +139,19 @@ struct Storable : ::testing::Test
         return path;
     }
 
+    // A file given to a picture, dropped on it at the canvas point or chosen
+    // with Insert/replace image.
+    void give(QWidget *picture, QPoint canvasPoint, const QString &file, bool dropped)
+    {
+        if (dropped) {
+            drop(canvasPoint, file);
+            return;
+        }
+        t->OSELIMAGE = picture;
+        gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return file; });
+        t->SELECTIMAGE();
+    }
+
     void drop(QPoint canvasPoint, const QString &file)
     {
         QMimeData mime;
@@ -303,13 +316,7 @@ TEST_F(Storable, AChosenOrDroppedPictureWhosePathTheFileCannotHoldIsCopiedOrRefu
                 boxes.clear();
                 pictureReply = reply;
                 t->LCHANGE = false;
-                if (dropped) {
-                    drop(QPoint(370, 60), c.file);
-                } else {
-                    t->OSELIMAGE = control;
-                    gui::ScopedFileAnswerer choose([&](const gui::FileDialogRequest &) { return c.file; });
-                    t->SELECTIMAGE();
-                }
+                give(control, QPoint(370, 60), c.file, dropped);
                 expectNamed(QStringLiteral("Picture name cannot be stored"), c.named);
                 if (reply == gui::Reply::No) {
                     EXPECT_EQ(control->FILENAME(), before);
@@ -336,6 +343,60 @@ TEST_F(Storable, AChosenOrDroppedPictureWhosePathTheFileCannotHoldIsCopiedOrRefu
     }
     // Taken twice, the same picture is copied once.
     EXPECT_EQ(assets.entryList({"Lódz*", "club*"}, QDir::Files).size(), 2);
+}
+
+TEST_F(Storable, AFramePictureChecksAFileBeforeACopyOfItIsOffered)
+{
+    // A frame picture over the sample, then files with names the layout
+    // file cannot hold: one the frame refuses, one it takes.
+    t->OADPOINT = QPoint(500, 40);
+    const int n = t->__GETOPENLAYOUTNO();
+    ASSERT_GT(n, 0);
+    t->ADDIMAGE();
+    t->ALAYOUT.slot(n).descriptor.setColumn(74, u'T');
+    t->__RELOAD();
+    auto *frame = qobject_cast<drawing::TCONTROL *>(t->ALAYOUT.slot(n).control.data());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(t->pictureSeenAt(QPoint(510, 50)), frame) << "a drop there lands on the frame";
+    const QDir assets(data.file("assets"));
+    const QString unusable = data.file(QStringLiteral("ramka ż.bmp"));
+    {
+        QFile junk(unusable);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("words, not a picture");
+    }
+    const QString usable = picture(data.file(QStringLiteral("ramka ł.bmp")), Qt::blue);
+    struct Case
+    {
+        QString file;
+        QStringList asked; // captions, in order
+        QString taken;     // the frame's file afterwards
+    };
+    const Case cases[] = {
+        {unusable, {"Invalid image file"}, QString()},
+        {usable, {"Picture name cannot be stored"}, assets.filePath(QStringLiteral("ramka l.bmp"))},
+    };
+    for (const Case &c : cases) {
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(c.file.toStdString() + (dropped ? " dropped" : " chosen"));
+            const QString before = frame->FILENAME();
+            const QStringList inAssets = assets.entryList(QDir::Files);
+            boxes.clear();
+            pictureReply = gui::Reply::Yes;
+            give(frame, QPoint(510, 50), c.file, dropped);
+            QStringList asked;
+            for (const gui::BoxRequest &b : boxes)
+                asked << b.caption;
+            EXPECT_EQ(asked, c.asked);
+            if (c.taken.isEmpty()) {
+                EXPECT_EQ(frame->FILENAME(), before);
+                EXPECT_EQ(assets.entryList(QDir::Files), inAssets) << "no copy left for a refused file";
+            } else {
+                EXPECT_EQ(frame->FILENAME(), c.taken);
+                EXPECT_EQ(fileBytes(c.taken), fileBytes(c.file));
+            }
+        }
+    }
 }
 
 namespace {

@@ -16,10 +16,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <map>
@@ -509,10 +511,18 @@ TEST_F(PrintDialogs, EveryCaptionFitsItsPlace)
 
 namespace {
 // The darkest ink of a label as drawn: its text, whose edges only lighten
-// towards the background.
+// towards the background. A group box is looked at where its title is.
 QColor darkestInk(QWidget &w)
 {
-    const QImage img = w.grab().toImage();
+    QRect area = w.rect();
+    if (auto *g = qobject_cast<QGroupBox *>(&w)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(g);
+        option.text = g->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        area = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+    }
+    const QImage img = w.grab(area).toImage();
     QColor darkest = Qt::white;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -544,7 +554,7 @@ TEST_F(PrintDialogs, BoxesThatTakeNoInputLookSoTheirCaptionsIncluded)
     {
         const char *name;
         QWidget *box;
-        QLabel *caption;
+        QWidget *caption;
         bool takesInput;
     };
     const auto check = [](const Case &c) {
@@ -568,6 +578,8 @@ TEST_F(PrintDialogs, BoxesThatTakeNoInputLookSoTheirCaptionsIncluded)
         {"card start number of a layout without numbers", cards.SINGLELINEEDIT2, cards.FIXEDTEXT2, false},
         {"card prefix of a layout without numbers", cards.COMBOBOX1, cards.FIXEDTEXT5, false},
         {"card quantity", cards.SINGLELINEEDIT1, cards.FIXEDTEXT1, true},
+        {"card numbering of a layout without numbers", cards.RADIOBUTTON1, cards.GROUPBOX1, false},
+        {"numbering of a layout with numbers", withPool.RADIOBUTTON2, withPool.GROUPBOX1, true},
     };
     for (const Case &c : cases)
         check(c);
@@ -578,9 +590,18 @@ TEST_F(PrintDialogs, BoxesThatTakeNoInputLookSoTheirCaptionsIncluded)
     withPool.COMBOBOX1->setCurrentIndex(textOnly);
     emit withPool.COMBOBOX1->activated(textOnly);
     check({"start number in text-only mode", withPool.SINGLELINEEDIT2, withPool.FIXEDTEXT2, false});
+    check({"numbering in text-only mode", withPool.RADIOBUTTON1, withPool.GROUPBOX1, false});
     withPool.COMBOBOX1->setCurrentIndex(0);
     emit withPool.COMBOBOX1->activated(0);
     check({"start number in standard mode", withPool.SINGLELINEEDIT2, withPool.FIXEDTEXT2, true});
+    check({"numbering in standard mode", withPool.RADIOBUTTON1, withPool.GROUPBOX1, true});
+
+    // The job's range in the page selection only shows: greyed, captions too.
+    const NumberMap map = NUMMAP(40, QStringLiteral("001"), false, 4);
+    PAGESELECT pages(nullptr, QStringLiteral("001"), 40, map, PageRange{});
+    pages.show();
+    check({"first number of the job", pages.SINGLELINEEDIT5, pages.FIXEDTEXT2, false});
+    check({"last number of the job", pages.SINGLELINEEDIT6, pages.FIXEDTEXT3, false});
 }
 
 TEST_F(PrintDialogs, KeysTypedAfterAClickOnABoxThatTakesNoInputReachNoOtherBox)

@@ -10,6 +10,7 @@
 #include "printing/printchecks.h"
 #include "printing/printprogressdlg.h"
 #include "printing/raffleprintdlg.h"
+#include "tests/support/filelimit.h"
 #include "tests/support/tempdata.h"
 
 #include <QApplication>
@@ -541,23 +542,53 @@ TEST_F(PrintEndToEnd, AQueueThatStartsRefusingWhileAJobIsDrawnFailsThatJob)
     EXPECT_TRUE(job.failure().contains(QStringLiteral("\"%1\"").arg(queue))) << job.failure().toStdString();
 }
 
+namespace {
+// A PDF file that a job printed before, holding these bytes.
+const QByteArray kPrintedBefore("the winners list printed before");
+QString printedBefore(const QString &pdf)
+{
+    QFile old(pdf);
+    EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(kPrintedBefore);
+    return pdf;
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The designer's window in a main window, whose status bar says where a job went.
+struct InMainWindow
+{
+    QMainWindow main;
+    QWidget designerWindow{&main};
+    explicit InMainWindow(DesignerPrintData &designer)
+    {
+        main.setCentralWidget(&designerWindow);
+        designer.owner = &designerWindow;
+    }
+};
+
+// The raffle print dialog answered with a quantity and Print.
+auto printQuantity(const QString &quantity)
+{
+    return [quantity](pv::gui::Dialog &d) {
+        auto &k = dynamic_cast<TKPRINTDLG &>(d);
+        k.SINGLELINEEDIT1->setText(quantity);
+        k.PUSHBUTTON1->click();
+    };
+}
+} // namespace
+
 TEST_F(PrintEndToEnd, PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereItWent)
 {
-    const QString pdf = data.file("winners.pdf");
-    QFile old(pdf);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("the winners list printed before");
-    old.close();
-    QMainWindow main;
-    QWidget designerWindow(&main);
-    main.setCentralWidget(&designerWindow);
-    designer.owner = &designerWindow;
+    const QString pdf = printedBefore(data.file("winners.pdf"));
+    InMainWindow owner(designer);
+    QMainWindow &main = owner.main;
     pv::print::PrintingDevice device(pdf);
-    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
-        auto &k = dynamic_cast<TKPRINTDLG &>(d);
-        k.SINGLELINEEDIT1->setText(QStringLiteral("4"));
-        k.PUSHBUTTON1->click();
-    });
+    pv::gui::ScopedDialogRunner runner(printQuantity(QStringLiteral("4")));
     for (const pv::gui::Reply reply : {pv::gui::Reply::No, pv::gui::Reply::Yes}) {
         SCOPED_TRACE(reply == pv::gui::Reply::Yes ? "replace" : "keep");
         std::vector<pv::gui::BoxRequest> asked;
@@ -577,9 +608,7 @@ TEST_F(PrintEndToEnd, PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereIt
             EXPECT_TRUE(asked[1].text.contains(QStringLiteral("Setup"))) << asked[1].text.toStdString();
             EXPECT_TRUE(report.fileKept);
             EXPECT_EQ(report.tickets, 0);
-            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-            EXPECT_EQ(old.readAll(), QByteArray("the winners list printed before"));
-            old.close();
+            EXPECT_EQ(bytesOf(pdf), kPrintedBefore);
             EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
         } else {
             EXPECT_EQ(report.tickets, 4);
@@ -587,6 +616,45 @@ TEST_F(PrintEndToEnd, PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereIt
             EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Printed to ") + QDir::toNativeSeparators(pdf));
         }
     }
+}
+
+TEST_F(PrintEndToEnd, AJobTheDiskTakesOnlyPartOfIsToldAndTheFileItWasToReplaceStays)
+{
+    const QString pdf = printedBefore(data.file("winners.pdf"));
+    InMainWindow owner(designer);
+    pv::print::PrintingDevice device(pdf);
+    pv::gui::ScopedDialogRunner runner(printQuantity(QStringLiteral("40")));
+    std::vector<pv::gui::BoxRequest> told;
+    pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+        told.push_back(r);
+        return pv::gui::Reply::Yes; // replace it
+    });
+    PrintReport report;
+    {
+        // Far less room than ten sheets of tickets take.
+        pvtest::FileSizeLimit full(20000);
+        DesignerJobValues values;
+        report = PRINTIT(designer, PrinterSettings{}, device, values);
+    }
+    EXPECT_TRUE(report.failed);
+    EXPECT_TRUE(report.files.isEmpty());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].caption, QStringLiteral("Not printed"));
+    EXPECT_TRUE(told[1].text.contains(QDir::toNativeSeparators(pdf))) << told[1].text.toStdString();
+    EXPECT_TRUE(owner.main.statusBar()->currentMessage().isEmpty()) << "nothing said to be printed";
+    EXPECT_EQ(bytesOf(pdf), kPrintedBefore);
+    EXPECT_EQ(QDir(data.path()).entryList({QStringLiteral("winners.pdf*")}, QDir::Files),
+              QStringList{QStringLiteral("winners.pdf")})
+        << "no part of the job is left beside it";
+    EXPECT_EQ(device.printer().outputFileName(), pdf) << "the next job goes to the file chosen";
+
+    // With room again, the same device prints the job whole, not empty.
+    told.clear();
+    DesignerJobValues values;
+    const PrintReport again = PRINTIT(designer, PrinterSettings{}, device, values);
+    EXPECT_FALSE(again.failed);
+    EXPECT_EQ(again.files, QStringList{pdf});
+    EXPECT_EQ(pvtest::pdfPages(pdf), 10);
 }
 
 TEST_F(PrintEndToEnd, HeadlineBlockPrintsAsTextInsideItsBoxOnEveryTicket)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -97,6 +98,81 @@ void confirm(QPrintDialog &dialog)
 
 const QString kToFile = QStringLiteral("Print to File (PDF)");
 
+// One Print command: Setup first when asked, then Print with a quantity of 4.
+PrintReport printFour(DesignerPrintData &designer, pv::print::PrintingDevice &device, bool setupFirst,
+                      const PrinterSettings &settings)
+{
+    pv::gui::ScopedDialogRunner runner([setupFirst](pv::gui::Dialog &d) {
+        auto &k = dynamic_cast<TKPRINTDLG &>(d);
+        if (setupFirst)
+            k.PUSHBUTTON2->click();
+        k.SINGLELINEEDIT1->setText(QStringLiteral("4"));
+        k.PUSHBUTTON1->click();
+    });
+    DesignerJobValues values;
+    return PRINTIT(designer, settings, device, values);
+}
+
+// A message box of the system's print dialog, answered when it comes up.
+class QuestionDriver : public QObject
+{
+public:
+    explicit QuestionDriver(QMessageBox::StandardButton answer)
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this, answer] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible() || box->property("pvAnswered").toBool())
+                    continue;
+                box->setProperty("pvAnswered", true);
+                asked << box->text();
+                // Outside this slot: the box's own loop must not run inside it.
+                QTimer::singleShot(0, box, [box, answer] { box->button(answer)->click(); });
+            }
+        });
+        m_poll.start(20);
+    }
+    QStringList asked;
+
+private:
+    QTimer m_poll;
+};
+
+// Print commands with the system's Setup on a PDF file, no print scheduler needed.
+class SetupOfAFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data.enter();
+        ASSERT_TRUE(pvtest::loadDesignerData(QStringLiteral("T401"), designer));
+        designer.dataFolder = data.path();
+    }
+
+    // One Print command of the layout so named.
+    PrintReport print(pv::print::PrintingDevice &device, const QString &layoutName, bool setupFirst)
+    {
+        designer.layoutName = layoutName;
+        return printFour(designer, device, setupFirst, PrinterSettings{});
+    }
+
+    QStringList toldCaptions() const
+    {
+        QStringList out;
+        for (const pv::gui::BoxRequest &r : told)
+            out << r.caption;
+        return out;
+    }
+
+    pvtest::TempDataFolder data{true};
+    DesignerPrintData designer;
+    std::vector<pv::gui::BoxRequest> told;
+    pv::gui::ScopedAnswerer answerer{[this](const pv::gui::BoxRequest &r) {
+        told.push_back(r);
+        return pv::gui::Reply::Yes;
+    }};
+};
+
 class PrintSetup : public ::testing::Test
 {
 protected:
@@ -138,20 +214,11 @@ protected:
         qputenv("LPDEST", queue.toLocal8Bit());
     }
 
-    // One Print command: Setup first when asked, then Print with a quantity of 4.
     PrintReport print(pv::print::PrintingDevice &device, bool setupFirst)
     {
-        pv::gui::ScopedDialogRunner runner([setupFirst](pv::gui::Dialog &d) {
-            auto &k = dynamic_cast<TKPRINTDLG &>(d);
-            if (setupFirst)
-                k.PUSHBUTTON2->click();
-            k.SINGLELINEEDIT1->setText(QStringLiteral("4"));
-            k.PUSHBUTTON1->click();
-        });
-        DesignerJobValues values;
         PrinterSettings settings;
         settings.LPJSPOOL = true;
-        return PRINTIT(designer, settings, device, values);
+        return printFour(designer, device, setupFirst, settings);
     }
 
     // Setup from a print dialog that is then left; whether Setup came up.
@@ -282,4 +349,73 @@ TEST_F(PrintSetup, AChosenPrinterThatWasRemovedIsToldAndNoOtherOneIsTaken)
     told.clear();
     EXPECT_TRUE(setupFrom(device, [](QPrintDialog &d, const SetupView &) { d.reject(); }));
     EXPECT_TRUE(told.empty()) << "nothing lost any more";
+}
+
+TEST_F(SetupOfAFile, SetupConfirmsWithOkAndAFileIsReplacedAfterOneQuestion)
+{
+    const QString pdf = data.file(QStringLiteral("tickets.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older job");
+    }
+    pv::print::PrintingDevice device; // the system's default printer, as at start-up
+    QString okText;
+    SetupDriver setup([&](QPrintDialog &d, const SetupView &) {
+        okText = d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->text();
+        choose(d, kToFile, pdf);
+        confirm(d);
+    });
+    QuestionDriver yes(QMessageBox::Yes);
+    const PrintReport report = print(device, QStringLiteral("Spring raffle"), true);
+    ASSERT_TRUE(setup.ran);
+    // Setup only chooses: the print dialog it came from prints.
+    EXPECT_EQ(okText, QStringLiteral("OK"));
+    EXPECT_EQ(yes.asked.size(), 1) << "the system's dialog asked about the file";
+    EXPECT_EQ(toldCaptions(), QStringList()) << "and the program did not ask again";
+    EXPECT_EQ(report.files, QStringList{pdf});
+    EXPECT_EQ(pvtest::pdfPages(pdf), 1);
+
+    // Printed again without Setup, nobody has agreed yet to replace it: asked once.
+    const PrintReport again = print(device, QStringLiteral("Spring raffle"), false);
+    EXPECT_EQ(yes.asked.size(), 1);
+    EXPECT_EQ(toldCaptions(), QStringList{"Replace file?"});
+    EXPECT_EQ(again.files, QStringList{pdf});
+}
+
+TEST_F(SetupOfAFile, EachJobProposesAFileOfItsOwnInTheFolderChosenLast)
+{
+    const QString folder = data.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString theater = QDir(folder).filePath(QStringLiteral("theater.pdf"));
+    pv::print::PrintingDevice device;
+    // Setup asks only about a file that exists: none of these is proposed again.
+    QuestionDriver asked(QMessageBox::Yes);
+    {
+        SetupDriver setup([&](QPrintDialog &d, const SetupView &) {
+            choose(d, kToFile, theater);
+            confirm(d);
+        });
+        ASSERT_EQ(print(device, QStringLiteral("Theater night"), true).files, QStringList{theater});
+        ASSERT_TRUE(setup.ran);
+    }
+    // Another layout: its own name in that folder, in Setup and when printed.
+    const QString raffle = QDir(folder).filePath(QStringLiteral("Spring raffle.pdf"));
+    {
+        SetupDriver setup([](QPrintDialog &d, const SetupView &) { confirm(d); });
+        EXPECT_EQ(print(device, QStringLiteral("Spring raffle"), true).files, QStringList{raffle});
+        EXPECT_EQ(setup.seen.file, raffle);
+    }
+    EXPECT_EQ(print(device, QStringLiteral("Spring raffle"), false).files, QStringList{raffle});
+    // A name a file cannot carry as it is.
+    EXPECT_EQ(print(device, QStringLiteral("../2024/25 draw"), false).files,
+              QStringList{QDir(folder).filePath(QStringLiteral("_2024_25 draw.pdf"))});
+    // The first layout goes on with the file chosen for it.
+    {
+        SetupDriver setup([](QPrintDialog &d, const SetupView &) { d.reject(); });
+        EXPECT_EQ(print(device, QStringLiteral("Theater night"), true).files, QStringList{theater});
+        EXPECT_EQ(setup.seen.file, theater);
+    }
+    EXPECT_EQ(toldCaptions(), (QStringList{"Replace file?", "Replace file?"})) << "each file replaced was asked about";
+    EXPECT_EQ(asked.asked, QStringList()) << "Setup proposed a file of another job";
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace pvtest {
@@ -136,9 +137,36 @@ void collect(QWidget *container, const QString &path, std::vector<std::pair<QWid
 bool isEntryBox(const QWidget *w)
 {
     if (auto *e = qobject_cast<const QLineEdit *>(w))
-        return !e->isReadOnly() && !qobject_cast<const QComboBox *>(w->parentWidget())
+        // A box that only shows a value counts while it is greyed: its caption must be too.
+        return (!e->isReadOnly() || !e->isEnabled()) && !qobject_cast<const QComboBox *>(w->parentWidget())
                && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
     return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+// Where a label's text is drawn, in its own pixels.
+QRect textRect(const QLabel *label)
+{
+    QString text = label->text();
+    text.remove(u'&');
+    return label->style()->itemTextRect(label->fontMetrics(), label->contentsRect(), int(label->alignment()),
+                                        label->isEnabled(), text);
+}
+
+// The controls a group box frames: its own children, or the controls of its
+// window that lie inside its frame.
+std::vector<const QWidget *> framedControls(const QGroupBox *group)
+{
+    std::vector<const QWidget *> out;
+    for (const QWidget *w : group->findChildren<QWidget *>())
+        if (!isContainer(w) && w->isVisibleTo(group))
+            out.push_back(w);
+    if (const QWidget *parent = group->parentWidget()) {
+        for (const QWidget *w : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != group && !w->isWindow() && !isContainer(w) && w->isVisibleTo(parent)
+                && group->geometry().contains(w->geometry()))
+                out.push_back(w);
+    }
+    return out;
 }
 
 } // namespace
@@ -165,9 +193,29 @@ void expectCaptionsFollowTheirBoxes(QWidget &window)
             if (!next || b.left() < inWindow(next).left())
                 next = box;
         }
-        if (next)
-            EXPECT_EQ(label->buddy(), next) << nameOf(label) << " names " << nameOf(next)
-                                            << " but is not greyed with it";
+        if (!next)
+            continue;
+        EXPECT_EQ(label->buddy(), next) << nameOf(label) << " names " << nameOf(next) << " but is not greyed with it";
+        // A caption that runs into its box reads as part of the box's text.
+        constexpr int kGap = 4;
+        const int textEnd = label->mapTo(&window, textRect(label).topRight()).x();
+        EXPECT_GE(inWindow(next).left() - textEnd, kGap) << nameOf(label) << " touches " << nameOf(next);
+    }
+    // A group's title is the caption of the controls it frames.
+    for (const QGroupBox *group : window.findChildren<QGroupBox *>()) {
+        if (!group->isVisibleTo(&window) || group->title().trimmed().isEmpty())
+            continue;
+        const std::vector<const QWidget *> controls = framedControls(group);
+        if (controls.empty())
+            continue;
+        const bool anyTakesInput = std::any_of(controls.begin(), controls.end(),
+                                               [group](const QWidget *w) {
+                                                   // A child's own state: a greyed group greys it too.
+                                                   return w->isEnabledTo(group->isAncestorOf(w) ? group : w->window());
+                                               });
+        EXPECT_EQ(group->isEnabled(), anyTakesInput)
+            << nameOf(group) << (anyTakesInput ? " is greyed beside controls that take input"
+                                               : " is not greyed with its controls");
     }
 }
 

@@ -16,9 +16,11 @@ namespace pvtest {
 void expectDialogLaidOut(QWidget &dialog);
 
 // Every caption placed just before an entry box on its row (a line edit
-// that takes input, a combo box, a spin box) is tied to that box as its
-// buddy, so that it is greyed whenever the box takes no input. Names the
-// labels that are not.
+// that takes input or is greyed, a combo box, a spin box) is tied to that
+// box as its buddy, so that it is greyed whenever the box takes no input,
+// and its text ends a few pixels before the box. A titled group box is
+// greyed exactly while none of the controls in its frame takes input.
+// Names the captions that are not.
 void expectCaptionsFollowTheirBoxes(QWidget &window);
 
 } // namespace pvtest

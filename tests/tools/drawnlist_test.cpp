@@ -168,6 +168,38 @@ TEST_F(PrintFromDialog, PrintPrintsTheDrawnListInPortraitWhateverSetupChose)
     EXPECT_TRUE(text.contains(QStringLiteral("Time: ") + dlg.SINGLELINEEDIT6->text()));
 }
 
+TEST_F(PrintFromDialog, TheListGoesToAFileOfItsOwnBesideTheFileATicketJobChose)
+{
+    // Setup of a theater job chose "theater.pdf"; the list does not take it over.
+    const QString theater = data.file("theater.pdf");
+    {
+        QFile printed(theater);
+        ASSERT_TRUE(printed.open(QIODevice::WriteOnly));
+        printed.write("the theater tickets");
+    }
+    pv::print::PrintingDevice device(theater);
+    device.beginJob(QStringLiteral("Theater night.pdf"));
+    device.noteChosenFile(false);
+    RANDSELECT dlg(nullptr);
+    dlg.show();
+    dlg.POSTINIT();
+    drawNumbers(dlg, 3);
+    std::vector<pv::gui::BoxRequest> asked;
+    pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+        asked.push_back(r);
+        return pv::gui::Reply::No;
+    });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+        static_cast<pv::printing::RPRINTDLG &>(d).PUSHBUTTON1->click();
+    });
+    dlg.PRINTIT(device);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(pvtest::pdfPages(data.file("drawn numbers.pdf")), 1);
+    QFile kept(theater);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the theater tickets"));
+}
+
 TEST_F(PrintFromDialog, CancelPrintsNothing)
 {
     pv::print::PrintingDevice device(data.file("none.pdf"));

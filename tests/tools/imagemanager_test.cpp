@@ -200,6 +200,36 @@ TEST_F(Manager, RenameKeepsTheNewNameSelectedOrRetries)
     EXPECT_TRUE(QFile::exists(QDir(assets()).filePath("other.bmp")));
 }
 
+TEST_F(Manager, RenameAsksAgainForANameTheLayoutsCannotKeep)
+{
+    // As a scan is saved: the characters are named, a name without them is
+    // proposed, and nothing is renamed until one is accepted.
+    picture("logo.bmp");
+    auto dlg = open();
+    std::vector<pv::gui::BoxRequest> told;
+    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+        told.push_back(r);
+        return pv::gui::Reply::Ok;
+    });
+    QString proposed;
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        auto &r = static_cast<DLGRENAME &>(d);
+        r.SINGLELINEEDIT1->setText(QStringLiteral("logo ★.bmp"));
+        r.PUSHBUTTON1->click();
+        EXPECT_EQ(r.RESULT(), 0) << "stays open";
+        EXPECT_TRUE(QFile::exists(QDir(assets()).filePath("logo.bmp")));
+        proposed = r.SINGLELINEEDIT1->text();
+        r.PUSHBUTTON1->click();
+    });
+    dlg->PUSHBUTTON1->click();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].caption, QStringLiteral("Name cannot be stored"));
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("\"★\""))) << told[0].text.toStdString();
+    EXPECT_EQ(proposed, QStringLiteral("logo _.bmp"));
+    EXPECT_EQ(dlg->items(), QStringList{"logo _.bmp"});
+    EXPECT_EQ(dlg->CFILE, QStringLiteral("logo _.bmp"));
+}
+
 TEST_F(Manager, ThePreviewDragsItsFile)
 {
     picture("logo.bmp");

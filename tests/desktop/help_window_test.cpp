@@ -1,0 +1,48 @@
+// The help window on a real window system with a window manager, on a
+// screen of 1366 x 768 (under-x.sh): it opens whole on the screen, its
+// frame from the window manager included.
+#include "app/helpwindow.h"
+#include "app/shellwindow.h"
+#include "tests/app/shell_helpers.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace pv;
+
+TEST(RealDesktop, TheHelpWindowOpensWholeOnTheScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through under-x.sh";
+    pvtest::TempDataFolder dir(true);
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    app::dismissSplash();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell, 120000));
+
+    // Moved low on the screen, where the help window's height does not fit
+    // below the main window's middle: only the frame keeps it on the screen.
+    const QRect area = shell->screen()->availableGeometry();
+    shell->setGeometry(area.x() + 150, area.y() + 320, 900, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->geometry().top() >= area.y() + 320; }, 120000));
+    ASSERT_TRUE(shell->COMMAND(30306)) << "Help Index (F1)";
+    auto *help = shell->findChild<app::HELPWINDOW *>();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help, 120000));
+    // Decorated and placed by the window manager: its frame is known.
+    const auto framed = [help] { return help->frameGeometry().top() < help->geometry().top(); };
+    EXPECT_TRUE(QTest::qWaitFor(framed, 120000)) << "no frame from the window manager";
+
+    EXPECT_TRUE(area.contains(help->frameGeometry()))
+        << "frame " << help->frameGeometry().x() << "," << help->frameGeometry().y() << " "
+        << help->frameGeometry().width() << "x" << help->frameGeometry().height() << " on " << area.width() << "x"
+        << area.height();
+    EXPECT_FALSE(help->browser()->toPlainText().isEmpty());
+
+    help->close();
+    shellfx::shutDown();
+}
