@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/seating/blocks.h"
 #include "tests/support/dbfread.h"
 #include "tests/support/filelimit.h"
 #include "tests/support/pipe.h"
@@ -50,25 +51,6 @@ QStringList blocksIn(const QString &folder)
     return out;
 }
 
-void makeSeating(const QString &folder)
-{
-    ASSERT_TRUE(SEATING::CREATETABLE(pv::dbf::FILESPEC(QDir(folder).filePath("seating.dbf")), true));
-    OpenArgs at;
-    at.file = QDir(folder).filePath("seating.dbf");
-    SEATING t(at);
-    for (const char *section : {"Stalls", "Balcony"}) {
-        ASSERT_TRUE(t.APPEND());
-        t.setTHEATER("Grand");
-        t.setSECTION(section);
-        t.setFIRSTROW("A");
-        t.setLASTROW("C");
-        t.setFIRSTSEAT(1);
-        t.setLASTSEAT(10);
-        t.setODDEVENALL("B");
-    }
-    ASSERT_TRUE(t.CLOSE());
-}
-
 const QStringList kOpening{"Grand/Balcony", "Grand/Stalls"};
 
 struct SetupFaults : ::testing::Test
@@ -81,7 +63,7 @@ struct SetupFaults : ::testing::Test
             warnings << r.caption + ": " + r.text;
         return replies.isEmpty() ? Reply::Ok : replies.takeFirst();
     }};
-    void SetUp() override { makeSeating(data.path()); }
+    void SetUp() override { seatingtest::makeGrandSeating(data.path()); }
     void TearDown() override { pv::dbf::setFaultHook({}); }
 
     // Runs the dialog on folder with script in place of the user.
@@ -216,7 +198,7 @@ TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSai
         int calls = 0;
         const QString counted = data.file("count");
         QDir().mkpath(counted);
-        makeSeating(counted);
+        seatingtest::makeGrandSeating(counted);
         run(counted, [&](DLGTHEATER &dlg) {
             pv::dbf::setFaultHook([&](FileCall) {
                 ++calls;
@@ -236,7 +218,7 @@ TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSai
                 SCOPED_TRACE(where);
                 const QString folder = data.file(QStringLiteral("f%1").arg(runs++));
                 QDir().mkpath(folder);
-                makeSeating(folder);
+                seatingtest::makeGrandSeating(folder);
                 const WriteFault injected = fault == Fault::IoError ? WriteFault::IoError
                                             : fault == Fault::Torn  ? WriteFault::Torn
                                                                     : WriteFault::NoSpace;
