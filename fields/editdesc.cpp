@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/pasteguard.h"
 
 #include <QKeyEvent>
 #include <QTextDocument>
@@ -39,10 +40,10 @@ QString trimBlanks(const QString &s)
 // such as a zero-width no-break space (X names it by its key symbol and
 // gives no text), goes in as a pasted one does when the layout file cannot
 // hold it, so that OK names it. Control characters stay the edit's (Ctrl+Z).
-class TextFieldEdit : public QPlainTextEdit
+class TextFieldEdit : public gui::PasteGuarded<QPlainTextEdit>
 {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    using PasteGuarded::PasteGuarded;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override
@@ -60,7 +61,7 @@ protected:
             e->accept();
             return;
         }
-        QPlainTextEdit::keyPressEvent(e);
+        PasteGuarded::keyPressEvent(e);
     }
 };
 
