@@ -4,6 +4,7 @@
 #include "drawing/fonts.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/pasteguard.h"
 
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -105,7 +106,7 @@ FONTSAMPLE::FONTSAMPLE(QWidget *owner, const FontHost *host)
     setWindowTitle(QStringLiteral("Dialog Caption"));
     setAutoFillBackground(true);
     resize(gui::dialogUnits(0, 0, 138, 64).size());
-    RICHEDIT1 = control<QTextEdit>(this, "RICHEDIT1", rect());
+    RICHEDIT1 = control<gui::PasteGuarded<QTextEdit>>(this, "RICHEDIT1", rect());
     RICHEDIT1->setFrameShape(QFrame::StyledPanel);
     RICHEDIT1->setFrameShadow(QFrame::Sunken);
     RICHEDIT1->setPlainText(QStringLiteral("AaBbCc..."));
@@ -154,7 +155,7 @@ NEWGETFONT::NEWGETFONT(QWidget *owner)
     PUSHBUTTON2->setText(QStringLiteral("&OK"));
     PUSHBUTTON3 = control<QPushButton>(this, "PUSHBUTTON3", gui::dialogUnits(165, 186, 53, 12));
     PUSHBUTTON3->setText(QStringLiteral("&Cancel"));
-    RICHEDIT1 = control<QTextEdit>(this, "RICHEDIT1", gui::dialogUnits(139, 124, 130, 50));
+    RICHEDIT1 = control<gui::PasteGuarded<QTextEdit>>(this, "RICHEDIT1", gui::dialogUnits(139, 124, 130, 50));
 
     QFont underlined(QStringLiteral("Microsoft Sans Serif"), 8);
     underlined.setUnderline(true);

@@ -1,6 +1,7 @@
 #include "layout/saveform.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
 
@@ -50,6 +51,7 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
     for (const auto &text : values.texts)
         if (text && text->size() > tables::LAYOUTS::kMemoLimit)
             return {false, QStringLiteral("A text of the layout is longer than a layout can hold (1 MB).")};
+    const dbf::io::BriefWaitBudget oneWait;
     tables::LAYOUTS layouts;
     if (!layouts.STATUS().isEmpty())
         return {false, QStringLiteral("The layout file can not be opened.\n") + layouts.STATUS()};
@@ -144,6 +146,7 @@ RenameOutcome renameLayoutRecord(const QString &formatCode, const QString &oldNa
     if (const QStringList bad = dbf::unstorable(newName); !bad.isEmpty())
         return {RenameResult::Failed,
                 QStringLiteral("The layout file cannot store the name \"%1\".").arg(newName.trimmed())};
+    const dbf::io::BriefWaitBudget oneWait;
     tables::LAYOUTS layouts;
     if (!layouts.STATUS().isEmpty())
         return {RenameResult::Failed, QStringLiteral("The layout file can not be opened.\n") + layouts.STATUS()};
@@ -180,11 +183,7 @@ RenameOutcome renameLayoutRecord(const QString &formatCode, const QString &oldNa
         return finish({RenameResult::NotFound, {}});
     if (layouts.LODE(to).isValid() && layouts.COMMIT())
         return finish({RenameResult::Renamed, {}});
-    const RenameOutcome failed{RenameResult::Failed,
-                               withReason(QStringLiteral("The layout could not be renamed."), layouts)};
-    // What could not be written now must not be written at the close.
-    layouts.LODE(from);
-    return finish(failed);
+    return finish({RenameResult::Failed, withReason(QStringLiteral("The layout could not be renamed."), layouts)});
 }
 
 } // namespace pv::layout

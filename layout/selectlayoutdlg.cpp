@@ -4,6 +4,7 @@
 #include "drawing/edithelpers.h"
 #include "layout/savelayoutdlg.h"
 #include "layout/saveform.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
 #include "platform/gui/msgbox.h"
 #include "tables/formats.h"
@@ -297,6 +298,7 @@ void SELECTLAYOUT::remove()
     bool found = false, deleted = false;
     QString failure;
     {
+        const dbf::io::BriefWaitBudget oneWait;
         FormatLayouts layouts(CFOR, false);
         tables::LAYOUTS &f = layouts.file;
         f.LOCATE([&] { return matches(f, CFOR, name); });
@@ -315,6 +317,11 @@ void SELECTLAYOUT::remove()
             }
             f.UNLOCK();
         }
+        // Packing needs the file to itself; while a designer holds it open
+        // the record stays deleted, and deleted records are hidden anyway.
+        // Other copies that open the file while it is packed wait for it.
+        if (deleted)
+            f.PACK();
         f.CLOSE();
     }
     if (!found)
@@ -324,14 +331,6 @@ void SELECTLAYOUT::remove()
         gui::WARNINGBOX(this, QStringLiteral("Layout not deleted"),
                         failure.isEmpty() ? QStringLiteral("The layout could not be deleted.")
                                           : QStringLiteral("The layout could not be deleted.\n") + failure);
-    if (deleted) {
-        // Packing needs the file to itself; while a designer holds it open
-        // the record stays deleted, and deleted records are hidden anyway.
-        tables::LAYOUTS exclusive(QVariant(), QVariant(false));
-        if (exclusive.STATUS().isEmpty())
-            exclusive.PACK();
-        exclusive.CLOSE();
-    }
     fillLayouts(QString(), false);
 }
 

@@ -89,6 +89,8 @@ bool SeatingSetupFiles::openTable()
     m_openFailure = m_table->STATUS();
     if (!m_openFailure.isEmpty())
         return false;
+    // Held exclusively, the table is the user's own all the same.
+    m_table->setDurable(true);
     m_table->CREATEINDEX(pv::dbf::FILESPEC(QDir(m_folder).filePath(QStringLiteral("tseat.ntx"))),
                          QStringLiteral("THEATER"));
     m_openFailure = m_table->STATUS();
@@ -163,19 +165,24 @@ SeatingSetupFiles::Rollback SeatingSetupFiles::rollBackTo(const QString &copyNam
         ok = false;
     }
     if (ok) {
+        // A scratch table: the swap below syncs it whole.
         pv::dbf::DBSERVER built(pv::dbf::FILESPEC(scratch), false, false);
         ok = built.STATUS().isEmpty() && built.APPENDDB(pv::dbf::FILESPEC(copy)) && built.CLOSE();
         if (!ok)
             m_failure = built.STATUS();
     }
-    ok = ok && !refused(QStringLiteral("close seating.dbf"));
-    if (ok) {
-        m_table.reset(); // the swap needs the file closed
-        ok = replaceWith(m_path, scratch, QStringLiteral("seating.dbf"));
+    // The table is swapped while this setup holds it: no other copy can
+    // open the old file, or the new one, in between.
+    ok = ok && !refused(QStringLiteral("replace seating.dbf"));
+    if (ok && !(m_table && m_table->isOpen())) {
+        m_failure = status();
+        ok = false;
+    }
+    if (ok && !m_table->replaceWith(pv::dbf::FILESPEC(scratch))) {
+        m_failure = m_table->STATUS();
+        ok = false;
     }
     QFile::remove(scratch);
-    if (!m_table && !openTable() && m_failure.isEmpty())
-        m_failure = status();
     return ok && isOpen() ? Rollback::Done : Rollback::Failed;
 }
 

@@ -5,8 +5,9 @@
 //
 // Nothing here changes a file in place. A copy is written beside its name,
 // synced and renamed over it; a roll-back builds the rolled-back table as a
-// scratch file and swaps it in the same way. A failure or a crash at any step
-// leaves the seating table either as it was or as rolled back, never half.
+// scratch file and swaps it in the same way, the seating table held all the
+// while. A failure or a crash at any step leaves the seating table either as
+// it was or as rolled back, never half.
 #include "seating/tables.h"
 
 #include <QString>

@@ -336,6 +336,11 @@ bool SAVEDATAFILES(const BackupContext &c)
                                    folderHold.error()));
         return true;
     }
+    // A rewrite a crash cut short is made whole by an open: copied before
+    // one, the backup would keep the record torn.
+    for (const QString &name : backupSet())
+        if (name.endsWith(QLatin1String(".dbf")))
+            dbf::DBSERVER(dbf::FILESPEC(inFolder(c.dataFolder, name)), true, true).CLOSE();
     QString why;
     const bool ok = copyInto(dbf::FileFolder(folder, c.beforeStep), c.dataFolder, backupSet(), &why);
     folderHold.release();

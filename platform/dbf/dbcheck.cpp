@@ -46,6 +46,8 @@ QString DbTable::checkWhole()
         return status.isEmpty() ? QStringLiteral("The table is not open") : status;
     if (!flush())
         return status;
+    if (const QString torn = tornRecords(); !torn.isEmpty())
+        return torn;
     const int count = recCount();
     const qint64 memoSize = m_memoFd >= 0 ? fileSize(m_memoFd) : 0;
     std::vector<int> memoFields;

@@ -48,37 +48,65 @@ bool DbTable::saveIndexes()
     return ok;
 }
 
+// Others who open the file meanwhile wait for the swap to end rather than
+// being turned away: the replace lock says it is brief.
 bool DbTable::exclusiveNow()
 {
-    if (!shared)
+    if (!setLock(m_fd, F_WRLCK, kReplaceByte, 1))
+        return false;
+    if (!shared || setLock(m_fd, F_WRLCK, kOpenByte, 1))
         return true;
-    return setLock(m_fd, F_WRLCK, kOpenByte, 1);
+    setLock(m_fd, F_UNLCK, kReplaceByte, 1);
+    return false;
 }
 
 void DbTable::releaseExclusive()
 {
-    if (shared)
-        setLock(m_fd, F_RDLCK, kOpenByte, 1);
+    setLock(m_fd, shared ? F_RDLCK : F_WRLCK, kOpenByte, 1);
+    setLock(m_fd, F_UNLCK, kReplaceByte, 1);
 }
 
-// After a rename put new files in place, this server follows them.
-bool DbTable::reopenAfterReplace()
+// The new file is renamed into place already held: no other copy opens it
+// before this server has it, as it held the old one.
+bool DbTable::swapIn(const QByteArray &data)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return fail(QStringLiteral("Cannot reopen %1").arg(path));
-    setLock(fd, shared ? F_RDLCK : F_WRLCK, kOpenByte, 1);
+    int fd = -1;
+    if (!replaceFile(path, data, modeOf(path), &fd))
+        return fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
     ::close(m_fd); // drops the old file and every lock on it
     m_fd = fd;
     m_locks.clear();
     m_flocked = false;
-    if (m_memoFd >= 0) {
-        const int mfd = ::open(QFile::encodeName(memoPath()).constData(), O_RDWR | O_CLOEXEC);
-        if (mfd >= 0) {
-            ::close(m_memoFd);
-            m_memoFd = mfd;
-        }
-    }
+    // What the log held was for the old file.
+    if (const int log = rewriteLog(false); log >= 0)
+        (void)!::ftruncate(log, 0);
+    m_logged = false;
+    return true;
+}
+
+namespace {
+
+bool sameFields(const std::vector<Field> &a, const std::vector<Field> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].def.name != b[i].def.name || a[i].def.type != b[i].def.type || a[i].def.width != b[i].def.width
+            || a[i].def.decimals != b[i].def.decimals)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool DbTable::aloneForSwap(const FolderShare &folder)
+{
+    if (!folder.ok())
+        return fail(folder.error());
+    if (!writable() || !flush())
+        return false;
+    if (!exclusiveNow())
+        return fail(QStringLiteral("%1 is in use elsewhere").arg(path));
     return true;
 }
 
@@ -86,12 +114,8 @@ bool DbTable::pack()
 {
     status.clear();
     const FolderShare folder(path);
-    if (!folder.ok())
-        return fail(folder.error());
-    if (!writable() || !flush())
+    if (!aloneForSwap(folder))
         return false;
-    if (!exclusiveNow())
-        return fail(QStringLiteral("%1 is in use elsewhere").arg(path));
     const int count = recCount();
     QByteArray data(m_headerLen, '\0');
     bool ok = readAt(m_fd, data.data(), m_headerLen, 0) == m_headerLen;
@@ -106,12 +130,10 @@ bool DbTable::pack()
     }
     data.append('\x1a');
     stampHeader(data, kept);
-    ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace();
-    if (!ok) {
-        releaseExclusive();
-        return fail(status.isEmpty() ? QStringLiteral("Cannot pack %1").arg(path) : status);
-    }
+    ok = ok && swapIn(data);
     releaseExclusive();
+    if (!ok)
+        return fail(status.isEmpty() ? QStringLiteral("Cannot pack %1").arg(path) : status);
     rebuildIndexes();
     return goTop();
 }
@@ -120,26 +142,59 @@ bool DbTable::zap()
 {
     status.clear();
     const FolderShare folder(path);
-    if (!folder.ok())
-        return fail(folder.error());
-    if (!writable() || !flush())
+    if (!aloneForSwap(folder))
         return false;
-    if (!exclusiveNow())
-        return fail(QStringLiteral("%1 is in use elsewhere").arg(path));
     QByteArray data(m_headerLen, '\0');
     bool ok = readAt(m_fd, data.data(), m_headerLen, 0) == m_headerLen;
     data.append('\x1a');
     stampHeader(data, 0);
+    // The table first: should the memo file not follow, its old texts are
+    // only unused, never read by records they do not belong to.
+    ok = ok && swapIn(data);
     if (ok && m_memoFd >= 0) {
         QByteArray memo(kBlock, '\0');
         qToLittleEndian<quint32>(1, memo.data());
         memo[16] = 0x03;
         ok = replaceFile(memoPath(), memo, modeOf(memoPath()));
+        const int mfd = ok ? ::open(QFile::encodeName(memoPath()).constData(), O_RDWR | O_CLOEXEC) : -1;
+        if (mfd >= 0) {
+            ::close(m_memoFd);
+            m_memoFd = mfd;
+        }
     }
-    ok = ok && replaceFile(path, data, modeOf(path)) && reopenAfterReplace();
     releaseExclusive();
     if (!ok)
         return fail(status.isEmpty() ? QStringLiteral("Cannot empty %1").arg(path) : status);
+    rebuildIndexes();
+    return goTop();
+}
+
+bool DbTable::replaceFrom(const QString &source)
+{
+    status.clear();
+    if (hasMemo())
+        return fail(QStringLiteral("Cannot replace %1, a table with memos").arg(path));
+    QByteArray data;
+    {
+        DbTable src;
+        if (!src.open(QFileInfo(source).absoluteFilePath(), false, true))
+            return fail(src.status);
+        if (!sameFields(src.fields, fields))
+            return fail(QStringLiteral("%1 does not have the fields of %2").arg(src.path, path));
+        const qint64 n = qint64(src.m_headerLen) + qint64(src.recCount()) * src.m_recLen;
+        data.resize(n);
+        if (readAt(src.m_fd, data.data(), n, 0) != n)
+            return fail(QStringLiteral("%1 cannot be read to its end").arg(src.path));
+        data.append('\x1a');
+        stampHeader(data, quint32(src.recCount()));
+    }
+    const FolderShare folder(path);
+    if (!aloneForSwap(folder))
+        return false;
+    const bool ok = swapIn(data);
+    releaseExclusive();
+    if (!ok)
+        return false;
     rebuildIndexes();
     return goTop();
 }

@@ -123,14 +123,6 @@ constexpr char kListTag[4] = {'P', 'V', 'F', 'L'};
 constexpr int kListHead = 4 + 4 + 2;
 constexpr int kListMax = (kBlock - kListAt - kListHead - 4) / 8;
 
-quint32 listChecksum(const char *p, int n)
-{
-    quint32 h = 2166136261u; // FNV-1a
-    for (int i = 0; i < n; ++i)
-        h = (h ^ quint8(p[i])) * 16777619u;
-    return h;
-}
-
 struct MemoHeader
 {
     QByteArray block;
@@ -152,7 +144,7 @@ MemoHeader readMemoHeader(int fd)
     if (count > kListMax)
         return h;
     const int len = kListHead + 8 * count;
-    if (qFromLittleEndian<quint32>(l + len) != listChecksum(l, len))
+    if (qFromLittleEndian<quint32>(l + len) != checksum(l, len))
         return h;
     for (int k = 0; k < count; ++k) {
         const MemoRun r{qFromLittleEndian<quint32>(l + kListHead + 8 * k),
@@ -200,7 +192,7 @@ bool writeMemoHeader(int fd, MemoHeader &h)
         qToLittleEndian<quint32>(h.free[k].blocks, l + kListHead + 8 * k + 4);
     }
     const int len = kListHead + 8 * int(h.free.size());
-    qToLittleEndian<quint32>(listChecksum(l, len), l + len);
+    qToLittleEndian<quint32>(checksum(l, len), l + len);
     return writeAt(fd, b, kBlock, 0);
 }
 

@@ -119,6 +119,8 @@ bool DBSERVER::COMMIT() { return d->commit(); }
 void DBSERVER::dropChanges() { d->dropChanges(); }
 bool DBSERVER::PACK() { return d->pack(); }
 bool DBSERVER::ZAP() { return d->zap(); }
+bool DBSERVER::replaceWith(const FILESPEC &source) { return d->replaceFrom(tablePath(source, QStringLiteral(".dbf"))); }
+void DBSERVER::setDurable(bool durable) { d->durable = durable && d->isOpen() && !d->readOnly; }
 bool DBSERVER::CLOSE() { return d->close(); }
 
 bool DBSERVER::RLOCK(int recno) { return d->rlock(recno); }
@@ -168,7 +170,8 @@ QStringList unstorable(const QString &text)
         bool lossless = true;
         char b[2];
         toCp1252(c, b, 1, &lossless);
-        if ((!lossless || c.at(0).unicode() == 0) && !out.contains(c))
+        const char16_t u = c.at(0).unicode();
+        if ((!lossless || u == 0 || u == 0x1A) && !out.contains(c))
             out << c;
     }
     return out;

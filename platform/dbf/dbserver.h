@@ -107,13 +107,31 @@ public:
     bool UNLOCKAPPEND();
     bool DELETE();
     bool RECALL();
-    bool COMMIT();   // writes pending changes and the header
-    // Puts the current record back as it was last read or written, so that
-    // changes a failed COMMIT left pending are never written later.
+    // Writes pending changes and the header. Changes that a failed write
+    // (here or at a move) could not write are dropped, never written later
+    // by an unlock or the close: the user was told they failed.
+    bool COMMIT();
+    // Puts the current record back as it was last read or written: the
+    // changes not yet written are dropped.
     void dropChanges();
     bool PACK();     // needs the file to itself
     bool ZAP();      // needs the file to itself
+    // Puts the records of another table with the same fields and no memo in
+    // place of this one's, all at once: the file is swapped while this
+    // server keeps its hold, so no other copy opens it in between. Needs
+    // the file to itself.
+    bool replaceWith(const FILESPEC &source);
     bool CLOSE();    // writes, releases locks and ends the server
+
+    // A durable table's writes reach the disk whole or not at all, a power
+    // loss included: texts before the record that points at them, a record
+    // rewritten in place logged first (and made whole at the next open when
+    // a crash tore it), an append counted before its deletion mark is
+    // lifted, and each COMMIT on the disk before it returns. A table opened
+    // shared for writing is durable; a table held exclusively as the user's
+    // own data asks for it, while copies being built and a job's scratch
+    // tables skip the syncs it costs.
+    void setDurable(bool durable);
 
     // Record locks, between processes and between servers of one process.
     bool RLOCK(int recno = 0); // 0: the current record
@@ -142,7 +160,8 @@ private:
 // How text reads back from a text field of the given width, untrimmed.
 QString asStored(const QString &text, int width);
 // The characters of text, each once and in order, that a text field cannot
-// hold: those outside the tables' code page, and NUL.
+// hold: those outside the tables' code page, NUL, and the end mark of a
+// memo (U+001A), which would cut a memo short.
 QStringList unstorable(const QString &text);
 // Those characters named for a message ("\"Ł\", \"→\"", U+XXXX for one that
 // does not print, the first dozen and how many more); empty when text can
@@ -152,6 +171,13 @@ QString unstorableNamed(const QString &text);
 // For fault tests: called before each write the engine makes to a file;
 // returning false fails that write as a full disk would. Empty: no hook.
 void setWriteHook(std::function<bool()> hook);
+// For fault tests: asked before each write and each sync the engine makes
+// to a file, with which it is. NoSpace and IoError fail the call as a full
+// or a failing disk would; Torn ends the process at once, as a power loss
+// would, after the first half of a write (before a sync). Empty: no hook.
+enum class FileCall { Write, Sync };
+enum class WriteFault { None, NoSpace, IoError, Torn };
+void setFaultHook(std::function<WriteFault(FileCall)> hook);
 
 // The run-wide exclusive setting; FALSE unless changed.
 bool SetExclusive();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pv::dbf {
@@ -94,15 +95,13 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
         return fail(folder.error());
     const QByteArray native = QFile::encodeName(path);
     const bool wantWrite = !readOnly || !shared; // an exclusive hold needs a write lock
-    int fd = ::open(native.constData(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return fail(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    int fd = -1;
+    if (!openLocked(native, wantWrite, &fd))
+        return false;
     auto bail = [&](const QString &why) {
         ::close(fd);
         return fail(why);
     };
-    if (!setLock(fd, shared ? F_RDLCK : F_WRLCK, kOpenByte, 1))
-        return bail(QStringLiteral("%1 is in use").arg(path));
 
     // Validate everything before any write can happen.
     const qint64 size = fileSize(fd);
@@ -184,9 +183,43 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
         m_memoFd = mfd;
     }
     m_fd = fd;
+    durable = shared && !readOnly;
     status.clear();
+    replayRewrites();
     setEof();
     return true;
+}
+
+// Opens the file and takes its open lock. A copy that swaps the file for a
+// new one (a pack) holds it alone only for that: it is waited for, and the
+// new file opened.
+bool DbTable::openLocked(const QByteArray &native, bool wantWrite, int *out)
+{
+    for (int tries = 0;; ++tries) {
+        const int fd = ::open(native.constData(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        if (fd < 0)
+            return fail(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        if (setLock(fd, shared ? F_RDLCK : F_WRLCK, kOpenByte, 1)) {
+            *out = fd;
+            return true;
+        }
+        bool again = false;
+        if (tries < 100) {
+            if (othersHold(fd, F_RDLCK, kReplaceByte)) {
+                again = waitBriefly(fd, F_RDLCK, kReplaceByte,
+                                    QStringLiteral("Waiting for another copy of Pellandrovick to finish saving…"));
+            } else {
+                // The swap may have ended between the two looks: then the
+                // name stands for a new file.
+                struct stat mine {}, named {};
+                again = fstat(fd, &mine) == 0 && ::stat(native.constData(), &named) == 0
+                        && (mine.st_ino != named.st_ino || mine.st_dev != named.st_dev);
+            }
+        }
+        ::close(fd);
+        if (!again)
+            return fail(QStringLiteral("%1 is in use").arg(path));
+    }
 }
 
 bool DbTable::readCount(quint32 *count) const
@@ -558,6 +591,15 @@ QVariant DbTable::put(int i, const QVariant &value)
 
 bool DbTable::flush()
 {
+    Written w;
+    if (!flushRecord(&w))
+        return false;
+    keepWritten(w);
+    return true;
+}
+
+bool DbTable::flushRecord(Written *w)
+{
     if (!m_dirty || m_fd < 0 || m_eof) {
         m_dirty = false;
         return true;
@@ -565,63 +607,93 @@ bool DbTable::flush()
     const FolderShare folder(path);
     if (!folder.ok()) {
         fail(folder.error());
-        return flushFailed(MemoRun{});
+        return flushFailed(MemoRun{}, true);
     }
-    std::vector<MemoRun> replaced;
-    MemoRun stored;
     const bool memos = !m_pendingMemo.empty();
-    if (memos && !writeMemos(&replaced, &stored))
-        return flushFailed(stored);
-    // On a table others share, a crash leaves the record as it was or as it
-    // is now: its new texts are on disk before it points at them, and its
-    // old ones are listed as free only once it no longer does.
-    const bool ordered = memos && (shared || m_appendPending);
-    if (ordered && ::fsync(m_memoFd) != 0) {
+    if (memos && !writeMemos(&w->replaced, &w->stored))
+        return flushFailed(w->stored, true);
+    // On a durable table a crash leaves the record as it was or as it is
+    // now: its new texts are on disk before it points at them, and its old
+    // ones are listed as free only once it is sure to stay.
+    w->ordered = memos && (durable || m_appendPending);
+    if (w->ordered && !sync(m_memoFd)) {
         fail(QStringLiteral("Cannot write memo file %1%2").arg(memoPath(), reason()));
-        return flushFailed(stored);
+        return flushFailed(w->stored, true);
+    }
+    const bool appending = m_appendPending;
+    // A durable table's indexes are written before the record: a record
+    // whose index could not be written is not written either.
+    const QByteArray before = appending ? QByteArray() : m_orig;
+    rekey(before, m_rec);
+    if (durable && !saveIndexes()) {
+        rekey(m_rec, before);
+        return flushFailed(w->stored, true);
     }
     const qint64 at = qint64(m_headerLen) + qint64(m_recno - 1) * m_recLen;
-    if (m_appendPending) {
-        if (!writeAppended(m_recno, m_rec, true)) {
+    bool untouched = true;
+    bool written = false;
+    if (appending) {
+        written = writeAppended(m_recno, m_rec, true);
+        if (!written)
             fail(QStringLiteral("Cannot append to %1%2").arg(path, reason()));
-            return flushFailed(stored);
-        }
-        m_appendPending = false;
-        for (auto &idx : m_indexes)
-            idx->insert(idx->expr.eval(m_rec.constData()), quint32(m_recno));
     } else {
-        if (!writeAt(m_fd, m_rec.constData(), m_recLen, at)) {
-            fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
-            return flushFailed(stored);
-        }
-        for (auto &idx : m_indexes) {
-            const QByteArray oldKey = idx->expr.eval(m_orig.constData());
-            const QByteArray newKey = idx->expr.eval(m_rec.constData());
-            if (oldKey != newKey) {
-                idx->remove(oldKey, quint32(m_recno));
-                idx->insert(newKey, quint32(m_recno));
-            }
-        }
+        written = rewriteInPlace(at, &w->logged, &untouched);
     }
-    if (!replaced.empty() && (!ordered || ::fsync(m_fd) == 0))
-        releaseMemoRuns(replaced);
+    if (!written) {
+        rekey(m_rec, before);
+        if (durable)
+            saveIndexes(); // at worst a stale index, rebuilt wherever it is used
+        return flushFailed(w->stored, untouched);
+    }
+    m_appendPending = false;
+    w->appended = appending;
     m_orig = m_rec;
     m_dirty = false;
     refindPos();
     return true;
 }
 
-// An append that failed is dropped whole, its texts given back: once the
-// append lock is let go, trying it again could add it twice. Other changes
-// stay pending, to be tried again.
-bool DbTable::flushFailed(const MemoRun &stored)
+void DbTable::keepWritten(const Written &w)
 {
+    // Synced, or logged: a crash no longer brings back the record that
+    // pointed at the old texts.
+    if (!w.replaced.empty() && (!w.ordered || w.logged || sync(m_fd)))
+        releaseMemoRuns(w.replaced);
+}
+
+// Moves each index entry of the current record from the key of record
+// image from to that of to; an empty image stands for no entry.
+void DbTable::rekey(const QByteArray &from, const QByteArray &to)
+{
+    for (auto &idx : m_indexes) {
+        const QByteArray fromKey = from.isEmpty() ? QByteArray() : idx->expr.eval(from.constData());
+        const QByteArray toKey = to.isEmpty() ? QByteArray() : idx->expr.eval(to.constData());
+        if (!from.isEmpty() && !to.isEmpty() && fromKey == toKey)
+            continue;
+        if (!from.isEmpty())
+            idx->remove(fromKey, quint32(m_recno));
+        if (!to.isEmpty())
+            idx->insert(toKey, quint32(m_recno));
+    }
+}
+
+// A write that failed drops its changes: written later, by a move, an
+// unlock or the close, they would make a save that the user was told had
+// failed. An append is dropped whole, its texts given back: once the
+// append lock is let go, trying it again could add it twice.
+bool DbTable::flushFailed(const MemoRun &stored, bool recordUntouched)
+{
+    if (stored.blocks > 0 && recordUntouched)
+        releaseMemoRuns({stored});
     if (m_appendPending) {
         m_appendPending = false;
-        if (stored.blocks > 0)
-            releaseMemoRuns({stored});
         setEof();
+        return false;
     }
+    m_rec = m_orig;
+    m_pendingMemo.clear();
+    m_memoCache.clear();
+    m_dirty = false;
     return false;
 }
 
@@ -634,11 +706,10 @@ bool DbTable::writeHeaderCount(quint32 count)
 
 // Past the count a record is nobody's, but a reader that reads up to the end
 // mark shows whatever stands before it. So the record goes in marked deleted,
-// with the end mark behind it; then the count takes it in (synced after the
-// record when asked), and only then is the mark lifted. A kill at any point
-// leaves nothing that a reader of either kind shows; a failure puts back the
-// old count, size and end mark.
-bool DbTable::writeAppended(int recno, const QByteArray &record, bool sync)
+// with the end mark behind it; then the count takes it in, and only then is
+// the mark lifted. A kill at any point leaves nothing that a reader of
+// either kind shows; a failure puts back the old count, size and end mark.
+bool DbTable::writeAppended(int recno, const QByteArray &record, bool synced)
 {
     const qint64 at = qint64(m_headerLen) + qint64(recno - 1) * m_recLen;
     QByteArray rec = record;
@@ -646,9 +717,13 @@ bool DbTable::writeAppended(int recno, const QByteArray &record, bool sync)
     rec[0] = '*';
     rec.append('\x1a');
     bool counted = false;
-    if (writeAt(m_fd, rec.constData(), rec.size(), at) && (!sync || ::fsync(m_fd) == 0)) {
+    // Synced between the steps (when asked), a power loss cannot keep a
+    // later one without the one before: the mark lifted beyond the count
+    // would show the record to a reader that reads up to the end mark, and
+    // to no other.
+    if (writeAt(m_fd, rec.constData(), rec.size(), at) && (!synced || sync(m_fd))) {
         counted = writeHeaderCount(quint32(recno));
-        if (counted && writeAt(m_fd, &flag, 1, at))
+        if (counted && (!synced || sync(m_fd)) && writeAt(m_fd, &flag, 1, at))
             return true;
     }
     const int why = errno;
@@ -705,11 +780,31 @@ bool DbTable::append()
     m_memoCache.clear();
     m_pendingMemo.clear();
     m_recno = count + 1;
+    m_blankAppended = m_recno;
     m_eof = m_bof = false;
     for (auto &idx : m_indexes)
         idx->insert(idx->expr.eval(m_rec.constData()), quint32(m_recno));
     refindPos();
     return true;
+}
+
+// No other append can have come after it: the append lock is held, or the
+// table is held alone. Straight to the file, as a failed append is put
+// back: these bytes lie within the file.
+void DbTable::unappend(int recno)
+{
+    const qint64 at = qint64(m_headerLen) + qint64(recno - 1) * m_recLen;
+    for (auto &idx : m_indexes)
+        idx->remove(idx->expr.eval(m_rec.constData()), quint32(recno));
+    saveIndexes();
+    const char deleted = '*';
+    QByteArray count(8, '\0');
+    stampHeader(count, quint32(recno - 1));
+    const char end = '\x1a';
+    if (::pwrite(m_fd, &deleted, 1, at) == 1 && ::pwrite(m_fd, count.constData() + 4, 4, 4) == 4
+        && ::pwrite(m_fd, &end, 1, at) == 1)
+        (void)!::ftruncate(m_fd, at + 1);
+    setEof();
 }
 
 bool DbTable::lockAppend()
@@ -751,7 +846,19 @@ bool DbTable::commit()
 {
     if (m_fd < 0)
         return false;
-    return flush() && saveIndexes();
+    Written w;
+    if (!flushRecord(&w))
+        return false;
+    // An append is told as kept only once its lifted mark is on the disk.
+    if (w.appended && durable && !sync(m_fd)) {
+        fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
+        unappend(m_recno);
+        if (w.stored.blocks > 0)
+            releaseMemoRuns({w.stored});
+        return false;
+    }
+    keepWritten(w);
+    return saveIndexes();
 }
 
 void DbTable::dropChanges()
@@ -771,8 +878,13 @@ bool DbTable::close()
         return false;
     bool ok = flush();
     ok = saveIndexes() && ok;
+    if (m_logged)
+        checkpointRewrites();
     m_indexes.clear();
     m_order = 0;
+    if (m_logFd >= 0)
+        ::close(m_logFd);
+    m_logFd = -1;
     if (m_memoFd >= 0)
         ::close(m_memoFd);
     ::close(m_fd); // releases every lock of this server

@@ -16,6 +16,8 @@
 
 namespace pv::dbf {
 
+class FolderShare;
+
 struct MemoRun
 {
     quint32 start = 0;
@@ -40,6 +42,9 @@ public:
     QString path;
     bool readOnly = false;
     bool shared = true;
+    // Writes reach the disk whole or not at all, across a power loss too
+    // (see DBSERVER::setDurable); on by default for a table opened shared.
+    bool durable = false;
 
     std::vector<Field> fields;
     int fieldPos(const QString &name) const; // 0-based, -1 when absent
@@ -71,6 +76,9 @@ public:
     void dropChanges();
     bool pack();
     bool zap();
+    // Puts the records of the table at source (same fields, no memo) in
+    // place of this one's, keeping this server's hold throughout.
+    bool replaceFrom(const QString &source);
     bool close();
 
     bool rlock(int recno);
@@ -90,6 +98,10 @@ public:
     bool appendFrom(const QString &source);
     // Empty when every record and every memo it points to reads whole.
     QString checkWhole();
+
+    // The log of record rewrites beside a table: its name, the table's
+    // path with this added.
+    static constexpr char kRewriteLogSuffix[] = ".pvr";
 
     static bool create(const QString &path, const std::vector<FieldDef> &fields, bool overwrite,
                        QString *error);
@@ -120,20 +132,61 @@ private:
     bool memoRunUnused(quint32 start, quint32 n) const;
     quint32 storeMemoBlocks(const QByteArray &data);
     void releaseMemoRuns(const std::vector<MemoRun> &runs);
-    bool flushFailed(const MemoRun &stored);
+    // What a flush wrote, for the commit to finish or take back.
+    struct Written
+    {
+        bool appended = false;
+        bool ordered = false; // its texts were synced before the record
+        bool logged = false;  // the rewrite went through the log
+        MemoRun stored;                // the new texts' blocks
+        std::vector<MemoRun> replaced; // the old texts' blocks, free once the record is kept
+    };
+    bool flushRecord(Written *w);
+    // Lists the old texts' blocks as free, once the record no longer points at them.
+    void keepWritten(const Written &w);
+    // Drops what a failed flush left pending; the new texts' blocks are given
+    // back when no record can point at them.
+    bool flushFailed(const MemoRun &stored, bool recordUntouched);
     bool writeHeaderCount(quint32 count);
     // Puts record in the file as record recno, one past the count, and takes
-    // it into the count; all or nothing.
+    // it into the count; all or nothing. With sync, in an order that a
+    // power loss cannot undo half of.
     bool writeAppended(int recno, const QByteArray &record, bool sync);
+    // Takes the record just appended as recno out of the file again.
+    void unappend(int recno);
     bool readCount(quint32 *count) const;
-    bool reopenAfterReplace();
+    bool openLocked(const QByteArray &native, bool wantWrite, int *fd);
+    // Holds the file alone for a swap: pending changes written, every other
+    // server out, the folder shared by the caller's folder.
+    bool aloneForSwap(const FolderShare &folder);
+    // Swaps the file for data (header and records), holding the file all along.
+    bool swapIn(const QByteArray &data);
     bool rebuildIndexes();
     bool saveIndexes();
+    void rekey(const QByteArray &from, const QByteArray &to);
     bool exclusiveNow();
     void releaseExclusive();
 
+    // The rewrite log (dbjournal.cpp): a record rewritten in place is first
+    // logged and synced there, so that a write torn by a crash is made whole
+    // at the next open.
+    QString rewriteLogPath() const;
+    int rewriteLog(bool create);
+    // Writes the current record over its old self at offset at; on a
+    // durable table through the log. *untouched: a failure left the file's
+    // record as it was.
+    bool rewriteInPlace(qint64 at, bool *logged, bool *untouched);
+    // The offset of the entry written for image, -1 when there is no log to
+    // write to (a folder we cannot create it in), -2 on failure.
+    qint64 logRewrite(const QByteArray &image);
+    void replayRewrites();
+    void checkpointRewrites();
+    QString tornRecords();
+
     int m_fd = -1;
     int m_memoFd = -1;
+    int m_logFd = -1;
+    bool m_logged = false; // rewrites logged since the last checkpoint
     int m_headerLen = 0;
     int m_recLen = 0;
     quint8 m_version = 3;
@@ -157,6 +210,10 @@ private:
 
     bool m_appendHeld = false;
     bool m_appendPending = false; // the current record is not in the file yet
+    // The blank record this server appended and has not yet written: a
+    // write torn there leaves it half filled, as a crash before the write
+    // leaves it blank, so it needs no log.
+    int m_blankAppended = 0;
 
     std::set<int> m_locks;
     bool m_flocked = false;

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <cstring>
 #include <ctime>
@@ -23,12 +24,50 @@ namespace pv::dbf {
 
 namespace {
 std::function<bool()> g_writeHook;
+std::function<WriteFault(FileCall)> g_faultHook;
 }
 
 void setWriteHook(std::function<bool()> hook)
 {
     g_writeHook = std::move(hook);
 }
+
+void setFaultHook(std::function<WriteFault(FileCall)> hook)
+{
+    g_faultHook = std::move(hook);
+}
+
+namespace io {
+namespace {
+
+// Whether a test fails this call, with errno set; a torn write ends the
+// process after the first half of buf.
+bool injectedFailure(FileCall call, int fd, const char *buf, qint64 n, qint64 off)
+{
+    WriteFault fault = WriteFault::None;
+    if (call == FileCall::Write && g_writeHook && !g_writeHook())
+        fault = WriteFault::NoSpace;
+    else if (g_faultHook)
+        fault = g_faultHook(call);
+    switch (fault) {
+    case WriteFault::None:
+        return false;
+    case WriteFault::NoSpace:
+        errno = ENOSPC;
+        return true;
+    case WriteFault::IoError:
+        errno = EIO;
+        return true;
+    case WriteFault::Torn:
+        if (call == FileCall::Write)
+            (void)!::pwrite(fd, buf, size_t(n / 2), off_t(off));
+        std::_Exit(0);
+    }
+    return false;
+}
+
+} // namespace
+} // namespace io
 
 } // namespace pv::dbf
 
@@ -83,10 +122,49 @@ bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const Q
     return ok;
 }
 
+namespace {
+
+int g_budgets = 0;
+qint64 g_budgetLeftMs = 0;
+
+} // namespace
+
+BriefWaitBudget::BriefWaitBudget(int ms)
+{
+    if (g_budgets++ == 0)
+        g_budgetLeftMs = ms;
+}
+
+BriefWaitBudget::~BriefWaitBudget() { --g_budgets; }
+
+bool waitBriefly(int fd, short type, off_t start, const QString &what)
+{
+    using Clock = std::chrono::steady_clock;
+    if (g_budgets == 0)
+        return waitForLock(fd, type, start, 1, kBriefWaitMs, what);
+    // Only the time spent waiting counts: a question the user answers in
+    // between does not use it up.
+    const auto begun = Clock::now();
+    const bool ok = waitForLock(fd, type, start, 1, int(qMax<qint64>(0, g_budgetLeftMs)), what);
+    const int why = errno;
+    g_budgetLeftMs -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun).count();
+    errno = why;
+    return ok;
+}
+
 bool lockBriefly(int fd, off_t start)
 {
-    return waitForLock(fd, F_WRLCK, start, 1, kBriefWaitMs,
-                       QStringLiteral("Waiting for another copy of Pellandrovick to finish saving…"));
+    return waitBriefly(fd, F_WRLCK, start, QStringLiteral("Waiting for another copy of Pellandrovick to finish saving…"));
+}
+
+bool othersHold(int fd, short type, off_t start)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = 1;
+    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 bool heldOpen(const QString &tablePath)
@@ -94,12 +172,7 @@ bool heldOpen(const QString &tablePath)
     const int fd = ::open(QFile::encodeName(tablePath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kOpenByte;
-    fl.l_len = 1;
-    const bool busy = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    const bool busy = othersHold(fd, F_WRLCK, kOpenByte);
     ::close(fd);
     return busy;
 }
@@ -120,10 +193,8 @@ qint64 readAt(int fd, char *buf, qint64 n, qint64 off)
 
 bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
 {
-    if (g_writeHook && !g_writeHook()) {
-        errno = ENOSPC;
+    if (injectedFailure(FileCall::Write, fd, buf, n, off))
         return false;
-    }
     errno = 0;
     qint64 done = 0;
     while (done < n) {
@@ -135,6 +206,25 @@ bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
         done += r;
     }
     return true;
+}
+
+bool sync(int fd)
+{
+    if (injectedFailure(FileCall::Sync, fd, nullptr, 0, 0))
+        return false;
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r < 0 && errno == EINTR);
+    return r == 0;
+}
+
+quint32 checksum(const char *p, qsizetype n)
+{
+    quint32 h = 2166136261u; // FNV-1a
+    for (qsizetype i = 0; i < n; ++i)
+        h = (h ^ quint8(p[i])) * 16777619u;
+    return h;
 }
 
 QString systemError() { return QString::fromLocal8Bit(strerror(errno)); }
@@ -182,28 +272,36 @@ namespace {
 int createReplacement(const QString &path, QByteArray &name)
 {
     name = QFile::encodeName(path) + kReplaceTemp + "XXXXXX";
-    return mkstemp(name.data());
+    return mkostemp(name.data(), O_CLOEXEC);
 }
 
-// Closes fd in every case; on failure the replacement is gone and errno
-// says why.
-bool commitReplacement(int fd, const QByteArray &name, const QString &path, mode_t mode, bool written)
+// Closes fd in every case but one: with heldFd, once renamed, it is kept
+// there, held as replaceFile says. On failure the replacement is gone and
+// errno says why.
+bool commitReplacement(int fd, const QByteArray &name, const QString &path, mode_t mode, bool written,
+                       int *heldFd = nullptr, bool synced = true)
 {
-    const bool ok = written && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    const int saved = errno;
-    ::close(fd);
+    bool ok = written && fchmod(fd, mode) == 0 && (!synced || sync(fd));
+    // Nobody knows the new file yet: these cannot be refused.
+    if (ok && heldFd)
+        ok = setLock(fd, F_WRLCK, kOpenByte, 1) && setLock(fd, F_WRLCK, kReplaceByte, 1);
     if (!ok || ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int why = ok ? errno : saved;
+        const int why = errno;
+        ::close(fd);
         ::unlink(name.constData());
         errno = why;
         return false;
     }
+    if (heldFd)
+        *heldFd = fd;
+    else
+        ::close(fd);
     return true;
 }
 } // namespace
 
 // Writes data to a new file beside path and renames it into place.
-bool replaceFile(const QString &path, const QByteArray &data, mode_t mode)
+bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *heldFd, bool synced)
 {
     const FolderShare folder(path);
     if (!folder.ok()) {
@@ -214,7 +312,7 @@ bool replaceFile(const QString &path, const QByteArray &data, mode_t mode)
     const int fd = createReplacement(path, name);
     if (fd < 0)
         return false;
-    return commitReplacement(fd, name, path, mode, writeAt(fd, data.constData(), data.size(), 0));
+    return commitReplacement(fd, name, path, mode, writeAt(fd, data.constData(), data.size(), 0), heldFd, synced);
 }
 
 QString newReplacement(const QString &path)

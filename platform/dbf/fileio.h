@@ -14,6 +14,8 @@ constexpr off_t kLockBase = 1000000000;
 constexpr off_t kOpenByte = kLockBase;       // shared: read lock, exclusive: write lock
 constexpr off_t kAppendByte = kLockBase + 1; // held while the record count changes
 constexpr off_t kRecordBase = kLockBase + 2; // + record number
+constexpr off_t kJournalByte = kLockBase - 1; // held while a record rewrite is logged and made
+constexpr off_t kReplaceByte = kLockBase - 2; // held while the file is swapped for a new one
 constexpr off_t kMemoAllocByte = kLockBase;  // in the .dbt
 constexpr int kBlock = 512;
 // The longest memo read or written; past it a memo is damage. It also bounds
@@ -29,10 +31,30 @@ bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const Q
 // can make that seconds.
 inline constexpr int kBriefWaitMs = 15000;
 bool lockBriefly(int fd, off_t start);
+// Waits for a lock of that type on the byte at start as lockBriefly does.
+bool waitBriefly(int fd, short type, off_t start, const QString &what);
+// One user action waits for other copies' brief locks kBriefWaitMs in all,
+// however many it meets: while one of these lives, each brief wait gets
+// what the waits before it left of that time. An inner one adds nothing.
+class BriefWaitBudget
+{
+public:
+    explicit BriefWaitBudget(int ms = kBriefWaitMs);
+    ~BriefWaitBudget();
+    BriefWaitBudget(const BriefWaitBudget &) = delete;
+    BriefWaitBudget &operator=(const BriefWaitBudget &) = delete;
+};
 // True when a server, of this process or another, has the table open.
 bool heldOpen(const QString &tablePath);
+// Whether a description other than fd's holds a lock on the byte at start
+// that a lock of that type would conflict with.
+bool othersHold(int fd, short type, off_t start);
 qint64 readAt(int fd, char *buf, qint64 n, qint64 off); // bytes read
 bool writeAt(int fd, const char *buf, qint64 n, qint64 off);
+// fsync, as the fault hook allows.
+bool sync(int fd);
+// FNV-1a of n bytes: the engine's own records of its files carry one.
+quint32 checksum(const char *p, qsizetype n);
 // What the system said about the last failed call.
 QString systemError();
 // ": " and what the system said about the last failed call, or nothing.
@@ -46,7 +68,13 @@ QString withExt(const QString &path, const QString &ext);
 // file is named path + kReplaceTemp + six random characters, so that one
 // left by a crash is known for what it is.
 inline constexpr char kReplaceTemp[] = ".~";
-bool replaceFile(const QString &path, const QByteArray &data, mode_t mode);
+// With heldFd, the new file is kept open read-write and its kOpenByte and
+// kReplaceByte are write-locked before it is renamed into place, so that no
+// other copy opens it before the caller has it; *heldFd is the caller's to
+// close. Without sync, nothing is forced to the disk (a file that is rebuilt
+// whenever it is needed).
+bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *heldFd = nullptr,
+                 bool sync = true);
 // The same in two steps, for a file another writer fills by name: a new
 // empty file beside path, named as replaceFile names its own (empty when it
 // cannot be made), and, once written, the step that syncs it, gives it mode

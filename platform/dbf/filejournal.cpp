@@ -485,9 +485,10 @@ bool isLeftoverOf(const QString &name, const QString &own)
     if (name.size() <= own.size() || !name.startsWith(own, Qt::CaseInsensitive))
         return false;
     const QStringView rest = QStringView(name).mid(own.size());
-    if (own.endsWith(QLatin1String(".ntx"), Qt::CaseInsensitive))
-        return rest == QLatin1String(kIndexTemp);
-    if (rest == kStaged || rest == kPrevious)
+    const bool index = own.endsWith(QLatin1String(".ntx"), Qt::CaseInsensitive);
+    if (index && rest == QLatin1String(kIndexTemp)) // as older versions wrote them
+        return true;
+    if (!index && (rest == kStaged || rest == kPrevious))
         return true;
     // mkstemp's six characters
     const QLatin1String temp(io::kReplaceTemp);

@@ -255,6 +255,8 @@ void guardFolder(const QString &folder)
     s.journalPath = QFile::encodeName(QDir(s.absolute).filePath(kJournal));
 }
 
+bool inGuardedFolder(const QString &filePath) { return inGuarded(filePath); }
+
 WaitHook setWaitHook(WaitHook hook) { return std::exchange(waitHook(), std::move(hook)); }
 
 void notifyWait(const QString &what)

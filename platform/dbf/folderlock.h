@@ -17,6 +17,8 @@ inline const QString kFolderLockFile = QStringLiteral("pvpro.lck");
 // Makes folder the one whose tables take the lock: the program's data
 // folder. Tables elsewhere (a backup folder) are not locked.
 void guardFolder(const QString &folder);
+// Whether filePath names a file of the guarded folder.
+bool inGuardedFolder(const QString &filePath);
 
 // Called when a wait for another copy begins, with what is waited for, and
 // with an empty text when it ends: the program shows that it waits.

@@ -1,5 +1,7 @@
 #include "platform/dbf/ntx.h"
 
+#include "platform/dbf/fileio.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -428,17 +430,9 @@ bool NtxIndex::save(QString *error) const
 
     // Written beside and renamed into place: a reader never sees half an
     // index. No sync: an index is rebuilt from its table whenever needed.
-    const QString tmp = path + QLatin1String(kIndexTemp);
-    QFile f(tmp);
-    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(header) == header.size()
-                    && f.write(b.pages) == b.pages.size() && f.flush();
-    const QString why = ok ? QString() : f.errorString();
-    f.close();
-    if (!ok || std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
+    if (!io::replaceFile(path, header + b.pages, io::modeOf(path), nullptr, false)) {
         if (error)
-            *error = why.isEmpty() ? QStringLiteral("Cannot write index %1").arg(path)
-                                   : QStringLiteral("Cannot write index %1: %2").arg(path, why);
+            *error = QStringLiteral("Cannot write index %1: %2").arg(path, io::systemError());
         return false;
     }
     return true;

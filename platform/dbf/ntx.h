@@ -49,7 +49,8 @@ struct NtxEntry
     quint32 recno = 0;
 };
 
-// An index is written beside its file under this suffix, then renamed.
+// Older versions wrote an index beside its file under this suffix, then
+// renamed it; what a crash left of that is theirs to clean.
 inline constexpr char kIndexTemp[] = ".tmp";
 
 class NtxIndex

@@ -32,7 +32,14 @@
 #include "seating/seatlist.h"
 #include "tables/datafolder.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -45,32 +52,36 @@ using namespace pv;
 
 namespace {
 
+struct DialogRow
+{
+    const char *name;
+    std::function<std::unique_ptr<QWidget>()> make;
+};
+
 struct EveryDialog : ::testing::Test
 {
     pvtest::TempDataFolder data{true};
     printing::DesignerPrintData designer;
+    printing::DesignerPrintData random;
+    printing::DesignerPrintData noNumbers;
+    const printing::NumberMap pageMap = printing::NUMMAP(40, QStringLiteral("001"), false, 4);
     print::PrintingDevice device{data.file(QStringLiteral("out.pdf"))};
     void SetUp() override
     {
         data.enter();
         ASSERT_TRUE(pvtest::loadDesignerData(QStringLiteral("T401"), designer));
         designer.dataFolder = data.path();
+        random = designer;
+        random.hasRandomField = true;
+        noNumbers = designer;
+        noNumbers.hasNumberField = false;
     }
+    std::vector<DialogRow> everyDialog();
 };
 
-TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
+std::vector<DialogRow> EveryDialog::everyDialog()
 {
-    printing::DesignerPrintData random = designer;
-    random.hasRandomField = true;
-    printing::DesignerPrintData noNumbers = designer;
-    noNumbers.hasNumberField = false;
-    const printing::NumberMap pageMap = printing::NUMMAP(40, QStringLiteral("001"), false, 4);
-    struct Row
-    {
-        const char *name;
-        std::function<std::unique_ptr<QWidget>()> make;
-    };
-    const Row rows[] = {
+    return {
         {"about", [] { return std::make_unique<app::HELPABOUT>(nullptr); }},
         {"about the edition", [] { return std::make_unique<app::HELPABOUTKVL>(nullptr); }},
         {"help",
@@ -91,22 +102,22 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
          [] { return std::make_unique<layout::SAVELAYOUT>(nullptr, QString(), QString(), QStringLiteral("T401")); }},
         {"rename layout",
          [] { return std::make_unique<layout::RENAMELAYOUT>(nullptr, QStringLiteral("old"), QStringLiteral("T401")); }},
-        {"print raffle tickets", [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 4); }},
+        {"print raffle tickets", [this] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 4); }},
         {"print with a random range",
-         [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, random, device, 4); }},
-        {"print one-up sheets", [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 1); }},
+         [this] { return std::make_unique<printing::TKPRINTDLG>(nullptr, random, device, 4); }},
+        {"print one-up sheets", [this] { return std::make_unique<printing::TKPRINTDLG>(nullptr, designer, device, 1); }},
         {"print raffle tickets without numbers",
-         [&] { return std::make_unique<printing::TKPRINTDLG>(nullptr, noNumbers, device, 4); }},
-        {"print auction cards", [&] { return std::make_unique<printing::AUPRINTDLG>(nullptr, designer, device, 2); }},
+         [this] { return std::make_unique<printing::TKPRINTDLG>(nullptr, noNumbers, device, 4); }},
+        {"print auction cards", [this] { return std::make_unique<printing::AUPRINTDLG>(nullptr, designer, device, 2); }},
         {"print auction cards without numbers",
-         [&] { return std::make_unique<printing::AUPRINTDLG>(nullptr, noNumbers, device, 2); }},
+         [this] { return std::make_unique<printing::AUPRINTDLG>(nullptr, noNumbers, device, 2); }},
         {"print theater tickets",
-         [&] { return std::make_unique<printing::TTPRINTDLG>(nullptr, designer, device, 3, data.path()); }},
-        {"theater setup", [&] { return std::make_unique<seating::DLGTHEATER>(nullptr, data.path()); }},
+         [this] { return std::make_unique<printing::TTPRINTDLG>(nullptr, designer, device, 3, data.path()); }},
+        {"theater setup", [this] { return std::make_unique<seating::DLGTHEATER>(nullptr, data.path()); }},
         {"saving note", [] { return std::make_unique<seating::SAVEMSG>(nullptr); }},
         {"ticket number list", [] { return std::make_unique<printing::NUMBERLIST>(nullptr); }},
         {"page selection",
-         [&] {
+         [this] {
              return std::make_unique<printing::PAGESELECT>(nullptr, QStringLiteral("001"), 40, pageMap,
                                                            printing::PageRange{});
          }},
@@ -114,16 +125,20 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         {"print adjustments", [] { return std::make_unique<printing::PRINTADJUSTDLG>(nullptr); }},
         {"printing progress", [] { return std::make_unique<printing::PRINTABORTDLG>(nullptr); }},
         {"winner drawing", [] { return std::make_unique<tools::RANDSELECT>(nullptr); }},
-        {"print drawn list", [&] { return std::make_unique<printing::RPRINTDLG>(nullptr, device); }},
+        {"print drawn list", [this] { return std::make_unique<printing::RPRINTDLG>(nullptr, device); }},
         {"backup", [] { return std::make_unique<tools::DLGBACKUP>(nullptr, 1); }},
         {"restore", [] { return std::make_unique<tools::DLGBACKUP>(nullptr, 2); }},
         {"newer files", [] { return std::make_unique<tools::DLGNEWER>(nullptr); }},
         {"quick help",
          [] { return std::make_unique<tools::QUICKHELP>(nullptr, tables::quickHelpPath(QStringLiteral("QHBackup.rtf"))); }},
-        {"graphics manager", [&] { return std::make_unique<tools::DLGIMAGES>(nullptr, QString(), data.path()); }},
-        {"rename picture", [&] { return std::make_unique<tools::DLGRENAME>(nullptr, data.file("assets/logo.bmp")); }},
+        {"graphics manager", [this] { return std::make_unique<tools::DLGIMAGES>(nullptr, QString(), data.path()); }},
+        {"rename picture", [this] { return std::make_unique<tools::DLGRENAME>(nullptr, data.file("assets/logo.bmp")); }},
     };
-    for (const Row &row : rows) {
+}
+
+TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
+{
+    for (const DialogRow &row : everyDialog()) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<QWidget> dialog = row.make();
         pvtest::expectDialogLaidOut(*dialog);
@@ -132,6 +147,46 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
         if (const QString shots = qEnvironmentVariable("PVPRO_DIALOG_SHOTS"); !shots.isEmpty())
             dialog->grab().save(QDir(shots).filePath(QString::fromLatin1(row.name) + QStringLiteral(".png")));
     }
+}
+
+// Qt's own text edits crash on a paste of a clipboard that holds nothing,
+// as an X clipboard does before any program has copied.
+TEST_F(EveryDialog, APasteOfAnEmptyClipboardChangesNoBox)
+{
+    const auto textOf = [](QWidget *w) {
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return line->text();
+        if (auto *rich = qobject_cast<QTextEdit *>(w))
+            return rich->toPlainText();
+        return qobject_cast<QPlainTextEdit *>(w)->toPlainText();
+    };
+    int pasted = 0;
+    for (const DialogRow &row : everyDialog()) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QWidget> dialog = row.make();
+        dialog->show();
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            const auto *line = qobject_cast<QLineEdit *>(w);
+            const auto *rich = qobject_cast<QTextEdit *>(w);
+            const auto *plain = qobject_cast<QPlainTextEdit *>(w);
+            if (!(line && !line->isReadOnly()) && !(rich && !rich->isReadOnly()) && !(plain && !plain->isReadOnly()))
+                continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            // A paste replaces a selection even with nothing: paste at a caret.
+            if (auto *l = qobject_cast<QLineEdit *>(w))
+                l->deselect();
+            else if (auto *r = qobject_cast<QTextEdit *>(w))
+                r->moveCursor(QTextCursor::End);
+            else
+                qobject_cast<QPlainTextEdit *>(w)->moveCursor(QTextCursor::End);
+            const QString before = textOf(w);
+            QGuiApplication::clipboard()->setMimeData(new QMimeData);
+            QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(textOf(w), before);
+            ++pasted;
+        }
+    }
+    EXPECT_GT(pasted, 0);
 }
 
 TEST(EveryMessageBox, NothingIsCutOffTheTitleIncluded)

@@ -22,14 +22,17 @@
 namespace pvtest {
 
 // Types text into a widget as a keyboard layout of its script would: one key
-// per character, whatever the character (QTest's key clicks know ASCII only).
+// per character, whatever the character (QTest's key clicks know ASCII
+// only), with the key symbol X gives it and the text Qt's X plugin makes of
+// that (with fromUcs4(), which drops a zero-width no-break space).
 inline void typeText(QWidget *widget, const QString &text)
 {
     for (const char32_t u : text.toUcs4()) {
         const QString c = QString::fromUcs4(&u, 1);
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
+        const quint32 keysym = u < 0x100 ? u : 0x1000000 + u;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, 0, keysym, 0, c);
         QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, c);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, 0, keysym, 0, c);
         QApplication::sendEvent(widget, &release);
     }
 }

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -122,8 +123,13 @@ struct Storable : ::testing::Test
         EXPECT_EQ(refusals, named.isEmpty() ? 0 : 1) << caption.toStdString();
         for (const gui::BoxRequest &b : boxes)
             if (b.caption == caption)
-                for (const QString &c : named)
-                    EXPECT_TRUE(b.text.contains(u'"' + c + u'"')) << c.toStdString() << " in " << b.text.toStdString();
+                for (const QString &c : named) {
+                    // One that does not print is named by its code.
+                    const char32_t u = c.toUcs4().value(0);
+                    const QString shown = QChar::isPrint(u) ? u'"' + c + u'"'
+                                                            : QStringLiteral("U+%1").arg(quint32(u), 4, 16, QChar(u'0')).toUpper();
+                    EXPECT_TRUE(b.text.contains(shown)) << shown.toStdString() << " in " << b.text.toStdString();
+                }
     }
 
     QString picture(const QString &path, QColor colour) const
@@ -172,15 +178,23 @@ TEST_F(Storable, TypedOrPastedTextOfATextFieldIsRefusedNamingWhatTheFileCannotHo
     {
         QString text;
         QStringList named; // empty: the text is taken
+        bool typable = true; // the edit takes no control character from the keyboard
     };
     const Case cases[] = {
         {kForeign, kForeignNamed},
         {QStringLiteral("Witaj, użytkownik"), {"ż"}},
         {QStringLiteral("Party 🎉 night"), {"🎉"}},
         {kWestern, {}},
+        // A no-break space is in the code page; the end mark of a memo
+        // would cut the text short; a zero-width no-break space is not.
+        {QStringLiteral("Row\u00A0A\u00A0"), {}},
+        {QStringLiteral("Gala") + QChar(0x1A) + QStringLiteral("night"), {QString(QChar(0x1A))}, false},
+        {QStringLiteral("Gala\uFEFFnight"), {QStringLiteral("\uFEFF")}},
     };
     for (const Case &c : cases) {
         for (const bool pasted : {false, true}) {
+            if (!pasted && !c.typable)
+                continue;
             SCOPED_TRACE(c.text.toStdString() + (pasted ? " pasted" : " typed"));
             const QString before = control->CTEXT;
             const QByteArray files = layoutFiles();
@@ -198,10 +212,10 @@ TEST_F(Storable, TypedOrPastedTextOfATextFieldIsRefusedNamingWhatTheFileCannotHo
                     } else {
                         pvtest::typeText(dlg.MULTILINEEDIT1, c.text);
                     }
-                    ASSERT_EQ(dlg.MULTILINEEDIT1->toPlainText(), c.text);
+                    ASSERT_EQ(dlg.MULTILINEEDIT1->document()->toRawText(), c.text);
                     dlg.PUSHBUTTON1->click();
                     stayedOpen = dlg.RESULT() == 0 && !boxes.empty();
-                    keptInEdit = dlg.MULTILINEEDIT1->toPlainText();
+                    keptInEdit = dlg.MULTILINEEDIT1->document()->toRawText();
                     if (stayedOpen) {
                         // The first character it cannot hold is shown selected.
                         EXPECT_EQ(dlg.MULTILINEEDIT1->textCursor().selectedText(), c.named.first());
@@ -285,6 +299,8 @@ TEST_F(Storable, AChosenOrDroppedPictureWhosePathTheFileCannotHoldIsCopiedOrRefu
         {picture(data.file(kForeign + ".bmp"), Qt::red), kForeignNamed, QStringLiteral("Lódz _ _ __.bmp")},
         {picture(data.file("Pictures/użytkownik/club.bmp"), Qt::green), {"ż"}, QStringLiteral("club.bmp")},
         {picture(data.file(kWestern + ".bmp"), Qt::blue), {}, {}},
+        {picture(data.file("Gala" + QString(QChar(0x1A)) + "night.bmp"), Qt::yellow), {QString(QChar(0x1A))},
+         QStringLiteral("Gala_night.bmp")},
     };
     for (const Case &c : cases) {
         for (const bool dropped : {false, true}) {

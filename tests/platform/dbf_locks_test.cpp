@@ -233,10 +233,12 @@ TEST_F(DbfLocks, FailedWritesAreReportedNotHidden)
         EXPECT_FALSE(db.SKIP()) << "the record could not be written";
         EXPECT_FALSE(db.STATUS().isEmpty());
         EXPECT_EQ(db.RECNO(), 1) << "the server stays on the unwritten record";
-        EXPECT_FALSE(db.COMMIT());
+        EXPECT_EQ(db.FIELDGET("NOTE").toString(), "") << "as the file holds it";
         EXPECT_EQ(readAll("t.dbf"), before);
     }
-    EXPECT_TRUE(db.COMMIT()) << "written once the memo file is free";
+    // Written later, the change would be a save its user was told had failed.
+    EXPECT_TRUE(db.COMMIT()) << "nothing is left to write once the memo file is free";
+    EXPECT_EQ(readAll("t.dbf"), before);
     {
         ForeignLock append("t.dbf", kBase + 1);
         ASSERT_TRUE(append.ok());
@@ -248,7 +250,7 @@ TEST_F(DbfLocks, FailedWritesAreReportedNotHidden)
     EXPECT_EQ(db.RECCOUNT(), 4);
     db.CLOSE();
     DBSERVER again(FILESPEC("t.dbf"));
-    EXPECT_EQ(again.FIELDGET("NOTE").toString(), "needs new blocks");
+    EXPECT_EQ(again.FIELDGET("NOTE").toString(), "");
 }
 
 } // namespace

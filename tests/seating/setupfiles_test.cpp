@@ -9,11 +9,13 @@
 
 #include <stdexcept>
 
+#include "tests/seating/blocks.h"
 #include "tests/support/tempdata.h"
 
 namespace setupfiles_test {
 
 using namespace pv::seating;
+using seatingtest::addBlock;
 
 namespace {
 
@@ -22,18 +24,6 @@ struct Crash : std::runtime_error
     Crash() : std::runtime_error("crash") {}
 };
 
-void addBlock(SEATING &t, const QString &theater, const QString &section)
-{
-    ASSERT_TRUE(t.APPEND());
-    t.setTHEATER(theater);
-    t.setSECTION(section);
-    t.setFIRSTROW("A");
-    t.setLASTROW("C");
-    t.setFIRSTSEAT(1);
-    t.setLASTSEAT(10);
-    t.setODDEVENALL("B");
-    ASSERT_TRUE(t.COMMIT());
-}
 
 // The sections of the seating table as a fresh start of the program reads them.
 QStringList sectionsAtStart(const QString &folder)
@@ -124,7 +114,7 @@ TEST(TheaterSetupFiles, RollbackInterruptedAtEveryStepLosesNoRecord)
         addBlock(files.table(), "Grand", "Mezzanine");
         files.rollBackTo(kSavedCopy);
     }
-    ASSERT_GE(steps.size(), 3) << steps.join(", ").toStdString();
+    ASSERT_GE(steps.size(), 2) << steps.join(", ").toStdString();
     for (const QString &failing : steps) {
         for (const bool crash : {false, true}) {
             pvtest::TempDataFolder dir;

@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/seating/blocks.h"
 #include "tests/support/dbfread.h"
 #include "tests/support/filelimit.h"
 #include "tests/support/tempdata.h"
@@ -86,21 +87,7 @@ struct TheaterSetup : ::testing::Test
 
     void SetUp() override
     {
-        ASSERT_TRUE(SEATING::CREATETABLE(pv::dbf::FILESPEC(data.file("seating.dbf")), true));
-        OpenArgs at;
-        at.file = data.file("seating.dbf");
-        SEATING t(at);
-        for (const char *section : {"Stalls", "Balcony"}) {
-            t.APPEND();
-            t.setTHEATER("Grand");
-            t.setSECTION(section);
-            t.setFIRSTROW("A");
-            t.setLASTROW("C");
-            t.setFIRSTSEAT(1);
-            t.setLASTSEAT(10);
-            t.setODDEVENALL("B");
-        }
-        t.CLOSE();
+        seatingtest::makeGrandSeating(data.path());
     }
 
     // Runs the dialog with script in place of the user; returns whether the

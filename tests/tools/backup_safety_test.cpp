@@ -7,9 +7,11 @@
 #include "tests/support/pipe.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/folderlock.h"
 #include "tables/layouts.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -466,6 +468,57 @@ TEST_F(Backup, NoRefusalFollowsTheStockFormatsMessage)
     EXPECT_TRUE(texts[0].startsWith("WARNING!!! | Restore FAILED! The data files are in use: layout.dbf"))
         << texts[0].toStdString();
     EXPECT_TRUE(folderBytes(data.path()) == before);
+}
+
+// A save over a layout torn by a power loss is made whole by the table's
+// next open. A backup taken before any other open copies it whole as well.
+TEST_F(Backup, ASaveTornByACrashIsBackedUpWhole)
+{
+    pv::dbf::guardFolder(data.path());
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    chosen = other.path();
+    const QStringList parts = {"layout.dbf", "layout.dbt", "layout.dbf.pvr"};
+    std::map<QString, QByteArray> before;
+    for (const QString &name : parts)
+        before[name] = bytes(dataFile(name));
+    QTemporaryDir crashed;
+    bool changedByTheOpen = false;
+    for (int at = 0;; ++at) {
+        SCOPED_TRACE("torn at call " + std::to_string(at));
+        for (const QString &name : parts)
+            writeFile(dataFile(name), before[name]);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int calls = 0;
+            pv::dbf::setFaultHook([&](pv::dbf::FileCall) {
+                return calls++ == at ? pv::dbf::WriteFault::Torn : pv::dbf::WriteFault::None;
+            });
+            DBSERVER t(FILESPEC(dataFile("layout.dbf")));
+            t.GOTOP();
+            t.FIELDPUT("LODE", QStringLiteral("Saved just before the power went"));
+            for (int slot = 1; slot <= 3; ++slot)
+                t.FIELDPUT(QStringLiteral("OT%1").arg(slot), QStringLiteral("text %1 of the last save").arg(slot));
+            t.COMMIT();
+            ::_exit(5); // the save ended before call number at
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 5)
+            break;
+        // The files as the crash left them, read by an open that repairs nothing.
+        for (const QString &name : parts)
+            writeFile(QDir(crashed.path()).filePath(name), bytes(dataFile(name)));
+        const QStringList asLeft = layoutTexts(crashed.path());
+
+        texts.clear();
+        EXPECT_TRUE(SAVEDATAFILES(context()));
+        EXPECT_EQ(texts, QStringList{"Backup is complete | Data files have been copied."});
+        const QStringList whole = layoutTexts(data.path());
+        EXPECT_EQ(layoutTexts(other.path()), whole);
+        changedByTheOpen = changedByTheOpen || asLeft != whole;
+    }
+    EXPECT_TRUE(changedByTheOpen) << "some crash left a rewrite that only an open makes whole";
 }
 
 } // namespace backup_safety_test

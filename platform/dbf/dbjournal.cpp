@@ -1,0 +1,324 @@
+#include "platform/dbf/dbtable.h"
+
+#include "platform/dbf/fileio.h"
+#include "platform/dbf/folderlock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QtEndian>
+
+#include <map>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The rewrite log beside a durable table. A record rewritten in place is
+// one write of up to 64 KB, which a crash or a power loss can tear: before
+// it, the new record is appended to the log and synced. An open finds the
+// log's records and writes them again, in order, so a torn one is made
+// whole; once the table itself is synced the log is emptied.
+//
+// An entry: "PVR1", the table file's device and inode, its header and
+// record length, the record number, the record, and a checksum of all that.
+// The log is read from outside (it lies in a folder), so every entry is
+// checked against the table it is replayed into, and only so much is read.
+namespace pv::dbf {
+
+using namespace io;
+
+namespace {
+
+constexpr char kMagic[4] = {'P', 'V', 'R', '1'};
+constexpr int kEntryHead = 4 + 8 + 8 + 4 + 4 + 4;
+// Past this the log is emptied before the next entry: the table is synced
+// first, so nothing in it is needed any more.
+constexpr qint64 kCheckpointAt = 256 * 1024;
+// A log left by a crash is at most one entry past the checkpoint size;
+// beyond that it is not this program's and is not read.
+constexpr qint64 kReadLimit = kCheckpointAt + 2 * (kEntryHead + 4 + 65536);
+
+struct Entry
+{
+    int recno = 0;
+    QByteArray image;
+};
+
+// The entries of log for the file of st, header and record length, in
+// order; reading stops at the first that is not whole, as a crash leaves
+// the last one.
+std::vector<Entry> readEntries(int logFd, const struct stat &st, int headerLen, int recLen, quint32 count)
+{
+    std::vector<Entry> out;
+    const qint64 size = qMin(fileSize(logFd), kReadLimit);
+    if (size <= 0)
+        return out;
+    QByteArray log(size, '\0');
+    if (readAt(logFd, log.data(), size, 0) != size)
+        return out;
+    const char *p = log.constData();
+    for (qint64 pos = 0; pos + kEntryHead + 4 <= size;) {
+        const char *e = p + pos;
+        if (memcmp(e, kMagic, 4) != 0)
+            break;
+        const quint32 len = qFromLittleEndian<quint32>(e + 24);
+        if (len < 2 || len > 65535 || pos + kEntryHead + len + 4 > size)
+            break;
+        if (qFromLittleEndian<quint32>(e + kEntryHead + len) != checksum(e, kEntryHead + len))
+            break;
+        pos += kEntryHead + len + 4;
+        // An entry for another file (the table was replaced since) or of
+        // another shape is not this table's.
+        const quint64 dev = qFromLittleEndian<quint64>(e + 4);
+        const quint64 ino = qFromLittleEndian<quint64>(e + 12);
+        const quint32 recno = qFromLittleEndian<quint32>(e + 28);
+        if (dev != quint64(st.st_dev) || ino != quint64(st.st_ino) || qFromLittleEndian<quint32>(e + 20) != quint32(headerLen)
+            || len != quint32(recLen) || recno < 1 || recno > count)
+            continue;
+        out.push_back({int(recno), QByteArray(e + kEntryHead, len)});
+    }
+    return out;
+}
+
+} // namespace
+
+QString DbTable::rewriteLogPath() const
+{
+    return path + QLatin1String(kRewriteLogSuffix);
+}
+
+// The log's descriptor, opened once; -1 when there is none (and create is
+// false) or none can be made here: then rewrites are written without it.
+int DbTable::rewriteLog(bool create)
+{
+    if (m_logFd >= 0)
+        return m_logFd;
+    const QByteArray native = QFile::encodeName(rewriteLogPath());
+    // A link or a device under the log's name is not ours to write through.
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(native.constData(), flags);
+    bool made = false;
+    if (fd < 0 && errno == ENOENT && create) {
+        fd = ::open(native.constData(), flags | O_CREAT | O_EXCL, 0666);
+        made = fd >= 0;
+    }
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (made) {
+        // Whoever may write the table may write its log.
+        struct stat table {};
+        if (fstat(m_fd, &table) == 0)
+            (void)!fchmod(fd, table.st_mode & 0666);
+        // The log is of use after a crash only if its name survives it too.
+        const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            (void)!::fsync(dir);
+            ::close(dir);
+        }
+    }
+    m_logFd = fd;
+    return fd;
+}
+
+qint64 DbTable::logRewrite(const QByteArray &image)
+{
+    const int fd = rewriteLog(true);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0)
+        return -1;
+    qint64 at = fileSize(fd);
+    if (at < 0)
+        return -1;
+    if (at >= kCheckpointAt) {
+        // Past this an open would not read the entry: a rewrite that
+        // cannot be logged where it is read is not made.
+        if (!sync(m_fd) || ::ftruncate(fd, 0) != 0) {
+            fail(QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()));
+            return -2;
+        }
+        at = 0;
+    }
+    QByteArray e(kEntryHead + image.size() + 4, '\0');
+    char *p = e.data();
+    memcpy(p, kMagic, 4);
+    qToLittleEndian<quint64>(quint64(st.st_dev), p + 4);
+    qToLittleEndian<quint64>(quint64(st.st_ino), p + 12);
+    qToLittleEndian<quint32>(quint32(m_headerLen), p + 20);
+    qToLittleEndian<quint32>(quint32(image.size()), p + 24);
+    qToLittleEndian<quint32>(quint32(m_recno), p + 28);
+    memcpy(p + kEntryHead, image.constData(), size_t(image.size()));
+    qToLittleEndian<quint32>(checksum(p, kEntryHead + image.size()), p + kEntryHead + image.size());
+    if (!writeAt(fd, e.constData(), e.size(), at) || !sync(fd)) {
+        fail(QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()));
+        (void)!::ftruncate(fd, at);
+        return -2;
+    }
+    m_logged = true;
+    return at;
+}
+
+bool DbTable::rewriteInPlace(qint64 at, bool *logged, bool *untouched)
+{
+    *logged = false;
+    *untouched = true;
+    qsizetype first = 0, last = m_recLen - 1;
+    while (first < m_recLen && m_rec[first] == m_orig[first])
+        ++first;
+    while (last > first && m_rec[last] == m_orig[last])
+        --last;
+    if (first == m_recLen)
+        return true; // nothing changed
+    const bool blank = m_recno == m_blankAppended;
+    m_blankAppended = 0;
+    if (!durable || blank) {
+        if (writeAt(m_fd, m_rec.constData(), m_recLen, at))
+            return true;
+        *untouched = false;
+        return fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
+    }
+    // One rewrite at a time goes through the log, in the order of the log.
+    if (shared && !lockBriefly(m_fd, kJournalByte))
+        return fail(QStringLiteral("%1 is busy: another user keeps writing to it").arg(path));
+    const auto unlock = qScopeGuard([&] {
+        if (shared)
+            setLock(m_fd, F_UNLCK, kJournalByte, 1);
+    });
+    // One byte (a deletion mark) cannot be torn; but while the log holds an
+    // older version of the record, a replay would undo a byte not logged.
+    const int log = rewriteLog(false);
+    if (first == last && (log < 0 || fileSize(log) == 0)) {
+        if (writeAt(m_fd, m_rec.constData() + first, 1, at + first))
+            return true;
+        return fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
+    }
+    const qint64 entry = logRewrite(m_rec);
+    if (entry == -2)
+        return false;
+    if (writeAt(m_fd, m_rec.constData(), m_recLen, at)) {
+        *logged = entry >= 0;
+        return true;
+    }
+    const int why = errno;
+    // The log must not make it whole later: it was told as failed. What
+    // part of it reached the file is put back.
+    // Should the entry stay, an open makes the record as logged: its new
+    // texts are then not free to be given back.
+    const bool unlogged = entry < 0 || (::ftruncate(m_logFd, entry) == 0 && ::fsync(m_logFd) == 0);
+    *untouched = ::pwrite(m_fd, m_orig.constData(), size_t(m_recLen), at) == m_recLen && unlogged;
+    errno = why;
+    return fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
+}
+
+// At the open: the log's rewrites are written again. In the data folder any
+// open does it; elsewhere (a backup folder) only an open for writing, so a
+// folder that is only read stays as it is.
+void DbTable::replayRewrites()
+{
+    struct stat logStat {};
+    if (::lstat(QFile::encodeName(rewriteLogPath()).constData(), &logStat) != 0 || !S_ISREG(logStat.st_mode)
+        || logStat.st_size == 0)
+        return;
+    int fd = m_fd;
+    if (readOnly && !inGuardedFolder(path))
+        return;
+    if ((fcntl(m_fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct stat a {}, b {};
+        if (fd >= 0 && (fstat(fd, &a) != 0 || fstat(m_fd, &b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev)) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0)
+            return;
+    }
+    const auto done = qScopeGuard([&] {
+        if (fd != m_fd)
+            ::close(fd);
+    });
+    // Whoever logs a rewrite holds this until the rewrite is made.
+    if (shared
+        && !waitBriefly(fd, F_WRLCK, kJournalByte, QStringLiteral("Waiting for another copy of Pellandrovick to finish saving…")))
+        return;
+    const auto unlock = qScopeGuard([&] {
+        if (shared)
+            setLock(fd, F_UNLCK, kJournalByte, 1);
+    });
+    const int log = rewriteLog(false);
+    if (log < 0)
+        return;
+    struct stat st {};
+    quint32 count = 0;
+    if (fstat(fd, &st) != 0 || !readCount(&count))
+        return;
+    count = quint32(qBound<qint64>(0, (fileSize(fd) - m_headerLen) / m_recLen, count));
+    for (const Entry &e : readEntries(log, st, m_headerLen, m_recLen, count))
+        if (!writeAt(fd, e.image.constData(), m_recLen, qint64(m_headerLen) + qint64(e.recno - 1) * m_recLen))
+            return; // tried again at the next open
+    if (sync(fd))
+        (void)!::ftruncate(log, 0);
+}
+
+// Once the table is synced, nothing in the log is needed.
+void DbTable::checkpointRewrites()
+{
+    m_logged = false;
+    if (m_logFd < 0 || m_fd < 0)
+        return;
+    if (shared && !lockBriefly(m_fd, kJournalByte))
+        return;
+    if (sync(m_fd))
+        (void)!::ftruncate(m_logFd, 0);
+    if (shared)
+        setLock(m_fd, F_UNLCK, kJournalByte, 1);
+}
+
+// Records that the log holds otherwise than the table does: a rewrite cut
+// short that no open could make whole yet.
+QString DbTable::tornRecords()
+{
+    struct stat logStat {};
+    if (::lstat(QFile::encodeName(rewriteLogPath()).constData(), &logStat) != 0 || !S_ISREG(logStat.st_mode)
+        || logStat.st_size == 0)
+        return {};
+    const int log = ::open(QFile::encodeName(rewriteLogPath()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (log < 0)
+        return {};
+    const auto closeLog = qScopeGuard([&] { ::close(log); });
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0)
+        return {};
+    // Not in the middle of another copy's rewrite.
+    const bool locked = shared
+                        && waitBriefly(m_fd, F_RDLCK, kJournalByte,
+                                       QStringLiteral("Waiting for another copy of Pellandrovick to finish saving…"));
+    const auto unlock = qScopeGuard([&] {
+        if (locked)
+            setLock(m_fd, F_UNLCK, kJournalByte, 1);
+    });
+    std::map<int, QByteArray> last;
+    for (Entry &e : readEntries(log, st, m_headerLen, m_recLen, quint32(recCount())))
+        last[e.recno] = std::move(e.image);
+    QByteArray rec(m_recLen, '\0');
+    for (const auto &[recno, image] : last) {
+        if (readAt(m_fd, rec.data(), m_recLen, qint64(m_headerLen) + qint64(recno - 1) * m_recLen) != m_recLen)
+            return QStringLiteral("%1 cannot be read to its end").arg(path);
+        if (rec != image)
+            return QStringLiteral("Record %1 of %2 was cut short by an interrupted write; %3 holds it whole")
+                .arg(recno)
+                .arg(path, rewriteLogPath());
+    }
+    return {};
+}
+
+} // namespace pv::dbf

@@ -1,0 +1,328 @@
+// Saving over a layout, saving a new one and deleting one, with one fault at
+// each of their file calls (a full disk, a failing disk, a kill, a write
+// torn as by a power loss): what the program says is what the layout file
+// holds, the layout is whole, old or new, the close writes nothing the user
+// was told had failed, and another copy saves as usual afterwards. The
+// engine's whole-table check and dbfread judge every outcome. A save that
+// meets another copy's locks waits once, for a pack too.
+#include "tests/support/dbfread.h"
+#include "tests/support/pipe.h"
+#include "tests/support/tempdata.h"
+
+#include "layout/saveform.h"
+#include "layout/selectlayoutdlg.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
+#include "platform/dbf/folderlock.h"
+#include "platform/gui/msgbox.h"
+#include "tables/layouts.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace save_truth_test {
+
+using namespace pv;
+using pv::dbf::FileCall;
+using pv::dbf::WriteFault;
+using pvtest::Pipe;
+
+namespace {
+
+const QString kCode = QStringLiteral("T401");
+
+layout::LayoutRecordValues tagged(char tag)
+{
+    layout::LayoutRecordValues v;
+    for (int n = 0; n < layout::kSlotCount; ++n) {
+        v.descriptors[n] = QString(80, QChar(tag));
+        v.texts[n] = QString(200 + n, QChar(tag));
+    }
+    v.dateStamp = QStringLiteral("2030010") + QChar(tag);
+    v.timeStamp = QStringLiteral("12:00:0") + QChar(tag);
+    v.stubSide = QStringLiteral("L");
+    return v;
+}
+
+// What the layout file holds of a layout: '-' none, its tag when every slot
+// carries it, '?' when it is mixed, '2' when there are two.
+char layoutNow(const QString &name)
+{
+    tables::LAYOUTS f;
+    if (!f.STATUS().isEmpty())
+        return '!';
+    char found = '-';
+    for (f.GOTOP(); !f.EOF_(); f.SKIP()) {
+        if (f.FOID().toString().trimmed() != kCode || f.LODE().toString().trimmed() != name)
+            continue;
+        if (found != '-')
+            return '2';
+        const QString first = f.OB(1).toString();
+        const QChar tag = first.isEmpty() ? QChar(u'?') : first.at(0);
+        found = char(tag.unicode());
+        for (int n = 1; n <= layout::kSlotCount; ++n)
+            if (f.OB(n).toString() != QString(80, tag) || f.OT(n).toString() != QString(199 + n, tag))
+                found = '?';
+    }
+    f.CLOSE();
+    return found;
+}
+
+struct Op
+{
+    const char *what;
+    char before, after; // Gala before and after it, '-' for none
+    // Runs it; true when the program says it was done.
+    std::function<bool()> run;
+};
+
+bool removeGala()
+{
+    bool told = true;
+    gui::ScopedAnswerer answer([&](const gui::BoxRequest &r) {
+        if (r.caption == u"Layout not deleted" || r.caption == u"Layout not found")
+            told = false;
+        return gui::Reply::Ok;
+    });
+    layout::SELECTLAYOUT sel(nullptr, kCode, QString(), QStringLiteral("T40"), QStringLiteral("Gala"));
+    if (!sel.LISTBOX1->currentItem() || sel.LISTBOX1->currentItem()->text().trimmed() != u"Gala")
+        return false;
+    sel.PUSHBUTTON3->click();
+    return told;
+}
+
+const Op kOps[] = {
+    {"saving over a layout", 'a', 'b', [] { return layout::writeLayoutRecord(kCode, "Gala", tagged('b')).written; }},
+    {"saving a new layout", '-', 'b', [] { return layout::writeLayoutRecord(kCode, "Gala", tagged('b')).written; }},
+    {"deleting a layout", 'a', '-', removeGala},
+};
+
+enum class Fault { NoSpace, IoError, Kill, Torn };
+const char *name(Fault f)
+{
+    switch (f) {
+    case Fault::NoSpace: return "a full disk";
+    case Fault::IoError: return "a failing disk";
+    case Fault::Kill: return "a kill";
+    case Fault::Torn: return "a torn write";
+    }
+    return "";
+}
+
+struct SaveTruth : ::testing::Test
+{
+    pvtest::TempDataFolder data{true};
+    gui::ScopedAnswerer quiet{[](const gui::BoxRequest &) { return gui::Reply::Ok; }};
+    void SetUp() override { data.enter(); }
+    void TearDown() override
+    {
+        dbf::setFaultHook({});
+        dbf::setWaitHook({});
+    }
+
+    // A data folder of the delivered tables with Gala as the op finds it.
+    void prepare(const Op &op, const QString &folder)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char *f : {"formats.dbf", "layout.dbf", "layout.dbt"}) {
+            QFile::remove(QDir(folder).filePath(f));
+            ASSERT_TRUE(QFile::copy(QDir(pvtest::deliveredDir()).filePath(f), QDir(folder).filePath(f)));
+        }
+        QDir::setCurrent(folder);
+        if (op.before != '-')
+            ASSERT_TRUE(layout::writeLayoutRecord(kCode, "Gala", tagged(op.before)).written);
+    }
+};
+
+int callsOf(const Op &op)
+{
+    int calls = 0;
+    dbf::setFaultHook([&](FileCall) {
+        ++calls;
+        return WriteFault::None;
+    });
+    EXPECT_TRUE(op.run()) << op.what;
+    dbf::setFaultHook({});
+    return calls;
+}
+
+TEST_F(SaveTruth, AFaultAtAnyFileCallLeavesTheLayoutWholeAndWhatWasSaidTrue)
+{
+    pvtest::DbfreadSnapshots snapshots({"LODE", "OB1", "OT42"});
+    int runs = 0;
+    std::vector<QStringList> expected;
+    const QStringList delivered = pvtest::readWithDbfread(pvtest::deliveredDir() + "/layout.dbf", {"LODE", "OB1", "OT42"});
+    for (const Op &op : kOps) {
+        prepare(op, data.file("count"));
+        const int calls = callsOf(op);
+        ASSERT_GT(calls, 0) << op.what;
+        for (int at = 0; at < calls; ++at) {
+            for (const Fault fault : {Fault::NoSpace, Fault::IoError, Fault::Kill, Fault::Torn}) {
+                const std::string where =
+                    std::string(op.what) + ", " + name(fault) + " at call " + std::to_string(at);
+                SCOPED_TRACE(where);
+                const QString folder = data.file(QStringLiteral("f%1").arg(runs++));
+                prepare(op, folder);
+                const WriteFault injected = fault == Fault::IoError ? WriteFault::IoError
+                                            : fault == Fault::Torn  ? WriteFault::Torn
+                                                                    : WriteFault::NoSpace;
+                bool told = false;
+                bool known = true; // the program lived to say what happened
+                if (fault == Fault::Kill || fault == Fault::Torn) {
+                    known = false;
+                    const pid_t child = ::fork();
+                    ASSERT_GE(child, 0);
+                    if (child == 0) {
+                        int seen = 0;
+                        dbf::setFaultHook([&](FileCall) {
+                            if (seen++ != at)
+                                return WriteFault::None;
+                            if (fault == Fault::Kill)
+                                ::_exit(0);
+                            return injected;
+                        });
+                        op.run();
+                        ::_exit(3);
+                    }
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(child, &status, 0), child);
+                    ASSERT_TRUE(WIFEXITED(status));
+                    EXPECT_EQ(WEXITSTATUS(status), 0) << "ended at the call";
+                } else {
+                    int seen = 0;
+                    dbf::setFaultHook([&](FileCall) { return seen++ == at ? injected : WriteFault::None; });
+                    told = op.run();
+                    dbf::setFaultHook({});
+                }
+                const char gala = layoutNow("Gala");
+                EXPECT_TRUE(gala == op.before || gala == op.after) << "Gala reads " << gala;
+                if (known)
+                    EXPECT_EQ(gala, told ? op.after : op.before) << (told ? "told done" : "told not done");
+                // Another copy saves as usual, and Gala stays as it is.
+                const pid_t other = ::fork();
+                ASSERT_GE(other, 0);
+                if (other == 0)
+                    ::_exit(layout::writeLayoutRecord(kCode, "Other", tagged('o')).written ? 0 : 1);
+                int status = 0;
+                ASSERT_EQ(::waitpid(other, &status, 0), other);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other copy's save";
+                EXPECT_EQ(layoutNow("Gala"), gala);
+                EXPECT_EQ(layoutNow("Other"), 'o');
+                {
+                    dbf::DBSERVER t(dbf::FILESPEC(QDir(folder).filePath("layout.dbf")), true, true);
+                    t.setMemoLimit(tables::LAYOUTS::kMemoLimit);
+                    EXPECT_EQ(t.checkWhole().toStdString(), "");
+                }
+                snapshots.keep(QDir(folder).filePath("layout.dbf"));
+                QStringList named = delivered;
+                if (gala != '-')
+                    named << "Gala/" + QString(80, QChar(gala)) + "/" + QString(241, QChar(gala));
+                named << "Other/" + QString(80, u'o') + "/" + QString(241, u'o');
+                expected.push_back(named);
+            }
+        }
+    }
+    QDir::setCurrent(data.path());
+    const std::vector<QStringList> read = snapshots.readAll();
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i].join('\n').toStdString(), expected[i].join('\n').toStdString()) << "run " << i;
+}
+
+// Another copy holds the memo file's lock while this one saves over Gala,
+// and lets it go once this one has given up: one wait is shown, the save
+// says it was not made, and nothing makes it afterwards.
+TEST_F(SaveTruth, ASaveThatGaveUpWaitingWaitsOnceAndWritesNothingLater)
+{
+    prepare(kOps[0], data.file("held"));
+    Pipe holding, go, gone;
+    const pid_t peer = ::fork();
+    ASSERT_GE(peer, 0);
+    if (peer == 0) {
+        const int fd = ::open("layout.dbt", O_RDWR);
+        holding.send(dbf::io::setLock(fd, F_WRLCK, dbf::io::kMemoAllocByte, 1) ? "1" : "0");
+        go.receiveOne();
+        ::close(fd);
+        gone.send("x");
+        ::_exit(0);
+    }
+    ASSERT_EQ(holding.receiveOne(), '1');
+    QStringList waits;
+    dbf::setWaitHook([&](const QString &what) {
+        waits << what;
+        if (what.isEmpty() && waits.size() == 2) {
+            go.send("g");
+            gone.receiveOne();
+        }
+    });
+    layout::SaveOutcome outcome;
+    {
+        // A short wait, not the user's fifteen seconds.
+        const dbf::io::BriefWaitBudget test(1500);
+        outcome = layout::writeLayoutRecord(kCode, "Gala", tagged('b'));
+    }
+    dbf::setWaitHook({});
+    go.send("g"); // had it not been waited for
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(outcome.error.contains(u"locked by another user")) << outcome.error.toStdString();
+    EXPECT_EQ(waits.size(), 2) << "one wait begun and ended: " << waits.join(" | ").toStdString();
+    EXPECT_EQ(layoutNow("Gala"), 'a');
+    EXPECT_TRUE(layout::writeLayoutRecord(kCode, "Gala", tagged('c')).written);
+    EXPECT_EQ(layoutNow("Gala"), 'c');
+}
+
+// Another copy deletes a layout and packs the file while this one saves:
+// the save waits for the pack and is made.
+TEST_F(SaveTruth, ASaveWaitsForAPackOfAnotherCopy)
+{
+    prepare(kOps[0], data.file("packed"));
+    Pipe packing, go, done;
+    const pid_t peer = ::fork();
+    ASSERT_GE(peer, 0);
+    if (peer == 0) {
+        tables::LAYOUTS f;
+        f.GOTOP();
+        f.LOCATE([&] { return f.LODE().toString().trimmed() == u"Sample raffle ticket"; });
+        const bool deleted = !f.EOF_() && f.RLOCK() && f.DELETE() && f.COMMIT();
+        f.UNLOCK();
+        bool paused = false;
+        dbf::setFaultHook([&](FileCall) {
+            if (!paused) {
+                paused = true;
+                packing.send("p");
+                go.receiveOne();
+            }
+            return WriteFault::None;
+        });
+        done.send(deleted && f.PACK() ? "1" : "0");
+        ::_exit(0);
+    }
+    ASSERT_EQ(packing.receiveOne(), 'p');
+    int waits = 0;
+    dbf::setWaitHook([&](const QString &what) {
+        if (!what.isEmpty() && waits++ == 0)
+            go.send("g");
+    });
+    const layout::SaveOutcome outcome = layout::writeLayoutRecord(kCode, "Gala", tagged('b'));
+    dbf::setWaitHook({});
+    go.send("g"); // had it not been waited for
+    EXPECT_EQ(done.receiveOne(), '1') << "the other copy packed";
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_TRUE(outcome.written) << outcome.error.toStdString();
+    EXPECT_GE(waits, 1);
+    EXPECT_EQ(layoutNow("Gala"), 'b');
+    EXPECT_EQ(layoutNow("Sample raffle ticket"), '-');
+}
+
+} // namespace
+
+} // namespace save_truth_test
