@@ -6,6 +6,7 @@
 #include "app/printsettings.h"
 #include "app/shellwindow.h"
 #include "app/splash.h"
+#include "platform/gui/pasteguard.h"
 #include "printing/printcommand.h"
 
 #include <QThread>
@@ -15,6 +16,8 @@ namespace pv::app {
 STANDARDSHELLWINDOW *startApplication(const StartOptions &options)
 {
     applyRunConventions();
+    // The toolbar's boxes are no dialog's, so the guard goes on here too.
+    gui::guardEmptyPastes();
     // The print commands read the run's printer settings as they stand then.
     printing::setPrinterSettingsSource([] {
         printing::PrinterSettings s;

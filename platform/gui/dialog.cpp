@@ -1,6 +1,7 @@
 #include "platform/gui/dialog.h"
 
 #include "platform/gui/drawcontext.h"
+#include "platform/gui/pasteguard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,6 +52,7 @@ Dialog::Dialog(QWidget *owner, bool modal) : QDialog(owner), m_modal(modal)
     // default face is wider and would cut their texts off.
     setFont(QFont(resolveFace(QStringLiteral("MS Shell Dlg")), 8));
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &Dialog::focusChanged);
+    guardEmptyPastes();
 }
 
 // The focus leaves the controls while QWidget's destructor deletes them,

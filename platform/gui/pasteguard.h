@@ -1,6 +1,8 @@
 #pragma once
 // Qt's text edits crash when they paste a clipboard that holds nothing (an X
 // clipboard no program owns yet, as after a log-in): such a paste does nothing.
+// Its line edits paste that nothing over their selection, wiping it: the
+// guard below makes such a paste leave them alone too.
 #include <QMimeData>
 
 namespace pv::gui {
@@ -18,5 +20,10 @@ protected:
             Edit::insertFromMimeData(source);
     }
 };
+
+// Makes a paste key with no text on the clipboard a no-op in every line edit,
+// spin box and editable combo box of the application. Once is enough; later
+// calls do nothing.
+void guardEmptyPastes();
 
 } // namespace pv::gui

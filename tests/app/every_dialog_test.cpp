@@ -32,6 +32,7 @@
 #include "seating/seatlist.h"
 #include "tables/datafolder.h"
 
+#include <QAbstractSpinBox>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -150,7 +151,8 @@ TEST_F(EveryDialog, NothingIsCutOffOrOverlaps)
 }
 
 // Qt's own text edits crash on a paste of a clipboard that holds nothing,
-// as an X clipboard does before any program has copied.
+// as an X clipboard does before any program has copied, and its line edits
+// paste nothing over their selection.
 TEST_F(EveryDialog, APasteOfAnEmptyClipboardChangesNoBox)
 {
     const auto textOf = [](QWidget *w) {
@@ -172,18 +174,24 @@ TEST_F(EveryDialog, APasteOfAnEmptyClipboardChangesNoBox)
             if (!(line && !line->isReadOnly()) && !(rich && !rich->isReadOnly()) && !(plain && !plain->isReadOnly()))
                 continue;
             SCOPED_TRACE(w->objectName().toStdString());
-            // A paste replaces a selection even with nothing: paste at a caret.
-            if (auto *l = qobject_cast<QLineEdit *>(w))
-                l->deselect();
-            else if (auto *r = qobject_cast<QTextEdit *>(w))
-                r->moveCursor(QTextCursor::End);
-            else
-                qobject_cast<QPlainTextEdit *>(w)->moveCursor(QTextCursor::End);
             const QString before = textOf(w);
-            QGuiApplication::clipboard()->setMimeData(new QMimeData);
-            QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
-            EXPECT_EQ(textOf(w), before);
-            ++pasted;
+            // Nothing pasted must not even replace a selection, as a name
+            // box that selects itself on focus has one.
+            for (const bool selected : {false, true}) {
+                SCOPED_TRACE(selected ? "over a selection" : "at a caret");
+                if (auto *l = qobject_cast<QLineEdit *>(w))
+                    selected ? l->selectAll() : l->deselect();
+                else if (auto *r = qobject_cast<QTextEdit *>(w))
+                    selected ? r->selectAll() : r->moveCursor(QTextCursor::End);
+                else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+                    selected ? p->selectAll() : p->moveCursor(QTextCursor::End);
+                QGuiApplication::clipboard()->setMimeData(new QMimeData);
+                // A spin box takes the keys for the line edit inside it.
+                QWidget *target = qobject_cast<QAbstractSpinBox *>(w->parentWidget()) ? w->parentWidget() : w;
+                QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+                EXPECT_EQ(textOf(w), before);
+                ++pasted;
+            }
         }
     }
     EXPECT_GT(pasted, 0);
