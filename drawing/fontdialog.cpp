@@ -188,9 +188,14 @@ void NEWGETFONT::fillLists()
 
 void NEWGETFONT::SETVALUES()
 {
-    if (const int row = rowOf(LISTBOX1, padFace(CFACE)); row >= 0)
-        setCurrent(LISTBOX1, row);
-    if (LISTBOX1->currentItem())
+    const int faceRow = rowOf(LISTBOX1, padFace(CFACE));
+    if (faceRow >= 0)
+        setCurrent(LISTBOX1, faceRow);
+    // A face this machine lacks (drawn with a stand-in) keeps its name, so
+    // that leaving the box does not swap it for the list's current entry.
+    if (faceRow < 0 && !CFACE.isEmpty())
+        SINGLELINEEDIT1->setText(CFACE);
+    else if (LISTBOX1->currentItem())
         SINGLELINEEDIT1->setText(currentText(LISTBOX1));
 
     static const char *const styles[] = {"Regular", "Italic", "Bold", "Bold Italic"};

@@ -192,4 +192,25 @@ TEST(FontSample, EmptySizeMeansTwelvePoints)
     EXPECT_EQ(sample.RICHEDIT1->toPlainText(), "AaBbCc...");
 }
 
+// A layout made elsewhere names a face this machine lacks (it is drawn with
+// a stand-in): the dialog shows the name, and leaving its box keeps it.
+TEST(FontDialog, AFaceThisMachineLacksIsShownAndKept)
+{
+    const QString absent = QStringLiteral("Pellandrovick Absent Face");
+    pv::drawing::_FILLAFONTS();
+    ASSERT_FALSE(pv::drawing::AFONTS().contains(absent.leftJustified(40)));
+    NEWGETFONT dlg;
+    loadBoldItalicRed(dlg, absent);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), absent);
+
+    dlg.SINGLELINEEDIT1->setFocus();
+    dlg.SINGLELINEEDIT2->setFocus();
+    EXPECT_EQ(dlg.CFACE, absent);
+    EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), absent);
+    EXPECT_FALSE(dlg.LCFACE);
+}
+
 } // namespace fontdialog_test
