@@ -19,6 +19,16 @@ function(pv_library name dir)
   endif()
 endfunction()
 
+# Each test file keeps its helpers in a namespace named after the file, so
+# that the files of one test program compile together in a unity build. gcc
+# warns when a test derives from a fixture in an anonymous namespace of a
+# file it did not start compiling from, which is every file of a batch.
+function(pv_unity_test_options target)
+  if(PVPRO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # pv_test(NAME DIR [DEPS ...]): one GoogleTest program per test folder, every .cpp in it.
 function(pv_test name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
@@ -30,6 +40,7 @@ function(pv_test name dir)
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE pv_testsupport ${ARGN})
   pv_precompile(${name})
+  pv_unity_test_options(${name})
   # The timeout is there to catch a hang, not a slow machine: under the
   # sanitizers on a machine loaded to twice its cores, the heaviest
   # two-process tests take minutes.

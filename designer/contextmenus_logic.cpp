@@ -180,11 +180,6 @@ void collectIds(const std::vector<MenuItem> &items, std::vector<int> &ids)
     }
 }
 
-bool isPicture(ControlKind k)
-{
-    return k == ControlKind::Picture || k == ControlKind::FrameImage;
-}
-
 } // namespace
 
 const MenuDefinition &menuDefinition(MenuKind kind)

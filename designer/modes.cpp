@@ -13,11 +13,6 @@ void setTextButtons(std::vector<std::pair<int, bool>> &toolbar, bool enabled)
         toolbar.emplace_back(id, enabled);
 }
 
-bool isPicture(ControlKind k)
-{
-    return k == ControlKind::Picture || k == ControlKind::FrameImage;
-}
-
 } // namespace
 
 ModeEntry modeEntry(Mode mode)

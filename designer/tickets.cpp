@@ -107,7 +107,7 @@ void DesignerWindow::POSTINIT(const QString &openId, DesignerClass cls)
             return;
         }
         // A recent item names a layout that a restore or a delete elsewhere may have taken away.
-        if (NKEY >= 1 && NKEY <= 5 && !layout::layoutExists(CFORMAT, CLAYOUT)) {
+        if (NKEY >= 1 && NKEY <= 5 && !layout::loadFormFinds(CFORMAT, CLAYOUT)) {
             gui::WARNINGBOX(nullptr, QStringLiteral("Layout not opened"),
                             QStringLiteral("The layout \"%1\" no longer exists in the layout file.").arg(CLAYOUT));
             m_ended = true;

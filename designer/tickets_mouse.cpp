@@ -132,19 +132,12 @@ int DesignerWindow::__GETLAYOUTBYOBJECT(const QWidget *control) const
     return 0;
 }
 
-namespace {
-bool isPictureKind(ControlKind k)
-{
-    return k == ControlKind::Picture || k == ControlKind::FrameImage;
-}
-} // namespace
-
 bool DesignerWindow::__POINTINIMAGE() const
 {
     if (!OMDPOINT)
         return false;
     return ALAYOUT.anyControl([&](const ControlRef &c) {
-        return !c->isHidden() && isPictureKind(kindOf(c)) && boxOf(c).contains(*OMDPOINT);
+        return !c->isHidden() && isPicture(kindOf(c)) && boxOf(c).contains(*OMDPOINT);
     });
 }
 
@@ -153,7 +146,7 @@ bool DesignerWindow::__POINTINTEXT() const
     if (!OMDPOINT)
         return false;
     return ALAYOUT.anyControl([&](const ControlRef &c) {
-        return !c->isHidden() && !isPictureKind(kindOf(c)) && boxOf(c).contains(*OMDPOINT);
+        return !c->isHidden() && !isPicture(kindOf(c)) && boxOf(c).contains(*OMDPOINT);
     });
 }
 

@@ -34,11 +34,6 @@ using layout::ObjectDescriptor;
 
 namespace {
 
-bool isPicture(ControlKind k)
-{
-    return k == ControlKind::Picture || k == ControlKind::FrameImage;
-}
-
 // The slot of a new object, filled, its control shown and disabled; 0 when
 // no slot was free.
 int addObject(DesignerWindow &w, const ObjectDescriptor &d, const QString &text,

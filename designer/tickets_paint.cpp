@@ -143,8 +143,7 @@ void DesignerWindow::paintPreviews(gui::DrawContext &dc, bool withSeats)
         if (!s.control || s.descriptor.isFree())
             continue;
         const layout::ControlKind k = kindOf(s.control);
-        if (k == layout::ControlKind::Picture || k == layout::ControlKind::FrameImage
-            || (k == layout::ControlKind::Seat && !withSeats))
+        if (isPicture(k) || (k == layout::ControlKind::Seat && !withSeats))
             continue;
         objects.push_back({n, s.descriptor, liveText(s.control).value_or(s.text)});
     }
@@ -206,8 +205,7 @@ void DesignerWindow::paintDotted(gui::DrawContext &dc, const layout::GuideLine &
 void DesignerWindow::__DISABLEIMAGES()
 {
     for (const auto &s : ALAYOUT) {
-        const layout::ControlKind k = kindOf(s.control);
-        if (k == layout::ControlKind::Picture || k == layout::ControlKind::FrameImage)
+        if (isPicture(kindOf(s.control)))
             s.control->setEnabled(false);
     }
 }
@@ -215,8 +213,7 @@ void DesignerWindow::__DISABLEIMAGES()
 void DesignerWindow::__ENABLEIMAGES()
 {
     for (const auto &s : ALAYOUT) {
-        const layout::ControlKind k = kindOf(s.control);
-        if (k == layout::ControlKind::Picture || k == layout::ControlKind::FrameImage)
+        if (isPicture(kindOf(s.control)))
             s.control->setEnabled(true);
     }
 }

@@ -27,6 +27,11 @@ enum class ObjectKind { Free, Number, Seat, Text, RichText, Picture, Unknown };
 // DECONTROL, MULTIRICH, ACONTROL, TCONTROL).
 enum class ControlKind { None, Number, Seat, Text, RichText, Picture, FrameImage };
 
+inline bool isPicture(ControlKind k)
+{
+    return k == ControlKind::Picture || k == ControlKind::FrameImage;
+}
+
 // Geometry numbers are zero-padded when an object is created and
 // blank-padded whenever they are written back from a control.
 enum class Padding { Zeros, Blanks };

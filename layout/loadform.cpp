@@ -114,7 +114,7 @@ QString layoutFileProblem()
     return why;
 }
 
-bool layoutExists(const QString &formatCode, const QString &layoutName)
+bool loadFormFinds(const QString &formatCode, const QString &layoutName)
 {
     tables::LAYOUTS layouts(QVariant(), QVariant(true), QVariant(true));
     const bool found = locateLayout(layouts, formatCode, layoutName);

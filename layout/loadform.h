@@ -56,6 +56,6 @@ QString layoutFileProblem();
 
 // Whether the layout file holds a layout of that format and name (both
 // compared trimmed), as _LOADFORM looks it up.
-bool layoutExists(const QString &formatCode, const QString &layoutName);
+bool loadFormFinds(const QString &formatCode, const QString &layoutName);
 
 } // namespace pv::layout

@@ -17,7 +17,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DPVPRO_BENCH=OFF
+    -DPVPRO_BENCH=OFF -DPVPRO_UNITY=ON
 fi
 cmake --build "$build" --parallel "$jobs"
 export QT_QPA_PLATFORM=offscreen

@@ -5,21 +5,21 @@ namespace pv::tables {
 namespace {
 
 #define PV_TABLE_ROW(NAME, TYPE, WIDTH, DECIMALS) {#NAME, TYPE, WIDTH, DECIMALS},
-constexpr FieldRow kRows[] = {PV_FORMATS_FIELDS(PV_TABLE_ROW)};
+constexpr FieldRow kFormatsRows[] = {PV_FORMATS_FIELDS(PV_TABLE_ROW)};
 #undef PV_TABLE_ROW
 
-const QString kHelpPrefix = QStringLiteral("Formats_");
+const QString kFormatsHelpPrefix = QStringLiteral("Formats_");
 
 } // namespace
 
 std::span<const FieldRow> FORMATS::fieldRows()
 {
-    return kRows;
+    return kFormatsRows;
 }
 
 std::vector<FieldDescEntry> FORMATS::FIELDDESC()
 {
-    return fieldDescList(kRows, kHelpPrefix);
+    return fieldDescList(kFormatsRows, kFormatsHelpPrefix);
 }
 
 OpenPlan FORMATS::plan(const OpenArgs &args)

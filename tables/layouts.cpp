@@ -19,10 +19,10 @@ QString _GETNETPATH()
 namespace {
 
 #define PV_TABLE_ROW(NAME, TYPE, WIDTH, DECIMALS) {#NAME, TYPE, WIDTH, DECIMALS},
-constexpr FieldRow kRows[] = {PV_LAYOUTS_FIELDS(PV_TABLE_ROW)};
+constexpr FieldRow kLayoutsRows[] = {PV_LAYOUTS_FIELDS(PV_TABLE_ROW)};
 #undef PV_TABLE_ROW
 
-const QString kHelpPrefix = QStringLiteral("Layouts_");
+const QString kLayoutsHelpPrefix = QStringLiteral("Layouts_");
 
 // "\" followed by the current folder, as a folder ending with a separator.
 QString currentFolder()
@@ -40,17 +40,17 @@ QString currentFolder()
 
 std::span<const FieldRow> LAYOUTS::fieldRows()
 {
-    return kRows;
+    return kLayoutsRows;
 }
 
 std::vector<FieldDescEntry> LAYOUTS::FIELDDESC()
 {
-    return fieldDescList(kRows, kHelpPrefix);
+    return fieldDescList(kLayoutsRows, kLayoutsHelpPrefix);
 }
 
 std::vector<pv::dbf::FieldDef> LAYOUTS::fieldDefs()
 {
-    return pv::tables::fieldDefs(kRows);
+    return pv::tables::fieldDefs(kLayoutsRows);
 }
 
 OpenPlan LAYOUTS::plan(const OpenArgs &args)

@@ -17,6 +17,8 @@ inline constexpr int kMaxTableEntries = 4096; // fonts, colours
 // Font sizes in half points: 1 to 1638 points.
 inline constexpr int kMinHalfPoints = 2;
 inline constexpr int kMaxHalfPoints = 3276;
+// Twips per canvas pixel (1/96 inch), the unit of the document's margins.
+inline constexpr double kTwipsPerPixel = 15.0;
 
 struct ReadResult
 {

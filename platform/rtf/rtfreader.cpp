@@ -45,8 +45,6 @@ struct Group
 
 // Indents and spaces in twips: at most 22 inches either way.
 constexpr int kMaxTwips = 31680;
-// Twips per canvas pixel (1/96 inch), the unit of the document's margins.
-constexpr double kTwipsPerPixel = 15.0;
 
 int clampTwips(qint64 v)
 {

@@ -17,8 +17,6 @@ namespace pv::rtf {
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
-
 QString familyOf(const QTextCharFormat &f, const QTextDocument &doc)
 {
     const QStringList families = f.fontFamilies().toStringList();

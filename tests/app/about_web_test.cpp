@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace about_web_test {
+
 using namespace pv::app;
 
 namespace {
@@ -143,3 +145,5 @@ TEST_F(AboutAndWeb, OnlyWebAddressesAreOpened)
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first().contains("No web browser")) << told.first().toStdString();
 }
+
+} // namespace about_web_test

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+namespace card_user_story_test {
+
 using namespace pv;
 
 namespace {
@@ -144,3 +146,5 @@ TEST_F(CardStory, NewBucketCardWithAStubTextSavedReopenedAndPrinted)
     if (const QString shots = qEnvironmentVariable("PVPRO_STORY_SHOTS"); !shots.isEmpty())
         QFile::copy(pdf, QDir(shots).filePath("buckets.pdf"));
 }
+
+} // namespace card_user_story_test

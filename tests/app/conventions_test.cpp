@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+namespace conventions_test {
+
 using namespace pv::app;
 
 TEST(RunConventions, ShortDatesReadInTheWindow2000To2099)
@@ -65,3 +67,5 @@ TEST(StartupFlags, CustomFormatsNeedAVisibleCRecord)
     none.enter();
     EXPECT_FALSE(customFormatsPresent()) << "no formats.dbf";
 }
+
+} // namespace conventions_test

@@ -47,6 +47,8 @@
 #include <functional>
 #include <memory>
 
+namespace every_dialog_test {
+
 using namespace pv;
 
 namespace {
@@ -236,3 +238,5 @@ TEST(EveryMessageBox, NothingIsCutOffTheTitleIncluded)
 }
 
 } // namespace
+
+} // namespace every_dialog_test

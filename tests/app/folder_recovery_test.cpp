@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+namespace folder_recovery_test {
+
 using namespace twofx;
 
 namespace {
@@ -233,3 +235,5 @@ TEST_F(FolderRecovery, ABackupCutShortLeavesTheDataFolderToTheOtherCopy)
 }
 
 } // namespace
+
+} // namespace folder_recovery_test

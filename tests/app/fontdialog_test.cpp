@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
+namespace fontdialog_test {
+
 using pv::drawing::NEWGETFONT;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(FontDialog, AFaceThisMachineLacksIsShownAndKept)
     EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), absent);
     EXPECT_FALSE(dlg.LCFACE);
 }
+
+} // namespace fontdialog_test

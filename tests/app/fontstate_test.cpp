@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace fontstate_test {
+
 using namespace pv::app;
 using shellfx::FakeDesigner;
 
@@ -265,3 +267,5 @@ TEST_F(FontState, ToolbarAndMenuAnswerTheGuiLayerById)
     EXPECT_EQ(pv::gui::commandMethod(shell->MENU()->item(30278)), "OPENTICKETS3");
     EXPECT_EQ(pv::gui::commandMethod(shell->TOOLBAR()->button(13115)), "SAVE");
 }
+
+} // namespace fontstate_test

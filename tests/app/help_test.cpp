@@ -16,6 +16,8 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
+namespace help_test {
+
 using namespace pv::app;
 
 namespace {
@@ -279,3 +281,5 @@ TEST_F(Help, UserManualOpensTheDataFoldersCopy)
         shellfx::shutDown();
     }
 }
+
+} // namespace help_test

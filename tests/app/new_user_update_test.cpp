@@ -10,6 +10,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace new_user_update_test {
+
 using namespace pv::app;
 using pv::dbf::DBSERVER;
 using pv::dbf::FILESPEC;
@@ -90,3 +92,5 @@ TEST(NewUserUpdate, QuestionMergeAndTheMergedLayoutOpens)
     EXPECT_EQ(numbers, 2);
     shellfx::shutDown();
 }
+
+} // namespace new_user_update_test

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace printsettings_test {
+
 using namespace pv::app;
 
 namespace {
@@ -150,3 +152,5 @@ TEST(PrinterSetupDialog, UpdateWithoutTheTableStillChangesTheRun)
     EXPECT_TRUE(LPSETSIZ);
     EXPECT_FALSE(QFile::exists(dir.file("sysset.dbf")));
 }
+
+} // namespace printsettings_test

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace recent_test {
+
 using namespace pv::app;
 
 namespace {
@@ -88,3 +90,5 @@ TEST(RecentList, Captions)
     for (const Case &c : cases)
         EXPECT_EQ(recentCaption({QString::fromLatin1(c.foid), c.lode}), QString::fromLatin1(c.expected)) << c.foid;
 }
+
+} // namespace recent_test

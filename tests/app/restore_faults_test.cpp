@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace restore_faults_test {
+
 using namespace mergefx;
 
 namespace {
@@ -225,3 +227,5 @@ TEST(RestoreFaults, AFailedStepIsFinishedOrUndoneAndTheMessageSaysWhich)
         }
     }
 }
+
+} // namespace restore_faults_test

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+namespace richtext_story_test {
+
 using namespace pv;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(RichTextStory, HeadlineTypedFormattedSavedReopenedAndPrinted)
     t->LCHANGE = false;
     shellfx::shutDown();
 }
+
+} // namespace richtext_story_test

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace shell_designers_test {
+
 using namespace pv::app;
 
 namespace {
@@ -347,3 +349,5 @@ TEST_F(ShellDesigners, ARecentItemWhoseLayoutIsGoneLeavesTheList)
     EXPECT_FALSE(shell->MENU()->isItemEnabled(13001));
     EXPECT_TRUE(shell->MENU()->isItemEnabled(13003)) << "the ticket sample moved up";
 }
+
+} // namespace shell_designers_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shell_tools_test {
+
 using pv::app::STANDARDSHELLWINDOW;
 
 namespace {
@@ -117,3 +119,5 @@ TEST_F(ShellTools, RestoreWaitsUntilTheDesignersAreClosed)
     EXPECT_TRUE(shell->COMMAND(30303)) << "a backup only reads the tables";
     EXPECT_EQ(dialogs, 1);
 }
+
+} // namespace shell_tools_test

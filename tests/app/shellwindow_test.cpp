@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace shellwindow_test {
+
 using namespace pv::app;
 using shellfx::FakeDesigner;
 
@@ -342,3 +344,5 @@ TEST_F(Shell, PrintCommandsSeeTheRunsPrinterSettings)
     s = pv::printing::currentPrinterSettings();
     EXPECT_EQ(std::tuple(s.LPMFEDGE, s.LPJSPOOL), std::tuple(true, false));
 }
+
+} // namespace shellwindow_test

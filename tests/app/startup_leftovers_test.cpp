@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace startup_leftovers_test {
+
 using namespace mergefx;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(StartupLeftovers, TheNewFileOfAPackKilledMidwayGoesAtTheNextStart)
     for (auto it = now.begin(); it != now.end(); ++it)
         EXPECT_EQ(layouts.value(it.key()), it.value()) << it.key().toStdString();
 }
+
+} // namespace startup_leftovers_test

@@ -14,6 +14,8 @@
 #include "tests/app/startup_merge_fixture.h"
 #include "tests/support/tempdata.h"
 
+namespace startup_merge_faults_test {
+
 using namespace mergefx;
 using pv::gui::Reply;
 
@@ -313,3 +315,5 @@ TEST(StartupMergeFaults, CrashWhilePuttingBackARefusedTableLosesNothing)
         EXPECT_EQ(layoutsIn(dir.path(), "oldlay.dbf").size(), 3);
     }
 }
+
+} // namespace startup_merge_faults_test

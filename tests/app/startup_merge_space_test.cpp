@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace startup_merge_space_test {
+
 using namespace mergefx;
 
 namespace {
@@ -108,3 +110,5 @@ TEST(StartupMergeSpace, TablesLeftUnmergedByAFullDiskAreNamedAndMergedAtTheNextS
         }
     }
 }
+
+} // namespace startup_merge_space_test

@@ -12,6 +12,8 @@
 #include "tests/app/startup_merge_fixture.h"
 #include "tests/support/tempdata.h"
 
+namespace startup_merge_test {
+
 using namespace mergefx;
 using pv::gui::BoxRequest;
 using pv::gui::Reply;
@@ -365,3 +367,5 @@ TEST(StartupMerge, RefusedMergedTableIsReplacedByTheUsersOldOne)
     QFile::copy(at(dir.path(), "layout.olt"), at(dir.path(), "oldlay.dbt"));
     EXPECT_EQ(layoutsIn(dir.path(), "oldlay.dbf"), user);
 }
+
+} // namespace startup_merge_test

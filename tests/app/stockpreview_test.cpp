@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace stockpreview_test {
+
 using namespace pv::app;
 
 namespace {
@@ -177,3 +179,5 @@ TEST_F(StockPreview, PicturesPrintTheirDimensionsAndTintTheFirstTicket)
         EXPECT_LT(top, image.height() / 4) << e.resource;
     }
 }
+
+} // namespace stockpreview_test

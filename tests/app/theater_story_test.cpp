@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+namespace theater_story_test {
+
 using namespace pv;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(TheaterStory, MezzanineBlockPrintsThirtyTicketsInSeatOrder)
     t->LCHANGE = false;
     shellfx::shutDown();
 }
+
+} // namespace theater_story_test

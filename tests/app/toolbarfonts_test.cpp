@@ -4,6 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace toolbarfonts_test {
+
 using pv::drawing::CBSPECIAL;
 using pv::drawing::CBSPECIALSIZE;
 
@@ -95,3 +97,5 @@ TEST(ToolbarFontBoxes, OnlyAChoiceFromTheOpenListCounts)
     EXPECT_EQ(std::tuple(dropped, closed, chosen), std::tuple(2, 2, 1));
     EXPECT_EQ(box.currentText(), "24");
 }
+
+} // namespace toolbarfonts_test

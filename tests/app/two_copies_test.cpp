@@ -20,6 +20,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+namespace two_copies_test {
+
 using namespace twofx;
 
 namespace {
@@ -411,3 +413,5 @@ TEST(TwoCopiesShell, AStartThatFinishesARestoreCutShortSaysSo)
 }
 
 } // namespace
+
+} // namespace two_copies_test

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace two_copies_writes_test {
+
 using namespace backupfx;
 using pvtest::Pipe;
 
@@ -128,3 +130,5 @@ INSTANTIATE_TEST_SUITE_P(EditOrAdd, TwoCopiesWriting, ::testing::ValuesIn(kWrite
                          [](const auto &info) { return std::string(info.param.what); });
 
 } // namespace
+
+} // namespace two_copies_writes_test

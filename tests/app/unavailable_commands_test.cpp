@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace unavailable_commands_test {
+
 using namespace pv::app;
 
 namespace {
@@ -108,3 +110,5 @@ TEST_F(UnavailableCommands, EachSaysSoWhenChosenFromItsMenu)
         EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty()) << method.toStdString();
     }
 }
+
+} // namespace unavailable_commands_test

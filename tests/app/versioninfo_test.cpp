@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+namespace versioninfo_test {
+
 using pv::version::readVersionBlock;
 
 TEST(VersionInfo, ReadsStringsOfTheFirstTranslation)
@@ -99,3 +101,5 @@ TEST(VersionInfo, RandomDamageDoesNotCrash)
     }
     SUCCEED();
 }
+
+} // namespace versioninfo_test

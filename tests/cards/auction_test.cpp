@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace auction_test {
+
 using namespace pv;
 using pv::cards::AUCTION;
 using pv::designer::MenuKind;
@@ -501,3 +503,5 @@ TEST_F(CardDesigner, CardTextsTheLayoutFileCannotHoldAreRefusedWhileTheStubTextK
     f.CLOSE();
     EXPECT_EQ(doc.toPlainText(), foreign);
 }
+
+} // namespace auction_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cardgeometry_test {
+
 using namespace pv::cards;
 
 namespace {
@@ -297,3 +299,5 @@ TEST(CardGeometry, CardNumberText)
                   QString::fromLatin1(c.text));
     }
 }
+
+} // namespace cardgeometry_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cardprint_test {
+
 using namespace pv::printing;
 using namespace pv::cards;
 
@@ -305,3 +307,5 @@ TEST_F(CardPrinting, RomanNumberFieldPrintsRomanFiguresInEveryBox)
     EXPECT_EQ(count(p, "12"), 0);
     EXPECT_EQ(count(p, "No."), 26);
 }
+
+} // namespace cardprint_test

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+namespace test_contextmenus {
+
 using namespace pv::designer;
 using pv::layout::ControlKind;
 using pv::layout::ObjectDescriptor;
@@ -343,3 +345,5 @@ TEST(MenuDefinitions, ShapeOfEachMenu)
     ASSERT_EQ(theater.items.size(), 3u);
     EXPECT_EQ(theater.items[1].caption, QStringLiteral("&Row"));
 }
+
+} // namespace test_contextmenus

@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace test_modes {
+
 using namespace pv::designer;
 using pv::layout::ControlKind;
 
@@ -153,3 +155,5 @@ TEST(Modes, QuickHelpTopics)
     EXPECT_EQ(quickHelpTopic(4), QStringLiteral("Preview Mode"));
     EXPECT_EQ(quickHelpTopic(0), QStringLiteral("Preview Mode"));
 }
+
+} // namespace test_modes

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_mousegeom {
+
 using namespace pv::designer;
 using pv::layout::CanvasView;
 using pv::layout::ObjectDescriptor;
@@ -264,3 +266,5 @@ TEST(AddPoint, DefaultIsNearTheTopLeft)
 {
     EXPECT_EQ(defaultAddPoint(kCanvas), QPoint(0, 200));
 }
+
+} // namespace test_mousegeom

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace test_openid {
+
 using namespace pv::designer;
 
 TEST(OpenId, FormatCodeAndKey)
@@ -199,3 +201,5 @@ TEST(DesignerClassFor, CardsBeginWithA)
     EXPECT_EQ(designerClassFor("C901"), DesignerClass::Tickets);
     EXPECT_EQ(designerClassFor("T301"), DesignerClass::Tickets);
 }
+
+} // namespace test_openid

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_paintplan {
+
 using namespace pv::designer;
 using pv::layout::GuideLine;
 
@@ -26,3 +28,5 @@ TEST(GreyBand, NoneForCustomFormatsOrWithoutAStep)
     EXPECT_FALSE(greyBand("T301", 200, 100, 0));
     EXPECT_TRUE(greyBand("AU01", 200, 100, 25));
 }
+
+} // namespace test_paintplan

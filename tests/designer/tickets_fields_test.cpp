@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_fields_test {
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -184,3 +186,5 @@ TEST(FieldControls, PaintsMarkerColourAndTextInItsColour)
 }
 
 } // namespace
+
+} // namespace tickets_fields_test

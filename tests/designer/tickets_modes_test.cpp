@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_modes_test {
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -133,3 +135,5 @@ TEST_F(NewLayout, TheStatusBarsModeTextFollowsTheModeAndGoesWithTheDesigner)
 }
 
 } // namespace
+
+} // namespace tickets_modes_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_mouse_test {
+
 using namespace pv;
 using pv::designer::MenuKind;
 using pv::designer::TICKETS;
@@ -306,3 +308,5 @@ TEST(ScrollBand, BandIsAViewOffsetOnly)
 }
 
 } // namespace
+
+} // namespace tickets_mouse_test

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_objects_test {
+
 using namespace pv;
 using pv::designer::MenuKind;
 using pv::designer::TICKETS;
@@ -550,3 +552,5 @@ TEST_F(Objects, PreviewDrawsATextFieldAlongItsBoxInsetFromTheReadingEdge)
 }
 
 } // namespace
+
+} // namespace tickets_objects_test

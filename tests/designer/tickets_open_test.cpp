@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_open_test {
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -394,3 +396,5 @@ TEST_F(Designer, ModeEntriesSetTheToolbarAndStatus)
 }
 
 } // namespace
+
+} // namespace tickets_open_test

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+namespace tickets_paint_test {
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -423,3 +425,5 @@ TEST_F(Sample, PreviewStacksTextsNumbersAndRichTextAsThePrint)
 }
 
 } // namespace
+
+} // namespace tickets_paint_test

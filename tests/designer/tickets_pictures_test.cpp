@@ -23,6 +23,8 @@
 
 #include <array>
 
+namespace tickets_pictures_test {
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -367,3 +369,5 @@ TEST_F(Pictures, BitmapsOfEveryKindShowTheirPixelsOnTheCanvasAndInPrint)
         }
     }
 }
+
+} // namespace tickets_pictures_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_print_test {
+
 using namespace pv;
 
 TEST(DesignerPrint, TheSampleTicketPrintsItsTextsNumbersAndOnePictureToOnePdf)
@@ -58,3 +60,5 @@ TEST(DesignerPrint, TheSampleTicketPrintsItsTextsNumbersAndOnePictureToOnePdf)
     t->LCHANGE = false;
     t->close();
 }
+
+} // namespace tickets_print_test

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_rich_test {
+
 using namespace pv;
 using drawing::MULTIRICH;
 using pv::designer::TICKETS;
@@ -513,3 +515,5 @@ TEST_F(Blocks, TheHeadlineAsEditedPrintsFromTheDesignerAsText)
 }
 
 } // namespace
+
+} // namespace tickets_rich_test

@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tickets_save_test {
+
 using namespace pv;
 using layout::ObjectDescriptor;
 using pv::designer::TICKETS;
@@ -415,3 +417,5 @@ TEST_F(Saving, MemosPastTheLimitAreDamageLeftEmptyWithAMessage)
 }
 
 } // namespace
+
+} // namespace tickets_save_test

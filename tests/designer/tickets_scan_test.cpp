@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_scan_test {
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -195,3 +197,5 @@ TEST_F(Scan, AScanNameTheLayoutFileCannotHoldIsAskedForAgain)
     ASSERT_TRUE(dbf.open(QIODevice::ReadOnly) && dbt.open(QIODevice::ReadOnly));
     EXPECT_EQ(dbf.readAll() + dbt.readAll(), files) << "the layout is written only when saved";
 }
+
+} // namespace tickets_scan_test

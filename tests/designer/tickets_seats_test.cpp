@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_seats_test {
+
 using namespace pv;
 using pv::designer::MenuKind;
 using pv::designer::TICKETS;
@@ -182,3 +184,5 @@ TEST_F(Seats, AlignmentCommandsOfTheNumberMenuChangeASeatField)
     EXPECT_TRUE(t->LCHANGE);
     t->LCHANGE = false;
 }
+
+} // namespace tickets_seats_test

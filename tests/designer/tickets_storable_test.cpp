@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_storable_test {
+
 using namespace pv;
 using pv::designer::TICKETS;
 
@@ -460,3 +462,5 @@ TEST_F(StorableUnderForeignFolder, PicturesOfThePictureFolderAreStoredFromTheDat
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->IMAGEWIDTH(), 24);
 }
+
+} // namespace tickets_storable_test

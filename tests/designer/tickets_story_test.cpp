@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickets_story_test {
+
 using namespace pv;
 using pv::designer::MenuKind;
 using pv::designer::TICKETS;
@@ -160,3 +162,5 @@ TEST(UserStory, TextAndPictureAddedToTheSampleShowOnPaperWhereTheCanvasShowedThe
     t->LCHANGE = false;
     t->close();
 }
+
+} // namespace tickets_story_test

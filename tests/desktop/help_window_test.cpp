@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace help_window_test {
+
 using namespace pv;
 
 TEST(RealDesktop, TheHelpWindowOpensWholeOnTheScreen)
@@ -46,3 +48,5 @@ TEST(RealDesktop, TheHelpWindowOpensWholeOnTheScreen)
     help->close();
     shellfx::shutDown();
 }
+
+} // namespace help_window_test

@@ -24,6 +24,8 @@
 
 #include <functional>
 
+namespace manager_drag_test {
+
 using namespace pv;
 
 namespace {
@@ -247,3 +249,5 @@ TEST(RealDesktop, APictureDraggedFromTheGraphicsManagerLandsOnTheDesignersPictur
     designer->LCHANGE = false;
     shellfx::shutDown();
 }
+
+} // namespace manager_drag_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace edithelpers_test {
+
 using namespace pv::drawing;
 
 TEST(FindItemCs, ExactTrimmedCaseSensitiveSearch)
@@ -122,3 +124,5 @@ TEST(SmartEdits, UnnamedEditsMoveFromThemselves)
     release(a, Qt::Key_Return);
     EXPECT_TRUE(b->hasFocus());
 }
+
+} // namespace edithelpers_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fontdesc_test {
+
 using pv::drawing::FontDesc;
 using pv::drawing::RGBCOLOR;
 using pv::drawing::fontStringFromChoice;
@@ -198,3 +200,5 @@ TEST(MulDiv, RoundsHalfAwayFromZero)
     EXPECT_EQ(pv::drawing::mulDiv(-3, 1, 2), -2);
     EXPECT_EQ(pv::drawing::mulDiv(5, 5, 0), -1);
 }
+
+} // namespace fontdesc_test

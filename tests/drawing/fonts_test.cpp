@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fonts_test {
+
 using namespace pv::drawing;
 using pv::gui::DrawContext;
 using pv::gui::LogFont;
@@ -370,3 +372,5 @@ TEST(OpaqueText, NewContextDrawsOverAWhiteCell)
     EXPECT_EQ(img.pixel(5, 6), QColor(Qt::white).rgb());
     EXPECT_EQ(img.pixel(50, 25), QColor(Qt::blue).rgb());
 }
+
+} // namespace fonts_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace picturenames_test {
+
 using namespace pv;
 
 TEST(PictureNames, AFileNameLosesOnlyWhatTheLayoutFileCannotHold)
@@ -74,3 +76,5 @@ TEST(PictureNames, TheCharactersAreNamedOnceEachAndALongListIsCut)
     for (const Case &c : cases)
         EXPECT_EQ(dbf::unstorableNamed(c.text), c.named) << c.text.toStdString();
 }
+
+} // namespace picturenames_test

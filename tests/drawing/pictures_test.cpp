@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pictures_test {
+
 using namespace pv::drawing;
 using pv::gui::DrawContext;
 
@@ -446,3 +448,5 @@ TEST_F(PictureFiles, CachedPictureIsNotChangedByTheMask)
     }
     EXPECT_EQ(rgb(opaque, 1, 1), Key);   // the key pixels were not blackened in the cache
 }
+
+} // namespace pictures_test

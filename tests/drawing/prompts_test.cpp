@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace prompts_test {
+
 using namespace pv::drawing;
 using pv::gui::BoxRequest;
 using pv::gui::Reply;
@@ -145,3 +147,5 @@ TEST(PaperSize, LandscapeAndRefusedSizes)
     EXPECT_FALSE(device.UPDATEDEVMODE());
     EXPECT_NEAR(device.paperSizeMM().height(), 279.4, 0.1);
 }
+
+} // namespace prompts_test

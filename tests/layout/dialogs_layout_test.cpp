@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+namespace dialogs_layout_test {
+
 using namespace pv;
 
 namespace {
@@ -371,3 +373,5 @@ TEST_F(Dialogs, NamesTheLayoutFileCannotHoldAreRefusedNamingTheCharacters)
 }
 
 } // namespace
+
+} // namespace dialogs_layout_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace numberfield_test {
+
 using namespace pv::layout;
 
 namespace {
@@ -93,3 +95,5 @@ TEST(NumberField, TextStartsAtTheEdgeItsAlignmentNames)
     // Halves are whole parts: width 101 and length 41 centre like 100 and 40.
     EXPECT_EQ(numberTextOrigin(codes(None, FieldAlign::Centre), QRect(10, 20, 101, 50), 41, 300).x(), 41);
 }
+
+} // namespace numberfield_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace numbering_test {
+
 using namespace pv::layout;
 
 namespace {
@@ -162,3 +164,5 @@ TEST(Numbering, PreviewSampleIgnoresRandomFlag)
     EXPECT_EQ(numberPreviewSample(NumberFieldCodes::fromDescriptor(numberDescriptor("CCR0"))), QStringLiteral("No. MM"));
     EXPECT_EQ(numberPreviewSample(NumberFieldCodes::fromDescriptor(numberDescriptor("CCAR"))), QStringLiteral("No. 000001"));
 }
+
+} // namespace numbering_test

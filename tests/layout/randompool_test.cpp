@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace randompool_test {
+
 using namespace pv::layout;
 
 namespace {
@@ -122,3 +124,5 @@ TEST(RandomPool, JobWithRandomFieldPrintsEachPoolNumberOnceWithTheTypedZeros)
     sorted.sort();
     EXPECT_EQ(sorted, (QStringList{"001", "002", "003", "004", "005", "006", "007", "008", "009", "010"}));
 }
+
+} // namespace randompool_test

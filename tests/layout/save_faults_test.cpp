@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace save_faults_test {
+
 using namespace pv;
 
 namespace {
@@ -519,3 +521,5 @@ TEST(SaveNames, NamesAreLookedUpAsStoredAndThoseTheFileCannotHoldAreRefused)
 }
 
 } // namespace
+
+} // namespace save_faults_test

@@ -28,6 +28,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace save_truth_test {
+
 using namespace pv;
 using pv::dbf::FileCall;
 using pv::dbf::WriteFault;
@@ -323,3 +325,4 @@ TEST_F(SaveTruth, ASaveWaitsForAPackOfAnotherCopy)
 
 } // namespace
 
+} // namespace save_truth_test

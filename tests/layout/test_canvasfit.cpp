@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_canvasfit {
+
 using namespace pv::layout;
 
 TEST(CanvasFit, WindowSizePlaceAndScrollBars)
@@ -37,3 +39,5 @@ TEST(CanvasFit, WindowSizePlaceAndScrollBars)
         EXPECT_EQ(f.view.width, c.canvasW);
     }
 }
+
+} // namespace test_canvasfit

@@ -13,6 +13,8 @@
 
 #include <deque>
 
+namespace test_delivered {
+
 using namespace pv::layout;
 using pv::tables::FORMATS;
 using pv::tables::LAYOUTS;
@@ -204,3 +206,5 @@ TEST(Delivered, ASavedRecordReadsBackFromTheFile)
     again.CLOSE();
     EXPECT_EQ(boxes.asked, 0);
 }
+
+} // namespace test_delivered

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_descriptor {
+
 using namespace pv::layout;
 
 namespace {
@@ -245,3 +247,5 @@ TEST(Descriptor, BackgroundColourByValue)
                                   + QString(29, u' ') + u'N');
     EXPECT_EQ(number.colourValue(), QColor(255, 128, 7));
 }
+
+} // namespace test_descriptor

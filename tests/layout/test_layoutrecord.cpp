@@ -4,6 +4,8 @@
 
 #include <deque>
 
+namespace test_layoutrecord {
+
 using namespace pv::layout;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(Caption, CardPrefixByFamily)
     EXPECT_EQ(designerCaption(cardCaptionPrefix("AU44"), "4-up bucket ", "Fair"),
               QStringLiteral("Bucket Raffle sheet 4-up bucket  -  Fair"));
 }
+
+} // namespace test_layoutrecord

@@ -4,6 +4,8 @@
 
 #include <deque>
 
+namespace test_layouttable {
+
 using namespace pv::layout;
 
 namespace {
@@ -280,3 +282,5 @@ TEST_F(LayoutTableTest, StackingFollowsThePrintBottomFirst)
     EXPECT_EQ(stackingOrder(table, FieldPasses::ByKind), (std::vector<int>{11, 6, 10, 8, 2, 9, 3, 5, 7, 1, 4}));
     EXPECT_EQ(stackingOrder(table, FieldPasses::Together), (std::vector<int>{11, 6, 10, 8, 2, 9, 7, 5, 3, 1, 4}));
 }
+
+} // namespace test_layouttable

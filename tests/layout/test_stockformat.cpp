@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace test_stockformat {
+
 using namespace pv::layout;
 
 namespace {
@@ -115,3 +117,5 @@ TEST(QuarterInchStep, RoundsHalfUpAndNeverDividesByZero)
     EXPECT_EQ(quarterInchStep(700, StockFormatValues()), std::nullopt);
     EXPECT_EQ(quarterInchStep(720, StockFormatValues::fromRecord(sampleRecord())), 24);
 }
+
+} // namespace test_stockformat

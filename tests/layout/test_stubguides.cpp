@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace test_stubguides {
+
 using namespace pv::layout;
 
 TEST(StubGuides, VerticalAndHorizontalGuidesByStubSide)
@@ -177,3 +179,5 @@ TEST(CardStubGuide, OneGuidePerCardFormat)
     // A width that is not a multiple of five: the fifth is taken whole first.
     EXPECT_EQ(buildCardStubGuide("AU01", "R", 603, 800)->from.x(), 480);
 }
+
+} // namespace test_stubguides

@@ -18,6 +18,8 @@
 #define PV_OWN_ALLOCATOR 1
 #endif
 
+namespace allocator_test {
+
 TEST(Allocator, LargeBufferComesFromTheHeapAndStaysThereWhenFreed)
 {
 #ifdef PV_OWN_ALLOCATOR
@@ -40,3 +42,5 @@ TEST(Allocator, LargeBufferComesFromTheHeapAndStaysThereWhenFreed)
     EXPECT_EQ(freed.arena, held.arena);
     EXPECT_GE(freed.fordblks, Size);
 }
+
+} // namespace allocator_test

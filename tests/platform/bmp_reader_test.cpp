@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bmp_reader_test {
+
 namespace img = pv::image;
 namespace bmp = pvtest::bmp;
 
@@ -149,3 +151,5 @@ TEST(BitmapReader, DamagedAndHostileFilesAreRefusedWithTheirReason)
     }
     EXPECT_FALSE(img::load(writeBytes(folder, "fine.bmp", plain)).isNull());
 }
+
+} // namespace bmp_reader_test

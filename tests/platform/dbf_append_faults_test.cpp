@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+namespace dbf_append_faults_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -196,3 +198,5 @@ TEST_F(DbfAppendFaults, AnAppendThatFailsPutsTheFileBackAsItWas)
 }
 
 } // namespace
+
+} // namespace dbf_append_faults_test

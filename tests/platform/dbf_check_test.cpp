@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace dbf_check_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -105,3 +107,5 @@ TEST(DbfCheck, EachDamageIsNamedAndASoundTableIsWhole)
             EXPECT_TRUE(found.contains(QLatin1String(c.found))) << c.what << ": " << found.toStdString();
     }
 }
+
+} // namespace dbf_check_test

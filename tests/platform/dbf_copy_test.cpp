@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dbf_copy_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -178,3 +180,5 @@ TEST_F(DbfCopy, CopyFollowsTheTargetsLayoutWhenFieldsAreStoredWide)
 }
 
 } // namespace
+
+} // namespace dbf_copy_test

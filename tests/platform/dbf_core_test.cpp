@@ -14,6 +14,8 @@
 #include <clocale>
 #include <locale.h>
 
+namespace dbf_core_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -389,3 +391,5 @@ TEST_F(DbfCore, ChangesAFailedCommitLeftAreDroppedNotWrittenLater)
 }
 
 } // namespace
+
+} // namespace dbf_core_test

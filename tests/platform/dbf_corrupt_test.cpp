@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace dbf_corrupt_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -287,3 +289,5 @@ TEST_F(DbfCorrupt, AMemoLongerThanTheLimitIsNotWritten)
 }
 
 } // namespace
+
+} // namespace dbf_corrupt_test

@@ -29,6 +29,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace dbf_durable_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 using pvtest::Pipe;
@@ -587,3 +589,4 @@ TEST_F(DbfDurable, TheWaitsOfOneUserActionShareOneBound)
 
 } // namespace
 
+} // namespace dbf_durable_test

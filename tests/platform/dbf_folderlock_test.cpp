@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace dbf_folderlock_test {
+
 using namespace pv::dbf;
 using pvtest::Pipe;
 
@@ -241,3 +243,5 @@ TEST_F(FolderLock, AJournalLeftInTheFolderIsFinishedByTheNextTakerOrStopsItsWork
     EXPECT_EQ(told.size(), 1);
     setNoticeHook({});
 }
+
+} // namespace dbf_folderlock_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dbf_index_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -201,3 +203,5 @@ TEST_F(DbfIndex, EveryOpenIndexIsKeptNotOnlyTheControllingOne)
 }
 
 } // namespace
+
+} // namespace dbf_index_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dbf_interop_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -162,3 +164,5 @@ while (my ($key, $val) = $idx->fetch) { print "$key\t$val\n"; }
 }
 
 } // namespace
+
+} // namespace dbf_interop_test

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace dbf_locks_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -252,3 +254,5 @@ TEST_F(DbfLocks, FailedWritesAreReportedNotHidden)
 }
 
 } // namespace
+
+} // namespace dbf_locks_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dbf_memo_reuse_test {
+
 using namespace pv::dbf;
 using namespace dbftest;
 
@@ -56,3 +58,5 @@ TEST(DbfMemoReuse, ATextAnotherRecordSharesIsNeverWrittenOver)
 }
 
 } // namespace
+
+} // namespace dbf_memo_reuse_test

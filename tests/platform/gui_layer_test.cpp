@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gui_layer_test {
+
 using namespace pv::gui;
 
 TEST(GuiCanvas, ConvertsBothWays)
@@ -608,5 +610,7 @@ TEST(GuiSystem, OneShotFiresOnceAndStoppingCancels)
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(cancelled, 0);
 }
+
+} // namespace gui_layer_test
 
 #include "gui_layer_test.moc"

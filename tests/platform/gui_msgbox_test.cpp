@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gui_msgbox_test {
+
 using namespace pv::gui;
 
 namespace {
@@ -40,3 +42,5 @@ TEST(MessageBoxes, EscapeAnswersTheButtonSetsOwnRefusal)
         EXPECT_EQ(escapeFrom(r), c.expected) << int(c.buttons) << ' ' << c.closable;
     }
 }
+
+} // namespace gui_msgbox_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gui_recorded_test {
+
 using namespace pv::gui;
 
 namespace {
@@ -107,3 +109,5 @@ TEST(RecordedPicture, PlaysAtTheTargetSizeOnAPrinterPage)
     EXPECT_NEAR(black.top(), 50, 1);
     EXPECT_NEAR(black.bottom(), 74, 1);
 }
+
+} // namespace gui_recorded_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gui_textextent_test {
+
 using namespace pv::gui;
 
 namespace {
@@ -121,3 +123,5 @@ TEST(GuiDrawContext, TextOutLeavesThePainterAsItFoundIt)
         EXPECT_EQ(painter.font(), font) << text;
     }
 }
+
+} // namespace gui_textextent_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace image_layer_test {
+
 namespace img = pv::image;
 
 namespace {
@@ -256,3 +258,5 @@ TEST(ImageLayer, PcxCutShortInItsLastRowsIsRefused)
     EXPECT_TRUE(img::load(cut).isNull());
     EXPECT_EQ(img::whyUnreadable(cut), img::Unreadable::Damaged);
 }
+
+} // namespace image_layer_test

@@ -17,6 +17,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+namespace rtf_test {
+
 namespace {
 
 using namespace pv;
@@ -308,3 +310,5 @@ TEST(Rtf, LongTextIsReadWhole)
 }
 
 } // namespace
+
+} // namespace rtf_test

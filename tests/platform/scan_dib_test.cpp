@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scan_dib_test {
+
 using namespace pv;
 
 namespace {
@@ -189,3 +191,5 @@ TEST_F(SaneTest, WithoutABackendThereIsNoScanner)
     EXPECT_TRUE(scan::devices().isEmpty());
     EXPECT_FALSE(scan::available());
 }
+
+} // namespace scan_dib_test

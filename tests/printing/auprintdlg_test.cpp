@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace auprintdlg_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -216,3 +218,5 @@ TEST_F(CardPrintDialog, AClosedOrEmptyNumberListGoesBackToTheStandardMode)
         EXPECT_TRUE(dlg.SINGLELINEEDIT1->isEnabled());
     }
 }
+
+} // namespace auprintdlg_test

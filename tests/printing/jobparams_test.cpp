@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace jobparams_test {
+
 using namespace pv::printing;
 
 TEST(JobParams, ScaleAndRegistrationAreUsedOnlyWithinTheirLimits)
@@ -328,3 +330,5 @@ TEST(JobParams, ReprintedSheetsHoldWhatTheFullJobPutThere)
         }
     }
 }
+
+} // namespace jobparams_test

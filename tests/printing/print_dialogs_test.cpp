@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+namespace print_dialogs_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -656,3 +658,5 @@ TEST_F(PrintDialogs, WhatIsTypedIntoAProposedPageCountReplacesIt)
     QTest::keyClicks(ticket, QStringLiteral("21"));
     EXPECT_EQ(ticket->text(), QStringLiteral("21"));
 }
+
+} // namespace print_dialogs_test

@@ -29,6 +29,8 @@
 
 #include <algorithm>
 
+namespace print_endtoend_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -691,3 +693,5 @@ TEST_F(PrintEndToEnd, HeadlineBlockPrintsAsTextInsideItsBoxOnEveryTicket)
         }
     }
 }
+
+} // namespace print_endtoend_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace print_job_test {
+
 using namespace pv::print;
 
 namespace {
@@ -89,3 +91,5 @@ TEST(PrintJob, APdfTargetWithoutAFileNameIsNoPrinter)
     EXPECT_FALSE(job.isValid());
     EXPECT_FALSE(job.begin());
 }
+
+} // namespace print_job_test

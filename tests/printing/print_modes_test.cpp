@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace print_modes_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -494,3 +496,5 @@ TEST_F(PrintModes, ARandomRangeWiderThanTheStartsDigitsAsksBeforePrinting)
     EXPECT_TRUE(boxes.requests.empty());
     EXPECT_EQ(dlg.SINGLELINEEDIT4->maxLength(), 6);
 }
+
+} // namespace print_modes_test

@@ -27,6 +27,8 @@
 
 #include <functional>
 
+namespace print_setup_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -419,3 +421,5 @@ TEST_F(SetupOfAFile, EachJobProposesAFileOfItsOwnInTheFolderChosenLast)
     EXPECT_EQ(toldCaptions(), (QStringList{"Replace file?", "Replace file?"})) << "each file replaced was asked about";
     EXPECT_EQ(asked.asked, QStringList()) << "Setup proposed a file of another job";
 }
+
+} // namespace print_setup_test

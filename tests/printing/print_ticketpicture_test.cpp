@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace print_ticketpicture_test {
+
 using namespace pv::layout;
 
 namespace {
@@ -489,3 +491,5 @@ TEST(TicketPicture, RichTextIsLeftOutWhenOnlyNumbersPrint)
     const TicketPicture t({richBlock(1, Box{10, 10, 200, 100}, R"({\rtf1 Hello})")}, kCanvas, numbersOnly);
     EXPECT_TRUE(inkBounds(t.toImage(1)).isEmpty());
 }
+
+} // namespace print_ticketpicture_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace printchecks_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -260,3 +262,5 @@ TEST(RaffleChecks, AdjustmentWordingAndScaledOutline)
     for (const auto &o : outlines)
         EXPECT_EQ(scaledOutline(o.percent), o.size) << o.percent;
 }
+
+} // namespace printchecks_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sheetcomposition_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -90,3 +92,5 @@ TEST(SheetComposition, SixteenPositionJobFillsBothHalves)
     EXPECT_LT(first[8].rect.bottom, first[0].rect.top);
     EXPECT_EQ(composition.sheet(2).size(), 4u);
 }
+
+} // namespace sheetcomposition_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sheetgeometry_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(SheetGeometry, PixFactorFallsBackToOnePointEightWithoutScal)
         EXPECT_DOUBLE_EQ(SheetGeometry(s, {600, 600, 6600}, c.scale).pixFactor(), c.factor) << c.scal;
     }
 }
+
+} // namespace sheetgeometry_test

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+namespace sheetplan_test {
+
 using namespace pv::printing;
 
 namespace {
@@ -209,3 +211,5 @@ TEST(SheetPlan, ListEntriesPrintWithTheirTypedWidth)
     EXPECT_EQ(four.spoolJobs(false).size(), 3u);
     EXPECT_EQ(SheetPlan::fromList(16, ten).sheetCount(), 1);
 }
+
+} // namespace sheetplan_test

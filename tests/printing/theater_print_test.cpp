@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace theater_print_test {
+
 using namespace pv::printing;
 using pv::seating::SEATING;
 
@@ -346,3 +348,5 @@ TEST_F(TheaterPrint, BlocksWithoutSeatsEndTheDialogAndPrintNothing)
     EXPECT_EQ(values.NCARDS, 0);
     EXPECT_EQ(boxes.captions, QStringList{"No seats to print"});
 }
+
+} // namespace theater_print_test

@@ -14,6 +14,8 @@
 #include "tests/resources/dbfheader.h"
 #include "tests/support/tempdata.h"
 
+namespace test_formats_data {
+
 using namespace pv::tables;
 
 namespace {
@@ -244,3 +246,5 @@ TEST(DeliveredFormatsFile, RecordsReadBackWithAnIndependentReader)
     EXPECT_EQ(r["SWID"], "  850");
     EXPECT_EQ(r["FVER"].trimmed(), "1.0");
 }
+
+} // namespace test_formats_data

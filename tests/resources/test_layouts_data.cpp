@@ -16,6 +16,8 @@
 #include "tests/resources/dbfheader.h"
 #include "tests/support/tempdata.h"
 
+namespace test_layouts_data {
+
 using namespace pv::tables;
 
 namespace {
@@ -164,3 +166,5 @@ TEST(DeliveredFiles, SeatingSettingsPictureAndHelpPage)
     ASSERT_TRUE(help.open(QIODevice::ReadOnly));
     EXPECT_TRUE(help.readAll().startsWith("{\\rtf1"));
 }
+
+} // namespace test_layouts_data

@@ -9,6 +9,8 @@
 
 #include "tests/support/tempdata.h"
 
+namespace test_mktables {
+
 namespace {
 
 QString tool()
@@ -97,3 +99,5 @@ TEST(TableTool, RebuildsTheSameTablesFromUnchangedSources)
         EXPECT_EQ(x.mid(4), y.mid(4));
     }
 }
+
+} // namespace test_mktables

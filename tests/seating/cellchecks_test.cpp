@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cellchecks_test {
+
 using namespace pv::seating;
 
 TEST(SeatingCellChecks, TableOfValidAndInvalidEntries)
@@ -72,3 +74,5 @@ TEST(SeatingCellChecks, TableOfValidAndInvalidEntries)
             EXPECT_EQ(r.text, mixed) << what;
     }
 }
+
+} // namespace cellchecks_test

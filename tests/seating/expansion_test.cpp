@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace expansion_test {
+
 using namespace pv::seating;
 
 namespace {
@@ -150,3 +152,5 @@ TEST(RowLabels, ValidityOfSingleLabels)
         EXPECT_EQ(ISVALIDNUMROW(c.row), c.number) << '"' << c.row << '"';
     }
 }
+
+} // namespace expansion_test

@@ -7,6 +7,8 @@
 
 #include "tests/support/tempdata.h"
 
+namespace seatlist_test {
+
 using namespace pv::seating;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(SeatListBuilder, UnwritableListIsReported)
     EXPECT_EQ(r.outcome, SeatListOutcome::CannotWrite);
     EXPECT_FALSE(r.reason.isEmpty());
 }
+
+} // namespace seatlist_test

@@ -28,6 +28,8 @@
 #include "tests/support/pipe.h"
 #include "tests/support/tempdata.h"
 
+namespace setup_faults_test {
+
 using namespace pv::seating;
 using pv::dbf::FileCall;
 using pv::dbf::WriteFault;
@@ -283,3 +285,5 @@ TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSai
 }
 
 } // namespace
+
+} // namespace setup_faults_test

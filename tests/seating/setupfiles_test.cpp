@@ -12,6 +12,8 @@
 #include "tests/seating/blocks.h"
 #include "tests/support/tempdata.h"
 
+namespace setupfiles_test {
+
 using namespace pv::seating;
 using seatingtest::addBlock;
 
@@ -169,3 +171,5 @@ TEST(TheaterSetupFiles, SaveCopyInterruptedAtEveryStepKeepsTheTable)
         }
     }
 }
+
+} // namespace setupfiles_test

@@ -6,6 +6,8 @@
 
 #include "tests/support/tempdata.h"
 
+namespace tables_test {
+
 using namespace pv::seating;
 using pv::dbf::FILESPEC;
 
@@ -199,3 +201,5 @@ TEST(SeatingTables, DeliveredTablesOpenWithEveryFieldBound)
     EXPECT_EQ(list.FCOUNT(), 3);
     EXPECT_EQ(list.boundFieldCount(), 3);
 }
+
+} // namespace tables_test

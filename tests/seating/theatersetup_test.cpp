@@ -34,6 +34,8 @@
 #include "tests/support/filelimit.h"
 #include "tests/support/tempdata.h"
 
+namespace theatersetup_test {
+
 using namespace pv::seating;
 using pv::gui::Reply;
 
@@ -726,3 +728,5 @@ TEST_F(TheaterSetup, EditBlockOpensTheTheaterNameOfTheCurrentBlock)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, "Save changes before Returning?");
 }
+
+} // namespace theatersetup_test

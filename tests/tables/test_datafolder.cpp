@@ -6,6 +6,8 @@
 #include "tables/datafolder.h"
 #include "tests/support/tempdata.h"
 
+namespace test_datafolder {
+
 using namespace pv::tables;
 
 TEST(DataFolder, NamesResolveWithoutRegardToCase)
@@ -32,3 +34,5 @@ TEST(DataFolder, NamesResolveWithoutRegardToCase)
     EXPECT_TRUE(QFileInfo::exists(assetsPath("Sample.bmp")));
     EXPECT_TRUE(QFileInfo::exists(quickHelpPath("QHBACKUP.RTF")));
 }
+
+} // namespace test_datafolder

@@ -9,6 +9,8 @@
 #include "tables/formats.h"
 #include "tables/layouts.h"
 
+namespace test_fielddesc {
+
 using namespace pv::tables;
 
 namespace {
@@ -122,3 +124,5 @@ TEST(FieldCaption, FirstLetterUpperRestLower)
     EXPECT_EQ(fieldCaption("Y10UP"), "Y10up");
     EXPECT_EQ(fieldCaption(""), "");
 }
+
+} // namespace test_fielddesc

@@ -10,6 +10,8 @@
 #include "tables/formats.h"
 #include "tests/support/tempdata.h"
 
+namespace test_formats {
+
 using namespace pv::tables;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(Formats, MissingFileShowsNothingAndChangesNothing)
     EXPECT_FALSE(QFile::exists(data.file("Formats.dbf")));
     EXPECT_FALSE(QFile::exists(data.file("formats.dbf")));
 }
+
+} // namespace test_formats

@@ -12,6 +12,8 @@
 #include "tables/layouts.h"
 #include "tests/support/tempdata.h"
 
+namespace test_layouts {
+
 using namespace pv::tables;
 using pv::gui::BoxRequest;
 using pv::gui::Reply;
@@ -224,3 +226,5 @@ TEST(Layouts, ADescribedColumnMissingFromTheFileStaysUnbound)
     EXPECT_EQ(layouts.LODE().toString().trimmed(), "Short");
     EXPECT_TRUE(layouts.TSTAMP(QStringLiteral("21:05:03")).isValid());
 }
+
+} // namespace test_layouts

@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace backup_safety_test {
+
 using namespace pv::tools;
 using namespace backupfx;
 using pv::dbf::DBSERVER;
@@ -518,3 +520,5 @@ TEST_F(Backup, ASaveTornByACrashIsBackedUpWhole)
     }
     EXPECT_TRUE(changedByTheOpen) << "some crash left a rewrite that only an open makes whole";
 }
+
+} // namespace backup_safety_test

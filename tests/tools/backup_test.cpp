@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace backup_test {
+
 using namespace pv::tools;
 using namespace backupfx;
 
@@ -288,3 +290,5 @@ TEST_F(Backup, RestoreStartsWhereTheRunLastBackedUpOrRestored)
     ASSERT_EQ(offered.size(), 1);
     EXPECT_EQ(offered[0], proposed);
 }
+
+} // namespace backup_test

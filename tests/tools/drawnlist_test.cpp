@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drawnlist_test {
+
 using namespace pv::tools;
 
 namespace {
@@ -293,3 +295,5 @@ TEST_F(PrintFromDialog, AFileThatCannotBeWrittenIsToldNamingIt)
     EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(pdf))) << told[0].toStdString();
     EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
 }
+
+} // namespace drawnlist_test

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace imagemanager_test {
+
 using namespace pv::tools;
 
 namespace {
@@ -450,3 +452,5 @@ TEST_F(ScanInto, AScannerThatCannotBeOpenedIsReported)
     EXPECT_TRUE(pv::fields::scanPicture(dlg.get()).isNull());
     EXPECT_EQ(texts, QStringList{"Unable to open Datasource"});
 }
+
+} // namespace imagemanager_test

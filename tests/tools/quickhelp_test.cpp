@@ -18,6 +18,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+namespace quickhelp_test {
+
 namespace {
 
 using namespace pv;
@@ -258,3 +260,5 @@ TEST(Links, WhatWillNeverOpenIsNoLink)
 }
 
 } // namespace
+
+} // namespace quickhelp_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace winnerdraw_test {
+
 using namespace pv::tools;
 
 namespace {
@@ -379,3 +381,5 @@ TEST_F(DialogFixture, ClosingStopsTheDisplay)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_FALSE(dlg.displayRunning());
 }
+
+} // namespace winnerdraw_test
