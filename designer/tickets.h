@@ -347,6 +347,8 @@ protected:
     void paintPreviews(gui::DrawContext &dc, bool withSeats);
     // Those objects of the canvas as the ticket picture draws them.
     void paintAsPrinted(gui::DrawContext &dc, const layout::TicketPicture &ticket);
+    // Draws with the ticket picture's units: canvas pixels, y down from the canvas top.
+    void paintOnTicket(gui::DrawContext &dc, const std::function<void(gui::DrawContext &)> &draw);
     void paintSelectionFrame(gui::DrawContext &dc);
     void paintDotted(gui::DrawContext &dc, const layout::GuideLine &line);
     void setCaptionFromLayout();
