@@ -156,6 +156,8 @@ bool AUCTION::__ISSTUBTEXTFIELD(const QWidget *control) const
 void AUCTION::PRINTIT()
 {
     printCards(*this);
+    // The number boxes take the prefix just chosen.
+    canvasWidget()->update();
 }
 
 } // namespace pv::cards

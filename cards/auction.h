@@ -5,6 +5,7 @@
 // the card grid with its number boxes and stub text copies on the canvas,
 // the stub text field, numbers without random numbering, and card printing.
 #include "designer/tickets.h"
+#include "printing/auprintdlg.h"
 
 namespace pv::cards {
 
@@ -35,6 +36,10 @@ public:
     // The quarter-inch step of the canvas; none for a card width of 0 or less.
     std::optional<int> quarterInch() const;
 
+    // The prefix chosen at the card print dialog's last Print ("No. " until
+    // then): the number boxes show the number with it, as it will print.
+    printing::CardPrefix lastPrefix{false, QStringLiteral("No. ")};
+
 protected:
     QString captionPrefix() const override;
     QString openingCaption() const override { return QStringLiteral("Auction Card - "); }
@@ -53,7 +58,6 @@ protected:
 private:
     int firstStubTextSlot() const;
     void paintNumberBoxes(gui::DrawContext &dc);
-    void NUMBERBOX(gui::DrawContext &dc, const layout::ObjectDescriptor &d, QPoint origin, QSize cell, bool rotated);
 };
 
 } // namespace pv::cards

@@ -4,12 +4,15 @@
 #include "cards/auction.h"
 
 #include "cards/cardgeometry.h"
+#include "cards/cardpicture.h"
 #include "designer/modes.h"
-#include "drawing/fontdesc.h"
-#include "drawing/fonts.h"
 #include "platform/gui/drawcontext.h"
 
 namespace pv::cards {
+
+namespace {
+constexpr qint64 kRomanSample = 2000; // "MM"
+}
 
 void AUCTION::paintCanvas(gui::DrawContext &dc)
 {
@@ -31,20 +34,18 @@ void AUCTION::paintCanvas(gui::DrawContext &dc)
                       : selectMode ? PicturesShown::OfShownControlsAndBackgrounds
                                    : PicturesShown::OfShownControls);
 
-    if (grid) {
-        if (const int n = firstStubTextSlot()) {
-            // An auction card with a stub text shows neither boxes nor copies.
-            if (isBucketRaffle(CFORMAT.trimmed())) {
-                QWidget *stub = ALAYOUT.slot(n).control;
-                const layout::Box box = boxOf(stub);
-                std::vector<layout::Box> copies;
-                for (const QPoint &at : canvasStubCopies(NENDX, NTOPY, *q, *grid))
-                    copies.push_back({at.x(), at.y(), box.width, box.height});
-                RICHSHOW(dc, stub, copies);
-            }
-        } else {
-            paintNumberBoxes(dc);
+    if (const int n = firstStubTextSlot()) {
+        // An auction card with a stub text shows neither boxes nor copies.
+        if (grid && isBucketRaffle(CFORMAT.trimmed())) {
+            QWidget *stub = ALAYOUT.slot(n).control;
+            const layout::Box box = boxOf(stub);
+            std::vector<layout::Box> copies;
+            for (const QPoint &at : canvasStubCopies(NENDX, NTOPY, *q, *grid))
+                copies.push_back({at.x(), at.y(), box.width, box.height});
+            RICHSHOW(dc, stub, copies);
         }
+    } else {
+        paintNumberBoxes(dc);
     }
 
     if (!LEDLAY && !LTEDIT)
@@ -60,41 +61,17 @@ void AUCTION::paintNumberBoxes(gui::DrawContext &dc)
     const int n = __GETFIRSTNOLAYOUT();
     if (n == 0)
         return;
-    const std::optional<CanvasGrid> grid = canvasGrid(CFORMAT.trimmed(), NENDX, NTOPY, quarterInch());
-    if (!grid)
-        return;
-    const CanvasBoxes boxes = canvasNumberBoxes(CFORMAT.trimmed(), NENDX, NTOPY, *grid);
-    const layout::ObjectDescriptor &d = ALAYOUT.slot(n).descriptor;
-    for (const QPoint &o : boxes.origins)
-        NUMBERBOX(dc, d, o, boxes.cell, boxes.painter == BoxPainter::Rotated);
-}
-
-void AUCTION::NUMBERBOX(gui::DrawContext &dc, const layout::ObjectDescriptor &d, QPoint origin, QSize cell,
-                        bool rotated)
-{
-    const QString sample = d.isRoman() ? QStringLiteral("MM") : QStringLiteral("No. 000001");
-    const bool fromBottom = d.column(73) == u'L';
-    // The surface runs y down: text reading upward turns by 900 here.
-    const int angle = !rotated ? 0 : fromBottom ? 900 : 2700;
-    const gui::LogFont previous = dc.font();
-    dc.selectFont(drawing::ROTFONT(d.head(), angle, dc.LOGPIXELSY()));
-    const drawing::FontDesc fd = drawing::FontDesc::parse(d.head());
-    dc.setTextColor(QColor(fd.red & 0xFF, fd.green & 0xFF, fd.blue & 0xFF));
-    dc.setBkMode(gui::BkMode::Transparent);
-    const int tl = drawing::GETTXLEN(&dc, sample);
-    const int th = drawing::GETTXHGT(&dc, sample);
-    const int X = origin.x(), Y = origin.y(), W = cell.width(), H = cell.height();
-    QPoint start; // canvas point where the text begins
-    if (!rotated)
-        start = QPoint(X + W / 2 - tl / 2, Y + H - H / 2 + th / 2);
-    else if (fromBottom)
-        start = QPoint(X + (W - th) / 2, Y + (H - tl) / 2);
-    else
-        start = QPoint(X + W - (W - th) / 2, Y + (H - tl) / 2 + tl);
-    const QPoint at = view().widgetFromCanvas(start);
-    dc.textOut(at.x(), at.y(), sample);
-    dc.selectFont(previous);
-    dc.setTextColor(Qt::black);
+    const auto &s = ALAYOUT.slot(n);
+    CardJobValues job;
+    job.LNONO = lastPrefix.LNONO;
+    job.CPFX = lastPrefix.CPFX;
+    // The boxes drawn as the print draws them, so that a number too wide for
+    // its box shows before it is printed; the sample is six digits wide.
+    const CardPicture card(CFORMAT, {{n, s.descriptor, s.text}}, QSize(NENDX, NTOPY), APRINTS.ticketWidth(), job);
+    const bool roman = s.descriptor.isRoman();
+    paintOnTicket(dc, [&](gui::DrawContext &onTicket) {
+        card.drawNumberBoxes(onTicket, roman ? kRomanSample : 1, u"000001");
+    });
 }
 
 } // namespace pv::cards

@@ -9,34 +9,12 @@ namespace pv::cards {
 
 namespace {
 
-constexpr int kAuctionStubDepth = 327; // the "AU01" stub guide's length
 constexpr int kAuctionRow = 153;       // "AU01" canvas rows, whatever the height
 constexpr int kScrollBand = 17;
 constexpr int kStubRoom = 26;
 constexpr int kStubMargin = 22;
 
 bool is(const QString &code, const char *c) { return code == QLatin1String(c); }
-
-// The canvas row-and-column walk: a row ends early once x reaches the right
-// edge; rows go on until one has been painted at or below the bottom.
-std::vector<QPoint> walkCells(QPoint first, int columnStep, int columns, int rowStep, int rows, int canvasWidth)
-{
-    std::vector<QPoint> out;
-    int y = first.y();
-    for (int r = 0; r < rows; ++r) {
-        int x = first.x();
-        for (int c = 0; c < columns; ++c) {
-            out.emplace_back(x, y);
-            x += columnStep;
-            if (x >= canvasWidth || columnStep <= 0)
-                break;
-        }
-        if (y <= 0 || rowStep <= 0)
-            break;
-        y -= rowStep;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -88,29 +66,6 @@ std::optional<CanvasGrid> canvasGrid(const QString &code, int W, int H, std::opt
             horizontal(H - k * r, g.offset);
     }
     return g;
-}
-
-CanvasBoxes canvasNumberBoxes(const QString &code, int W, int H, const CanvasGrid &grid)
-{
-    CanvasBoxes b;
-    b.cell = grid.cell;
-    const int w = grid.cell.width();
-    const int r = grid.cell.height();
-    if (is(code, "AU01")) {
-        // Below the stub guide's depth, not the grid's header: the two may differ.
-        b.painter = BoxPainter::Rotated;
-        b.origins = walkCells({0, H - kAuctionStubDepth - kAuctionRow}, W / 5, 5, kAuctionRow, 5, W);
-    } else if (is(code, "AU04")) {
-        b.painter = BoxPainter::Rotated;
-        b.origins = walkCells({0, H - grid.offset - r}, w, 5, r, 5, W);
-    } else if (isBucketRaffle(code)) {
-        b.painter = BoxPainter::Upright;
-        b.origins = walkCells({0, H - headerShare(H) - r}, W, 1, r, 10, W);
-    } else {
-        b.painter = BoxPainter::Upright;
-        b.origins = walkCells({grid.offset, H - r}, w, 5, r, 5, W);
-    }
-    return b;
 }
 
 std::vector<QPoint> canvasStubCopies(int W, int H, int q, const CanvasGrid &grid)

@@ -1,7 +1,7 @@
 #pragma once
-// Card geometry without a window: the quarter-inch step, the card grid and
-// number boxes of the design canvas, the default size of a stub text field,
-// and, apart from these, the boxes and stub text copies of the printed card.
+// Card geometry without a window: the quarter-inch step, the card grid of
+// the design canvas, the default size of a stub text field, and the number
+// boxes and stub text copies of the printed card, which the canvas shows too.
 // Integer pixel arithmetic: products with the stored fractions 0.338 and
 // 0.205 are cut toward zero, as are all divisions.
 #include "layout/geometry.h"
@@ -46,19 +46,6 @@ struct CanvasGrid
 // width of 0 or less): the canvas then draws no grid and no boxes.
 std::optional<CanvasGrid> canvasGrid(const QString &formatCode, int canvasWidth, int canvasHeight,
                                      std::optional<int> quarterInch);
-
-enum class BoxPainter { Rotated /*NUMBERBOX*/, Upright /*NUMBERBOX3*/ };
-
-struct CanvasBoxes
-{
-    BoxPainter painter = BoxPainter::Upright;
-    QSize cell;
-    std::vector<QPoint> origins; // lower-left corners, in painting order
-};
-
-// The number boxes the canvas paints in the grid's cells.
-CanvasBoxes canvasNumberBoxes(const QString &formatCode, int canvasWidth, int canvasHeight,
-                              const CanvasGrid &grid);
 
 // Lower-left corners of the stub text copies on a bucket-raffle canvas: a
 // quarter inch from the left, one per grid row, at most ten.

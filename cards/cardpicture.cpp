@@ -87,9 +87,15 @@ void CardPicture::drawTicket(gui::DrawContext &dc, qint64 number, QStringView ty
         }
         return;
     }
+    drawNumberBoxes(dc, number, typedStart);
+}
+
+void CardPicture::drawNumberBoxes(gui::DrawContext &dc, qint64 number, QStringView typedStart) const
+{
     const TicketObject *field = firstNumberField();
     if (!field)
         return;
+    const QSize canvas = this->canvas();
     const PrintedBoxes boxes = printedNumberBoxes(m_format, canvas.width(), canvas.height(), m_q);
     if (boxes.oneByOne) {
         for (const QPoint &o : boxes.origins)

@@ -27,6 +27,9 @@ public:
                 double cardWidthInches, const CardJobValues &job);
 
     void drawTicket(gui::DrawContext &dc, qint64 number, QStringView typedStart) const override;
+    // The number in every number box of the card, in the style of its first
+    // number field; nothing without one. The designer shows its boxes so.
+    void drawNumberBoxes(gui::DrawContext &dc, qint64 number, QStringView typedStart) const;
 
     // METANUMBERBOX: the card number once in every box (top-left corners,
     // card pixels, y down), in the style of that number field.

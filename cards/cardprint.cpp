@@ -43,7 +43,7 @@ PrintReport printCardJob(const CardJobRequest &r, const DesignerPrintData &data,
 }
 
 PrintReport PRINTCARDS(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
-                       DesignerJobValues &values)
+                       DesignerJobValues &values, CardPrefix &chosen)
 {
     beginJobOf(device, data, QStringLiteral("cards"));
     orientDevice(device, data.APRINTS);
@@ -52,6 +52,7 @@ PrintReport PRINTCARDS(DesignerPrintData &data, const PrinterSettings &settings,
     dialog.SHOW();
     if (dialog.RESULT() != 1)
         return {};
+    chosen = {dialog.LNONO, dialog.CPFX};
     return printCardJob(dialog.params(), data, settings, device, values);
 }
 

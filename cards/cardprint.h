@@ -26,8 +26,10 @@ printing::PrintReport printCardJob(const CardJobRequest &request, const printing
                                    printing::DesignerJobValues &values);
 
 // PRINTIT of the card designer over its data: the dialog, then the job.
+// The prefix chosen when the dialog's Print was pressed goes to chosen.
 printing::PrintReport PRINTCARDS(printing::DesignerPrintData &data, const printing::PrinterSettings &settings,
-                                 print::PrintingDevice &device, printing::DesignerJobValues &values);
+                                 print::PrintingDevice &device, printing::DesignerJobValues &values,
+                                 printing::CardPrefix &chosen);
 
 template <typename Designer>
 printing::PrintReport printCards(Designer &d, print::PrintingDevice &device)
@@ -41,7 +43,8 @@ printing::PrintReport printCards(Designer &d, print::PrintingDevice &device)
     printing::DesignerJobValues values;
     values.NCARDS = d.NCARDS;
     values.NSTART = d.NSTART;
-    const printing::PrintReport report = PRINTCARDS(data, printing::currentPrinterSettings(), device, values);
+    const printing::PrintReport report =
+        PRINTCARDS(data, printing::currentPrinterSettings(), device, values, d.lastPrefix);
     printing::takeJobValues(d, data, values);
     return report;
 }

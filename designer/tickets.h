@@ -308,6 +308,7 @@ public:
     void setStubSide(const QString &side) override { CSTUB = side; }
     void setChanged(bool on) override { LCHANGE = on; }
     void setLoadedVersion(const QByteArray &version) override { m_loadedVersion = version; }
+    void setReadWhole(bool whole) override { m_readDamaged = whole ? QString() : CLAYOUT.trimmed(); }
     void resetSlots() override;
     void setSlot(int slot, const layout::ObjectDescriptor &d, const QString &text) override;
     void eraseCanvas() override;
@@ -346,6 +347,8 @@ protected:
     void paintPreviews(gui::DrawContext &dc, bool withSeats);
     // Those objects of the canvas as the ticket picture draws them.
     void paintAsPrinted(gui::DrawContext &dc, const layout::TicketPicture &ticket);
+    // Draws with the ticket picture's units: canvas pixels, y down from the canvas top.
+    void paintOnTicket(gui::DrawContext &dc, const std::function<void(gui::DrawContext &)> &draw);
     void paintSelectionFrame(gui::DrawContext &dc);
     void paintDotted(gui::DrawContext &dc, const layout::GuideLine &line);
     void setCaptionFromLayout();
@@ -361,6 +364,7 @@ protected:
 
     std::unique_ptr<tables::LAYOUTS> m_olsv;
     QByteArray m_loadedVersion; // of the record as loaded or last saved; empty for a new layout
+    QString m_readDamaged;      // the layout whose stored texts could not all be read; empty when none
     MenuKind m_installedMenu = MenuKind::None;
     bool m_ended = false;
 

@@ -159,12 +159,17 @@ void DesignerWindow::paintAsPrinted(gui::DrawContext &dc, const layout::TicketPi
     // The canvas is drawn by the ticket picture the printers play, so that
     // it stacks, fills and covers as the print does; only the live texts and
     // files of the controls and the number samples are the canvas's own.
+    paintOnTicket(dc, [&ticket](gui::DrawContext &onTicket) { ticket.METASET(onTicket, 1); });
+}
+
+void DesignerWindow::paintOnTicket(gui::DrawContext &dc, const std::function<void(gui::DrawContext &)> &draw)
+{
     QPainter *p = dc.painter();
     p->save();
     p->translate(ticketOrigin(*this));
     {
-        gui::DrawContext onCanvas(p);
-        ticket.METASET(onCanvas, 1);
+        gui::DrawContext onTicket(p);
+        draw(onTicket);
     }
     p->restore();
 }

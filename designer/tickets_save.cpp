@@ -29,6 +29,18 @@ bool DesignerWindow::SAVE()
                                 QStringLiteral("Please save it under another name."));
                 continue;
             }
+            // What could not be read may still be recovered from the memo file.
+            if (!m_readDamaged.isEmpty() && name == m_readDamaged) {
+                const gui::Reply reply = gui::TEXTBOX(
+                    this, QStringLiteral("Layout damaged"),
+                    QStringLiteral("\"%1\" could not be read whole when it opened: saving it under its own name "
+                                   "leaves the texts that could not be read missing for good.\n\nSave it under "
+                                   "its own name anyway?")
+                        .arg(name),
+                    gui::Buttons::YesNo, gui::Icon::Question);
+                if (reply != gui::Reply::Yes)
+                    continue;
+            }
             break;
         }
 
@@ -73,6 +85,8 @@ bool DesignerWindow::SAVE()
             return false;
         }
         m_loadedVersion = outcome.version;
+        if (name == m_readDamaged)
+            m_readDamaged.clear();
         ALAYOUT = table;
         LCHANGE = false;
         LVIEWONLY = false; // the record written now is ours

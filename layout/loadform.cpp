@@ -92,6 +92,7 @@ QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString
     }
     window.setLoadedVersion(recordVersion(layouts));
     const QString damage = layouts.MEMODAMAGE();
+    window.setReadWhole(damage.isEmpty());
     window.destroyControls();
     window.buildControls();
     window.setStubSide(stubSideFromStored(layouts.XTRA().toString()));
@@ -100,7 +101,10 @@ QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString
     window.EDITFORM();
     if (!damage.isEmpty())
         gui::WARNINGBOX(nullptr, QStringLiteral("Layout damaged"),
-                        damage + QStringLiteral(".\nThe damaged texts are left empty."));
+                        QStringLiteral("The layout \"%1\" could not be read whole.\n%2.\nThe texts that could not be "
+                                       "read are missing; saving the layout under its own name would leave them "
+                                       "missing for good.")
+                            .arg(layoutName.trimmed(), damage));
     return formatCode;
 }
 

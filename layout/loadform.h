@@ -32,6 +32,9 @@ public:
     virtual void EDITLAYOUT() = 0;
     // The saved state of the record as loaded (see recordVersion).
     virtual void setLoadedVersion(const QByteArray &) {}
+    // Whether every text of the record could be read (a damaged memo file
+    // leaves some empty).
+    virtual void setReadWhole(bool) {}
 };
 
 // The stock-format record of a code: its 32 values and its canvas size.

@@ -52,8 +52,9 @@ QString DbTable::readMemo(quint32 block) const
             return memoTooLong();
         chunk.resize(want);
         const qint64 got = readAt(m_memoFd, chunk.data(), want, off);
+        // A file cut short: what is left of the memo may end anywhere.
         if (got <= 0)
-            break;
+            return memoCutShort();
         const char *end = static_cast<const char *>(memchr(chunk.constData(), 0x1A, size_t(got)));
         if (end) {
             text.append(chunk.constData(), end - chunk.constData());
@@ -61,7 +62,7 @@ QString DbTable::readMemo(quint32 block) const
         }
         text.append(chunk.constData(), got);
         if (got < want)
-            break; // end of file without a terminator
+            return memoCutShort();
         off += got;
         want = qMin<qint64>(want * 4, 256 * kBlock);
     }
@@ -70,15 +71,23 @@ QString DbTable::readMemo(quint32 block) const
     return fromCp1252(text);
 }
 
-// What is past the limit is damage, not text: the memo reads as empty, and
-// the first such memo is reported once.
-QString DbTable::memoTooLong() const
+// Damage is not text: the memo reads as empty, and the first damaged memo
+// since the table opened is reported.
+QString DbTable::memoDamaged(const QString &what) const
 {
     if (memoDamage.isEmpty())
-        memoDamage = QStringLiteral("Memo file %1 is damaged: a memo is longer than %2 bytes")
-                         .arg(memoPath())
-                         .arg(memoLimit);
+        memoDamage = QStringLiteral("Memo file %1 is damaged: %2").arg(memoPath(), what);
     return QString();
+}
+
+QString DbTable::memoTooLong() const
+{
+    return memoDamaged(QStringLiteral("a memo is longer than %1 bytes").arg(memoLimit));
+}
+
+QString DbTable::memoCutShort() const
+{
+    return memoDamaged(QStringLiteral("it ends inside a memo"));
 }
 
 // The blocks a memo's text takes: up to the block of its terminator.

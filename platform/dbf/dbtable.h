@@ -126,7 +126,9 @@ private:
 
     QByteArray blankRecord() const;
     QString readMemo(quint32 block) const;
+    QString memoDamaged(const QString &what) const;
     QString memoTooLong() const;
+    QString memoCutShort() const;
     quint32 memoBlocksUsed(quint32 block) const;
     bool writeMemos(std::vector<MemoRun> *replaced, MemoRun *stored);
     bool memoRunUnused(quint32 start, quint32 n) const;

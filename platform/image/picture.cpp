@@ -9,9 +9,11 @@
 #include <QHash>
 #include <QImageReader>
 #include <QTransform>
+#include <QtEndian>
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace pv::image {
 
@@ -63,6 +65,67 @@ QImage fromMagick(Magick::Image &img)
             clear = qAlpha(line[x]) != 255;
     }
     return clear ? out : opaque(std::move(out));
+}
+
+// The one colour an 8-bit RGB PNG names transparent in its tRNS chunk. The
+// library reads that chunk for grey, palette and 16-bit pictures but drops
+// it for 8-bit RGB ones, so it is read here: the chunks before the pixels,
+// each length checked against the file.
+std::optional<QRgb> pngTransparentColour(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = f.read(33); // signature and IHDR
+    if (head.size() != 33 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    const bool rgb8 = head[24] == 8 && head[25] == 2;
+    if (!rgb8)
+        return std::nullopt;
+    // Chunks before the pixels are few; a file of endless tiny ones is not a picture we trust.
+    constexpr int kChunksLooked = 256;
+    qint64 at = 33;
+    for (int n = 0; n < kChunksLooked; ++n) {
+        if (!f.seek(at))
+            return std::nullopt;
+        const QByteArray h = f.read(8);
+        if (h.size() != 8)
+            return std::nullopt;
+        const quint32 length = qFromBigEndian<quint32>(h.constData());
+        const QByteArray type = h.mid(4);
+        if (type == "IDAT" || type == "IEND" || qint64(length) > f.size() - at - 12)
+            return std::nullopt;
+        if (type == "tRNS") {
+            if (length != 6)
+                return std::nullopt;
+            const QByteArray v = f.read(6);
+            if (v.size() != 6)
+                return std::nullopt;
+            const quint16 r = qFromBigEndian<quint16>(v.constData()), g = qFromBigEndian<quint16>(v.constData() + 2),
+                          b = qFromBigEndian<quint16>(v.constData() + 4);
+            if (r > 255 || g > 255 || b > 255)
+                return std::nullopt;
+            return qRgb(r, g, b);
+        }
+        at += 12 + qint64(length);
+    }
+    return std::nullopt;
+}
+
+// The picture with every pixel of that colour clear; unchanged when none is.
+QImage clearColour(QImage image, QRgb colour)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    bool any = false;
+    for (int y = 0; y < out.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((row[x] & 0xFFFFFFu) == (colour & 0xFFFFFFu)) {
+                row[x] = 0u;
+                any = true;
+            }
+    }
+    return any ? out : image;
 }
 
 bool fatalWarning(const Magick::Warning &w)
@@ -225,6 +288,9 @@ QImage readFile(const QString &path, Unreadable *why)
         QImage out = fromMagick(img);
         if (out.isNull())
             return refused(why, fitsLimits(img.columns(), img.rows()) ? Unreadable::Damaged : Unreadable::TooLarge);
+        if (!out.hasAlphaChannel() && img.magick() == "PNG")
+            if (const std::optional<QRgb> clear = pngTransparentColour(path))
+                out = clearColour(std::move(out), *clear);
         return out;
     } catch (const std::exception &) {
         return refused(why, Unreadable::Damaged);

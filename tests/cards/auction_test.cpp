@@ -2,6 +2,7 @@
 // the canvas by pixels, the card's number commands, and closing.
 #include "cards/auction.h"
 #include "cards/cardgeometry.h"
+#include "cards/cardpicture.h"
 #include "cards/cardprint.h"
 #include "platform/print/printingdevice.h"
 #include "printing/auprintdlg.h"
@@ -9,6 +10,7 @@
 #include "drawing/fonts.h"
 #include "drawing/richblock.h"
 #include "fields/editdesc.h"
+#include "layout/saveform.h"
 #include "layout/savelayoutdlg.h"
 #include "platform/rtf/rtf.h"
 #include "tables/layouts.h"
@@ -181,12 +183,12 @@ TEST_F(CardDesigner, CanvasShowsBorderGuideGridAndNumberBoxes)
     EXPECT_GT(darkInRow(img, 319, 30, 470), 100);
     EXPECT_LT(darkInRow(img, 322, 30, 95), 5);
     EXPECT_GT(darkInColumn(img, 300, 330, 1080), 200);
-    EXPECT_LT(darkInColumn(img, 303, 900, 1080), 5);
+    EXPECT_LT(darkInColumn(img, 303, 1020, 1080), 5);
 
-    // Number boxes from 327 pixels below the top: ink in the first cell's
-    // middle, rows of 153 pixels.
+    // Number boxes where the print puts them: five rows sharing the card
+    // below the header, the number on each row's middle line.
     EXPECT_GT(darkIn(img, QRect(35, 340, 30, 130)), 30);
-    EXPECT_GT(darkIn(img, QRect(435, 340 + 4 * 153, 30, 100)), 30);
+    EXPECT_GT(darkIn(img, QRect(435, 319 + 4 * 154, 30, 100)), 30);
     // Nothing above the first box row beside the guide.
     EXPECT_LT(darkIn(img, QRect(120, 270, 60, 40)), 5);
 
@@ -197,6 +199,82 @@ TEST_F(CardDesigner, CanvasShowsBorderGuideGridAndNumberBoxes)
     EXPECT_GT(darkInColumn(reversed, 400, 30, 300), 50);
     EXPECT_GT(darkInRow(reversed, 319, 30, 470), 100);
     EXPECT_TRUE(a->LCHANGE);
+}
+
+// The canvas shows each number box as the print will draw it: the same
+// cells, font, rotation and prefix (the one chosen at the last print), so a
+// number too wide for its box is seen before anything is printed.
+TEST_F(CardDesigner, NumberBoxesShowTheNumberWhereAndAsThePrintDrawsIt)
+{
+    struct Case
+    {
+        const char *format;
+        QChar rotation; // column 73 of the number field
+        printing::CardPrefix prefix;
+        QPoint field;   // in the header, clear of the boxes
+    };
+    const printing::CardPrefix no{false, QStringLiteral("No. ")}, hash{false, QStringLiteral("# ")}, none{true, {}};
+    const Case cases[] = {
+        {"AU01", u'C', no, {300, 800}},   // upright in print, turned on the canvas before
+        {"AU01", u'L', hash, {300, 800}},
+        {"AU04", u'R', none, {200, 700}},
+        {"AU02", u'C', no, {20, 300}},
+    };
+    // The number's own ink in a box: its red, not the grid's or the border's
+    // grey. Red over a grey or white ground leaves red less green by as much.
+    const auto inkIn = [](const QImage &img, const QRect &box) {
+        QRect ink;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                if (qRed(p) - qGreen(p) > 100 && qRed(p) - qBlue(p) > 100)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        return ink;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << char(c.rotation.unicode()) << " \""
+                                        << c.prefix.CPFX.toStdString() << "\"");
+        layout::ObjectDescriptor number = layout::ObjectDescriptor::newNumber(c.field, layout::Rotation::None);
+        number.setColumn(73, c.rotation);
+        number.setColumns(43, QStringLiteral("255000000")); // red
+        layout::LayoutRecordValues v;
+        for (int n = 0; n < layout::kSlotCount; ++n)
+            v.descriptors[size_t(n)] = n == 0 ? number.text() : QString(80, u' ');
+        v.stubSide = QStringLiteral("L");
+        const QString name = QStringLiteral("Boxes %1%2").arg(QString::fromLatin1(c.format)).arg(c.rotation);
+        ASSERT_TRUE(layout::writeLayoutRecord(QString::fromLatin1(c.format), name, v).written);
+        AUCTION *a = openRecent(QString::fromLatin1(c.format), name);
+        ASSERT_NE(a, nullptr);
+        a->lastPrefix = c.prefix;
+        const QImage canvas = paint(a);
+
+        // The card the printers play, for a six-digit number.
+        const printing::DesignerPrintData data = printing::printDataOf(*a);
+        cards::CardJobValues job;
+        job.NSTART = QStringLiteral("000001");
+        job.LNONO = c.prefix.LNONO;
+        job.CPFX = c.prefix.CPFX;
+        const cards::CardPicture card(data.CFORMAT, data.objects, data.canvas, data.APRINTS.ticketWidth(), job);
+        const QImage printed = card.toImage(1);
+        ASSERT_EQ(printed.size(), canvas.size());
+
+        const cards::PrintedBoxes boxes = cards::printedNumberBoxes(
+            data.CFORMAT, a->NENDX, a->NTOPY, cards::cardQuarterInch(a->NENDX, data.APRINTS.ticketWidth()));
+        ASSERT_EQ(boxes.origins.size(), 25u);
+        for (const QPoint &o : boxes.origins) {
+            SCOPED_TRACE(testing::Message() << "box at " << o.x() << "," << o.y());
+            const QRect box = QRect(o, boxes.size).intersected(canvas.rect());
+            const QRect want = inkIn(printed, box);
+            ASSERT_FALSE(want.isEmpty());
+            const QRect got = inkIn(canvas, box);
+            EXPECT_EQ(got, want) << "canvas " << got.x() << "," << got.y() << " " << got.width() << "x"
+                                 << got.height() << ", print " << want.x() << "," << want.y() << " "
+                                 << want.width() << "x" << want.height();
+        }
+        a->CLOSE();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(CardDesigner, LayoutWithoutANumberFieldShowsNoBoxes)
@@ -301,8 +379,10 @@ TEST_F(CardDesigner, PrintCommandRunsTheCardDialogAndLeavesPreviewMode)
         caption = dlg.windowTitle();
         EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), "  2") << "one sheet's worth";
         dlg.SINGLELINEEDIT1->setText("3");
+        dlg.COMBOBOX1->setCurrentText("# ");
         dlg.PUSHBUTTON1->click();
     });
+    EXPECT_EQ(a->lastPrefix, (printing::CardPrefix{false, "No. "})) << "before any print";
     const printing::PrintReport report = cards::printCards(*a, device);
     EXPECT_EQ(caption, "Print auction cards");
     EXPECT_EQ(report.tickets, 3);
@@ -313,6 +393,16 @@ TEST_F(CardDesigner, PrintCommandRunsTheCardDialogAndLeavesPreviewMode)
     EXPECT_EQ(a->NSTART, "001");
     EXPECT_TRUE(a->OPRNTR.isNull());
     EXPECT_TRUE(boxes.empty());
+    // The number boxes show the prefix chosen at Print; a dialog cancelled leaves it.
+    EXPECT_EQ(a->lastPrefix, (printing::CardPrefix{false, "# "}));
+    gui::ScopedDialogRunner cancelling([&](gui::Dialog &d) {
+        auto &dlg = dynamic_cast<printing::AUPRINTDLG &>(d);
+        dlg.COMBOBOX1->setCurrentText("<none>");
+        dlg.PUSHBUTTON3->click();
+    });
+    EXPECT_FALSE(cards::printCards(*a, device).printed);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(a->lastPrefix, (printing::CardPrefix{false, "# "}));
 }
 
 TEST_F(CardDesigner, CardPrintKeepsTheSetupChoiceOfTheRunAsTicketPrintDoes)

@@ -1,5 +1,5 @@
-// Card geometry over the four delivered card formats: the canvas grid,
-// number boxes and stub text size, and apart from them the printed boxes.
+// Card geometry over the four delivered card formats: the canvas grid and
+// stub text size, and the printed boxes.
 #include "cards/cardgeometry.h"
 
 #include <gtest/gtest.h>
@@ -82,60 +82,10 @@ TEST(CardGeometry, NoGridWithoutAQuarterInch)
     EXPECT_FALSE(canvasGrid("AU01", 500, 1092, std::nullopt));
 }
 
-TEST(CardGeometry, CanvasNumberBoxesPerFormat)
-{
-    struct Case
-    {
-        Card card;
-        BoxPainter painter;
-        size_t count;
-        QPoint first, last;
-    };
-    const Case cases[] = {
-        // "AU01" rows start 327 pixels below the top, not at the grid's header.
-        {AU01, BoxPainter::Rotated, 25, {0, 612}, {400, 0}},
-        {AU02, BoxPainter::Upright, 25, {275, 340}, {795, 0}},
-        {AU04, BoxPainter::Rotated, 25, {0, 491}, {340, 3}},
-        {AU44, BoxPainter::Upright, 10, {0, 788}, {0, 5}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.card.code);
-        const auto g = canvasGrid(c.card.code, c.card.width, c.card.height,
-                                  cardQuarterInch(c.card.width, c.card.subw));
-        ASSERT_TRUE(g);
-        const CanvasBoxes b = canvasNumberBoxes(c.card.code, c.card.width, c.card.height, *g);
-        EXPECT_EQ(b.painter, c.painter);
-        EXPECT_EQ(b.cell, g->cell);
-        ASSERT_EQ(b.origins.size(), c.count);
-        EXPECT_EQ(b.origins.front(), c.first);
-        EXPECT_EQ(b.origins.back(), c.last);
-    }
-}
-
-TEST(CardGeometry, AuctionRowsStopAfterTheFirstRowAtTheBottom)
-{
-    struct Case
-    {
-        int height;
-        size_t boxes;
-        int lastRowY;
-    };
-    // 25 boxes only once the canvas is taller than 939 pixels; a row at or
-    // below the bottom is still painted and is the last.
-    const Case cases[] = {{1092, 25, 0}, {940, 25, -152}, {939, 20, 0}, {900, 20, -39}, {500, 10, -133}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.height);
-        const auto g = canvasGrid("AU01", 500, c.height, 29);
-        const CanvasBoxes b = canvasNumberBoxes("AU01", 500, c.height, *g);
-        ASSERT_EQ(b.origins.size(), c.boxes);
-        EXPECT_EQ(b.origins.back().y(), c.lastRowY);
-    }
-}
-
 TEST(CardGeometry, WidthNotAMultipleOfFiveLeavesAStripWithoutCells)
 {
     const auto g = canvasGrid("AU01", 503, 1092, 29);
-    const CanvasBoxes b = canvasNumberBoxes("AU01", 503, 1092, *g);
+    const PrintedBoxes b = printedNumberBoxes("AU01", 503, 1092, 29);
     EXPECT_EQ(g->lines.back().from.x(), 400);
     EXPECT_EQ(b.origins.size(), 25u);
     EXPECT_EQ(b.origins.at(4).x(), 400);
@@ -232,19 +182,6 @@ TEST(CardGeometry, PrintedBoxesPerFormat)
         EXPECT_EQ(b.origins.back(), c.last);
         EXPECT_EQ(b.oneByOne, c.oneByOne);
     }
-}
-
-TEST(CardGeometry, PrintedAndCanvasBoxesDifferWhereTheyShould)
-{
-    // "AU01": the canvas rows are 153 pixels from 327 below the top; the
-    // printed ones start at 11 quarter inches and share the height.
-    const int q = cardQuarterInch(AU01.width, AU01.subw);
-    const auto g = canvasGrid("AU01", AU01.width, AU01.height, q);
-    const CanvasBoxes canvas = canvasNumberBoxes("AU01", AU01.width, AU01.height, *g);
-    const PrintedBoxes printed = printedNumberBoxes("AU01", AU01.width, AU01.height, q);
-    EXPECT_EQ(AU01.height - (canvas.origins.front().y() + canvas.cell.height()), 327);
-    EXPECT_EQ(printed.origins.front().y(), 319);
-    EXPECT_NE(canvas.cell.height(), printed.size.height());
 }
 
 TEST(CardGeometry, PrintedBoxesWithTheFallbackStep)

@@ -5,6 +5,7 @@
 #include "tests/designer/tickets_host.h"
 #include "tests/printing/print_fixture.h"
 #include "tests/support/bmpwriter.h"
+#include "tests/support/pngwriter.h"
 #include "tests/support/tempdata.h"
 
 #include "platform/gui/dialog.h"
@@ -201,20 +202,31 @@ TEST_F(Pictures, TransparentPartsShowWhatLiesBeneathOnTheCanvasAndInPrint)
 
     struct Format
     {
+        const char *name;
         const char *ext;
         std::function<bool(const QImage &, const QString &)> write;
     };
+    // Many tools mark one colour of an RGB or palette PNG transparent instead of writing alpha.
+    const auto oneColour = [](pvtest::png::OneColour kind) {
+        return [kind](const QImage &i, const QString &p) {
+            return pvtest::png::writeOneColourTransparent(i, qRgb(255, 255, 255), kind, p);
+        };
+    };
     const Format formats[] = {
-        {"png", [](const QImage &i, const QString &p) { return i.save(p, "PNG"); }},
-        {"bmp", [](const QImage &i, const QString &p) { return pvtest::bmp::writeTransparent(i, p); }},
-        {"tif", [](const QImage &i, const QString &p) { return image::save(i, p); }},
+        {"png", "png", [](const QImage &i, const QString &p) { return i.save(p, "PNG"); }},
+        {"png rgb8 one colour", "png", oneColour(pvtest::png::OneColour::Rgb8)},
+        {"png rgb16 one colour", "png", oneColour(pvtest::png::OneColour::Rgb16)},
+        {"png palette one colour", "png", oneColour(pvtest::png::OneColour::Palette8)},
+        {"bmp", "bmp", [](const QImage &i, const QString &p) { return pvtest::bmp::writeTransparent(i, p); }},
+        {"tif", "tif", [](const QImage &i, const QString &p) { return image::save(i, p); }},
     };
     const layout::Box background{40, 30, 240, 210}, overIt{60, 150, 80, 60}, frameOverIt{160, 150, 80, 60},
         overPaper{340, 150, 80, 60};
     for (const Format &f : formats) {
-        SCOPED_TRACE(f.ext);
-        const QString over = data.file(QStringLiteral("over.%1").arg(f.ext));
-        const QString framed = data.file(QStringLiteral("frame.%1").arg(f.ext));
+        SCOPED_TRACE(f.name);
+        const QString stem = QString::fromLatin1(f.name).replace(u' ', u'-');
+        const QString over = data.file(QStringLiteral("over-%1.%2").arg(stem, f.ext));
+        const QString framed = data.file(QStringLiteral("frame-%1.%2").arg(stem, f.ext));
         ASSERT_TRUE(f.write(halfClear(blue), over));
         ASSERT_TRUE(f.write(frame, framed));
         ASSERT_EQ(image::load(over).format(), QImage::Format_ARGB32);

@@ -94,6 +94,12 @@ struct Saving : ::testing::Test
         };
         texts = {QStringLiteral("old memo"), QString(), QStringLiteral("Line one\r\nLine two"),
                  QStringLiteral("{\\rtf1\\ansi Hello}"), QStringLiteral("sample.bmp"), QStringLiteral("odd text")};
+        writeEveryKind();
+    }
+
+    // The layout of every kind, as stored in the working folder's layout file.
+    void writeEveryKind()
+    {
         layout::LayoutRecordValues v;
         for (int n = 0; n < 42; ++n) {
             v.descriptors[n] = n < stored.size() ? stored[n] : QString(80, u' ');
@@ -391,6 +397,78 @@ TEST_F(Saving, ALayoutFileThatWillNotOpenIsExplainedOnceAndNothingOpens)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(sound);
         f.close();
+    }
+}
+
+// A memo file cut short opens the layout with the texts it lost empty, says
+// which layout that is, and asks before a save under its name makes the
+// loss final; another name leaves the damaged record as it is.
+TEST_F(Saving, ALayoutWhoseMemoFileIsCutShortSaysSoAndAsksBeforeSavingOverIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *cutAt; // the memo text where the memo file is cut
+        int keepOf;        // bytes of that text left
+        int lostSlot;
+    };
+    const Case cases[] = {
+        {"inside a memo", "odd text", 3, 6},
+        {"before a memo", "old memo", 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::TempDataFolder own{true};
+        own.enter();
+        writeEveryKind();
+        QFile dbt(QStringLiteral("layout.dbt"));
+        ASSERT_TRUE(dbt.open(QIODevice::ReadWrite));
+        const qsizetype at = dbt.readAll().lastIndexOf(c.cutAt);
+        ASSERT_GT(at, 512);
+        ASSERT_TRUE(dbt.resize(at + c.keepOf));
+        dbt.close();
+
+        boxes.clear();
+        TICKETS *t = open();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->ALAYOUT.slot(c.lostSlot).text, QString());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Layout damaged");
+        EXPECT_TRUE(boxes[0].text.contains(u"\"Every kind\"")) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(u"missing")) << boxes[0].text.toStdString();
+
+        struct Step
+        {
+            const char *name;
+            QString typed;
+            gui::Reply answer; // to the question before saving over the damaged layout
+            bool asked, saved;
+        };
+        const QString rescued = QStringLiteral("Every kind rescued");
+        const Step steps[] = {
+            {"own name, declined", kName, gui::Reply::No, true, false},
+            {"another name", rescued, gui::Reply::No, false, true},
+            {"own name, agreed", kName, gui::Reply::Yes, true, true},
+        };
+        for (const Step &s : steps) {
+            SCOPED_TRACE(s.name);
+            boxes.clear();
+            answer = [&](const gui::BoxRequest &r) {
+                return r.buttons == gui::Buttons::YesNo ? s.answer : gui::Reply::Ok;
+            };
+            t->LCHANGE = true;
+            EXPECT_EQ(saveAs(t, {s.typed}), s.saved);
+            const auto asked = std::count_if(boxes.begin(), boxes.end(), [](const gui::BoxRequest &b) {
+                return b.caption == u"Layout damaged" && b.buttons == gui::Buttons::YesNo;
+            });
+            EXPECT_EQ(asked, s.asked ? 1 : 0);
+            EXPECT_EQ(readRecord(QStringLiteral("T401"), kName).dstamp == u"20200101", !(s.asked && s.saved))
+                << "the damaged record is written only when the user agreed";
+        }
+        EXPECT_EQ(countNamed(rescued), 1);
+        t->LCHANGE = false;
+        t->close();
+        QCoreApplication::processEvents();
     }
 }
 

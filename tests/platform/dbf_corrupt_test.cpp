@@ -71,6 +71,19 @@ protected:
         db.CLOSE();
         return true;
     }
+    // Copies the table (a scan, which reads memos in runs), closes it, and
+    // gives the length of each record's NOTE in the copy.
+    static QStringList noteLengthsOfACopy(DBSERVER &db)
+    {
+        EXPECT_TRUE(db.COPYDB(FILESPEC("copy.dbf")));
+        db.CLOSE();
+        DBSERVER copy(FILESPEC("copy.dbf"));
+        QStringList lengths;
+        for (copy.GOTOP(); !copy.EOF_(); copy.SKIP())
+            lengths << QString::number(copy.FIELDGET("NOTE").toString().size());
+        copy.CLOSE();
+        return lengths;
+    }
     pvtest::TempDataFolder tmp;
 };
 
@@ -264,17 +277,46 @@ TEST_F(DbfCorrupt, MemosLongerThanTheLimitReadAsDamage)
         EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString()) << "1200 bytes";
         EXPECT_TRUE(db.MEMODAMAGE().contains("t.dbt")) << db.MEMODAMAGE().toStdString();
         // A scan reads memos in runs: the same limit holds there.
-        ASSERT_TRUE(db.COPYDB(FILESPEC("copy.dbf")));
-        db.CLOSE();
-        DBSERVER copy(FILESPEC("copy.dbf"));
-        QStringList lengths;
-        for (copy.GOTOP(); !copy.EOF_(); copy.SKIP())
-            lengths << QString::number(copy.FIELDGET("NOTE").toString().size());
-        EXPECT_EQ(lengths, c.unterminated ? QStringList({"0", "0", "0"}) : QStringList({"600", "0", "0"}));
-        copy.CLOSE();
+        EXPECT_EQ(noteLengthsOfACopy(db),
+                  c.unterminated ? QStringList({"0", "0", "0"}) : QStringList({"600", "0", "0"}));
     }
 }
 
+
+TEST_F(DbfCorrupt, AMemoFileCutShortReadsTheMemosItLostAsDamage)
+{
+    const QByteArray sound = readAll("t.dbt");
+    const qsizetype last = sound.indexOf(QByteArray(1800, 'd'));
+    ASSERT_GT(last, 0);
+    struct Case
+    {
+        const char *name;
+        qsizetype keep; // bytes of the memo file kept
+    };
+    const Case cases[] = {
+        {"before the last memo", last},
+        {"inside the last memo", last + 700},
+        {"only its terminator lost", last + 1800},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeAll("t.dbt", sound.left(c.keep)));
+        DBSERVER db(FILESPEC("t.dbf"), true, true);
+        ASSERT_TRUE(db.STATUS().isEmpty()) << db.STATUS().toStdString();
+        db.GOTO(3);
+        EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString()) << "no part of a memo that has no end";
+        EXPECT_TRUE(db.MEMODAMAGE().contains("t.dbt")) << db.MEMODAMAGE().toStdString();
+        db.GOTO(2);
+        EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString(1200, u'c')) << "the memos before the cut read whole";
+        // A scan reads memos in runs: it meets the cut the same way.
+        EXPECT_EQ(noteLengthsOfACopy(db), QStringList({"600", "1200", "0"}));
+    }
+    ASSERT_TRUE(writeAll("t.dbt", sound));
+    DBSERVER db(FILESPEC("t.dbf"), true, true);
+    db.GOTO(3);
+    EXPECT_EQ(db.FIELDGET("NOTE").toString(), QString(1800, u'd'));
+    EXPECT_EQ(db.MEMODAMAGE(), QString());
+}
 
 TEST_F(DbfCorrupt, AMemoLongerThanTheLimitIsNotWritten)
 {

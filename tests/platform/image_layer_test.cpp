@@ -1,8 +1,8 @@
 #include "platform/image/picture.h"
+#include "tests/support/pngwriter.h"
 #include "tests/support/tempdata.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -22,36 +22,10 @@ QImage pattern(int w, int h)
 
 QRgb opaque(QRgb p) { return p | 0xFF000000u; }
 
-quint32 crc32(const QByteArray &data)
-{
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : data) {
-        c ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
 // A black grey-scale PNG of any size, small on disk because it compresses well.
 QByteArray blackPng(quint32 w, quint32 h)
 {
-    auto chunk = [](const char *type, const QByteArray &body) {
-        QByteArray typed = QByteArray(type) + body;
-        QByteArray out(4, '\0');
-        qToBigEndian<quint32>(quint32(body.size()), out.data());
-        out += typed;
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(crc32(typed), crc.data());
-        return out + crc;
-    };
-    QByteArray ihdr(13, '\0');
-    qToBigEndian<quint32>(w, ihdr.data());
-    qToBigEndian<quint32>(h, ihdr.data() + 4);
-    ihdr[8] = 8; // bit depth; colour type 0 is grey
-    const QByteArray rows(qsizetype(h) * (1 + w), '\0');
-    const QByteArray zlib = qCompress(rows, 9).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zlib) + chunk("IEND", {});
+    return pvtest::png::file(w, h, 8, 0, QByteArray(qsizetype(h) * (1 + w), '\0'));
 }
 } // namespace
 
@@ -74,6 +48,82 @@ TEST(ImageLayer, EveryFormatLoadsAs32BitWithItsPixels)
             EXPECT_NEAR(got.green(), want.green(), tolerance);
             EXPECT_NEAR(got.blue(), want.blue(), tolerance);
         }
+    }
+}
+
+// A PNG that names one colour transparent (a tRNS chunk) has exactly the
+// pixels of that colour clear, whether it holds RGB, grey or palette pixels
+// of 8 or 16 bits; a colour one step off the key stays opaque.
+TEST(ImageLayer, APngsOneTransparentColourIsTransparentWhateverItsPixelKind)
+{
+    using pvtest::png::OneColour;
+    const QRgb key = qRgb(255, 255, 255);
+    QImage picture(5, 3, QImage::Format_ARGB32);
+    const QRgb columns[] = {qRgb(200, 30, 60), qRgb(254, 255, 255), 0u, qRgb(0, 0, 0), 0u};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.setPixel(x, y, columns[x]);
+    struct Case
+    {
+        const char *name;
+        OneColour kind;
+    };
+    const Case cases[] = {{"rgb8", OneColour::Rgb8},
+                          {"rgb16", OneColour::Rgb16},
+                          {"grey8", OneColour::Grey8},
+                          {"palette8", OneColour::Palette8}};
+    pvtest::TempDataFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QStringLiteral("%1.png").arg(c.name));
+        ASSERT_TRUE(pvtest::png::writeOneColourTransparent(picture, key, c.kind, path));
+        const QImage loaded = img::load(path);
+        ASSERT_FALSE(loaded.isNull());
+        EXPECT_EQ(loaded.format(), QImage::Format_ARGB32) << "a picture with transparent parts";
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                const QRgb p = loaded.pixel(x, y);
+                if (columns[x] == 0u) {
+                    EXPECT_EQ(qAlpha(p), 0);
+                    continue;
+                }
+                // Grey pixels are the red byte's level.
+                const QRgb want = c.kind == OneColour::Grey8
+                                      ? qRgb(qRed(columns[x]), qRed(columns[x]), qRed(columns[x]))
+                                      : columns[x];
+                EXPECT_EQ(p, want) << std::hex << p;
+            }
+        }
+    }
+}
+
+// A tRNS chunk too short or too long for RGB pixels names no colour: the
+// picture loads, opaque.
+TEST(ImageLayer, AMisshapenTransparentColourLeavesThePictureOpaque)
+{
+    const QByteArray whiteRow("\0\xff\xff\xff\xff\xff\xff", 7); // two white RGB pixels
+    struct Case
+    {
+        const char *name;
+        QByteArray transparency;
+    };
+    const QByteArray white6("\0\xff\0\xff\0\xff", 6);
+    const Case cases[] = {
+        {"short", pvtest::png::chunk("tRNS", QByteArray("\0\xff", 2))},
+        {"long", pvtest::png::chunk("tRNS", white6 + QByteArray("\0\0", 2))},
+    };
+    pvtest::TempDataFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file(QStringLiteral("%1.png").arg(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pvtest::png::file(2, 1, 8, 2, whiteRow, c.transparency));
+        f.close();
+        const QImage loaded = img::load(path);
+        ASSERT_FALSE(loaded.isNull());
+        EXPECT_EQ(loaded.pixel(0, 0), qRgb(255, 255, 255));
     }
 }
 
