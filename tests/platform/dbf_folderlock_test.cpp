@@ -216,6 +216,59 @@ TEST(FolderJournal, AJournalNamingAnythingButPlainFilesOfItsFolderIsNotCarriedOu
     EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf")));
 }
 
+namespace {
+
+// A restore's journal, padded with erasures of files that are not there to
+// exactly size bytes.
+QByteArray journalOfSize(qsizetype size)
+{
+    const QByteArray head = "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\n";
+    const QByteArray tail = "END\n";
+    const qsizetype fill = size - head.size() - tail.size();
+    const qsizetype lines = (fill + 199) / 200;
+    QByteArray out = head;
+    for (qsizetype i = 0; i < lines; ++i) {
+        const qsizetype length = fill / lines + (i < fill % lines ? 1 : 0);
+        out += "ERASE\t" + QByteArray(length - 7, 'x') + "\n";
+    }
+    return out + tail;
+}
+
+} // namespace
+
+TEST(FolderJournal, AJournalLongerThanAnyTheProgramWritesIsNotCarriedOut)
+{
+    constexpr qsizetype kLongest = 64 * 1024;
+    for (const qsizetype size : {kLongest, kLongest + 1}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir folder;
+        const FileFolder f(folder.path());
+        for (const auto &[name, content] : {std::pair{"layout.dbf", "old"}, std::pair{"layout.dbf.new", "new"}}) {
+            QFile file(f.path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QByteArray text = journalOfSize(size);
+        ASSERT_EQ(text.size(), size);
+        QFile j(f.path(kJournal));
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write(text);
+        j.close();
+
+        const Recovered r = recoverJournal(f);
+        QFile table(f.path("layout.dbf"));
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        if (size <= kLongest) {
+            EXPECT_EQ(r.how, Recovery::Finished);
+            EXPECT_EQ(table.readAll(), "new");
+        } else {
+            EXPECT_EQ(r.how, Recovery::Damaged);
+            EXPECT_EQ(table.readAll(), "old");
+            EXPECT_TRUE(f.exists("layout.dbf.new"));
+        }
+    }
+}
+
 TEST_F(FolderLock, AJournalLeftInTheFolderIsFinishedByTheNextTakerOrStopsItsWork)
 {
     const FileFolder f(dir.path());
