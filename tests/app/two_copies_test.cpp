@@ -176,7 +176,7 @@ TEST_F(TwoCopies, ABackupIsOneMomentsSetWhileAnotherCopySaves)
 // A start with nothing to do in the folder neither waits for another copy
 // at work nor says anything; one with delivered printer settings waits for
 // it and puts them in place only then.
-TEST_F(TwoCopies, AStartTakesTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
+TEST_F(TwoCopies, AStartWaitsForTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
 {
     ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
     ASSERT_TRUE(QFile::copy(dataFile("sysset.dbf"), other.file("syssetnu.dbf")));
