@@ -15,6 +15,8 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +170,66 @@ TEST_F(FolderLock, ALockThatCannotBeHadSaysWhy)
         const QString said = QString::fromUtf8(c.asNobody ? asNobody(take) : take());
         EXPECT_TRUE(said.contains(c.says)) << c.what << ": " << said.toStdString();
         EXPECT_FALSE(said.contains("Another copy")) << c.what;
+    }
+}
+
+// A data folder on a read-only file system (a share mounted read-only) that
+// holds a restore cut short: no copy can finish it there, and whoever wants
+// the folder, alone or to open a table, is told why, with or without a lock
+// file left in it.
+TEST_F(FolderLock, AReplacementCutShortOnAReadOnlyFileSystemIsToldUnfinishable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount the data folder read-only";
+    const FileFolder f(dir.path());
+    for (const bool lockFileThere : {false, true}) {
+        SCOPED_TRACE(lockFileThere ? "with a lock file" : "without a lock file");
+        QFile::remove(lockFile());
+        if (lockFileThere)
+            QFile(lockFile()).open(QIODevice::WriteOnly);
+        for (const char *name : {"layout.dbf", "layout.dbf.new"}) {
+            QFile file(f.path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name);
+        }
+        ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore));
+        Pipe report;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const QByteArray path = QFile::encodeName(dir.path());
+            // A mount of its own, gone with the process.
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
+                || ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+                report.send("no mount");
+                ::_exit(0);
+            }
+            guardFolder(dir.path());
+            QStringList said;
+            {
+                FolderHold hold;
+                said << (hold.take(dir.path(), 0) ? QStringLiteral("taken") : hold.error());
+            }
+            FolderShare open(f.path("layout.dbf"));
+            said << (open.ok() ? QStringLiteral("opened") : open.error());
+            report.send(said.join(u'\n').toUtf8());
+            ::_exit(0);
+        }
+        const QStringList said = QString::fromUtf8(report.receiveAll()).split(u'\n');
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (said.value(0) == "no mount")
+            GTEST_SKIP() << "no read-only mount here";
+        ASSERT_EQ(said.size(), 2);
+        const std::string told = "A restore or a merge of the data files was cut short, and this copy of Pellandrovick "
+                             "cannot finish it: The data folder is on a read-only file system. The data files are not "
+                             "read or saved until it is done.";
+        EXPECT_EQ(said[0].toStdString(), told) << "to have the folder alone";
+        EXPECT_EQ(said[1].toStdString(), told) << "to open a table";
+        EXPECT_TRUE(f.exists(kJournal));
+        EXPECT_TRUE(f.exists("layout.dbf.new"));
+        QFile::remove(f.path(kJournal));
     }
 }
 
