@@ -163,8 +163,10 @@ TEST(StartupLeftovers, ScratchStaysWhileAJournalNeedsItOrItsTableIsOpen)
     ASSERT_TRUE(QFile::rename(at(data.path(), "staged.dbf"), at(data.path(), "seating.dbf.new")));
     ASSERT_TRUE(QFile::copy(at(data.path(), "seating.dbf"), at(data.path(), "seating.dbf.prv")));
     const pv::dbf::FileFolder folder(data.path());
-    ASSERT_TRUE(pv::dbf::writeJournal(folder, {{pv::dbf::JournalOp::Rename, "seating.dbf.new", "seating.dbf"},
-                                               {pv::dbf::JournalOp::Erase, "seating.dbf.prv"}}));
+    ASSERT_TRUE(pv::dbf::writeJournal(folder,
+                                      {{pv::dbf::JournalOp::Rename, "seating.dbf.new", "seating.dbf"},
+                                       {pv::dbf::JournalOp::Erase, "seating.dbf.prv"}},
+                                      pv::dbf::JournalKind::Restore));
     touch(at(data.path(), "layout.dbf.~Ab12Cd"));
 
     // A start that can neither finish nor undo the journal leaves everything

@@ -267,15 +267,41 @@ TEST(FolderJournal, AJournalNamingAnythingButPlainFilesOfItsFolderIsNotCarriedOu
         EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf"))) << text.constData();
         QFile::remove(QDir(folder.path()).filePath("../victim.txt"));
     }
-    // What the program writes is carried out.
-    QTemporaryDir folder;
-    QFile(QDir(folder.path()).filePath("layout.dbf.new")).open(QIODevice::WriteOnly);
-    const FileFolder f(folder.path());
-    ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore));
-    const Recovered r = recoverJournal(f);
-    EXPECT_EQ(r.how, Recovery::Finished);
-    EXPECT_EQ(r.kind, JournalKind::Restore);
-    EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf")));
+    // What the program writes is carried out, and so is what older versions
+    // wrote, before a journal said what it was for.
+    struct Written
+    {
+        const char *by;
+        std::function<bool(const FileFolder &)> write;
+        JournalKind kind;
+        const char *told;
+    };
+    const Written written[] = {
+        {"this version",
+         [](const FileFolder &f) {
+             return writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore);
+         },
+         JournalKind::Restore, "A restore of the data files was cut short. It has now been completed."},
+        {"an older version",
+         [](const FileFolder &f) {
+             QFile j(f.path(kJournal));
+             return j.open(QIODevice::WriteOnly) && j.write("RENAME\tlayout.dbf.new\tlayout.dbf\nEND\n") > 0;
+         },
+         JournalKind::Other, "A replacement of the data files was cut short. It has now been completed."},
+    };
+    for (const Written &w : written) {
+        SCOPED_TRACE(w.by);
+        QTemporaryDir folder;
+        QFile(QDir(folder.path()).filePath("layout.dbf.new")).open(QIODevice::WriteOnly);
+        const FileFolder f(folder.path());
+        ASSERT_TRUE(w.write(f));
+        const Recovered r = recoverJournal(f);
+        EXPECT_EQ(r.how, Recovery::Finished);
+        EXPECT_EQ(r.kind, w.kind);
+        EXPECT_EQ(recoveryNotice(r).toStdString(), w.told);
+        EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf")));
+        EXPECT_FALSE(f.exists(kJournal));
+    }
 }
 
 namespace {
