@@ -6,6 +6,7 @@
 #include "platform/dbf/folderlock.h"
 
 #include "tests/support/pipe.h"
+#include "tests/support/readonlymount.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,6 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,8 +178,6 @@ TEST_F(FolderLock, ALockThatCannotBeHadSaysWhy)
 // file left in it.
 TEST_F(FolderLock, AReplacementCutShortOnAReadOnlyFileSystemIsToldUnfinishable)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount the data folder read-only";
     const FileFolder f(dir.path());
     for (const bool lockFileThere : {false, true}) {
         SCOPED_TRACE(lockFileThere ? "with a lock file" : "without a lock file");
@@ -193,18 +190,7 @@ TEST_F(FolderLock, AReplacementCutShortOnAReadOnlyFileSystemIsToldUnfinishable)
             file.write(name);
         }
         ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore));
-        Pipe report;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const QByteArray path = QFile::encodeName(dir.path());
-            // A mount of its own, gone with the process.
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
-                || ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-                report.send("no mount");
-                ::_exit(0);
-            }
+        const auto report = pvtest::onReadOnlyMount(dir.path(), [&] {
             guardFolder(dir.path());
             QStringList said;
             {
@@ -213,18 +199,15 @@ TEST_F(FolderLock, AReplacementCutShortOnAReadOnlyFileSystemIsToldUnfinishable)
             }
             FolderShare open(f.path("layout.dbf"));
             said << (open.ok() ? QStringLiteral("opened") : open.error());
-            report.send(said.join(u'\n').toUtf8());
-            ::_exit(0);
-        }
-        const QStringList said = QString::fromUtf8(report.receiveAll()).split(u'\n');
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (said.value(0) == "no mount")
+            return said.join(u'\n').toUtf8();
+        });
+        if (!report)
             GTEST_SKIP() << "no read-only mount here";
+        const QStringList said = QString::fromUtf8(*report).split(u'\n');
         ASSERT_EQ(said.size(), 2);
-        const std::string told = "A restore or a merge of the data files was cut short, and this copy of Pellandrovick "
-                             "cannot finish it: The data folder is on a read-only file system. The data files are not "
-                             "read or saved until it is done.";
+        const std::string told = "A restore or a merge of the data files was cut short, and this copy of "
+                                 "Pellandrovick cannot finish it: The data folder is on a read-only file system. The "
+                                 "data files are not read or saved until it is done.";
         EXPECT_EQ(said[0].toStdString(), told) << "to have the folder alone";
         EXPECT_EQ(said[1].toStdString(), told) << "to open a table";
         EXPECT_TRUE(f.exists(kJournal));
