@@ -489,8 +489,8 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
 {
     const Folder f(dataFolder, options.beforeStep);
     g_lastWhy.clear();
-    // A start with nothing to do takes no lock: it neither waits for another
-    // copy at work nor says anything.
+    // A start with nothing to do neither waits for another copy at work nor
+    // says anything.
     if (!workToDo(f)) {
         tidyIfFree(f);
         return true;

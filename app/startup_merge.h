@@ -29,9 +29,10 @@ int SETFILES();
 // undoes a replacement cut short, puts a delivered "syssetnu.dbf" in place as
 // "sysset.dbf" (erased when there is one), asks the previous-version
 // question when the user has data and every delivered file is there, then
-// merges or installs layouts, stock formats and seating blocks. The folder is
-// locked against other copies only when there is such work. Returns false
-// when the question was closed and the program must end.
+// merges or installs layouts, stock formats and seating blocks. It waits for
+// the folder only when there is such work; otherwise it tidies what runs cut
+// short left, and only while it can have the folder alone at once. Returns
+// false when the question was closed and the program must end.
 bool runStartupMerge(const QString &dataFolder, const MergeOptions &options = {});
 
 // Completes a replacement left half-done by a crash. Returns false when a

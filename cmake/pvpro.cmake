@@ -31,6 +31,9 @@ endfunction()
 
 # pv_test(NAME DIR [DEPS ...]): one GoogleTest program per test folder, every .cpp in it.
 function(pv_test name dir)
+  if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir})
+    message(FATAL_ERROR "pv_test(${name}): there is no test folder ${dir}")
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   set(_cpp ${_src})
   list(FILTER _cpp INCLUDE REGEX ".*\\.cpp$")

@@ -68,8 +68,11 @@ QImage loadTurned(const QString &file, int degrees, Scheme scheme)
         return {};
     if (degrees % 360 != 0) {
         // Corners the turned picture leaves bare must not show: white is
-        // neutral under AND, the key colour under the transparent scheme.
-        const QColor bare = scheme == Scheme::Transparent ? QColor::fromRgb(pv::image::KeyColour) : QColor(Qt::white);
+        // neutral under AND, the key colour under the transparent scheme,
+        // and a picture drawn over what lies beneath leaves them clear.
+        const QColor bare = scheme == Scheme::Transparent ? QColor::fromRgb(pv::image::KeyColour)
+                            : scheme == Scheme::Background ? QColor(Qt::white)
+                                                           : QColor(Qt::transparent);
         picture = pv::image::rotated(picture, degrees, bare);
     }
     return picture;
@@ -148,6 +151,11 @@ bool _STRETCHDIBTC(DrawContext &dc, int x, int y, int width, int height, const Q
 bool _STRETCHDIB(DrawContext &dc, int x, int y, int width, int height, const QString &file)
 {
     return drawFile(dc, x, y, width, height, file, 0, Scheme::Opaque);
+}
+
+QImage turnedPicture(const QString &file, int degrees)
+{
+    return loadTurned(file, degrees, Scheme::Opaque);
 }
 
 bool _STRETCHDIBPTR(DrawContext &dc, int x, int y, int width, int height, const QImage *picture)

@@ -30,6 +30,10 @@ bool _STRETCHDIBT(pv::gui::DrawContext &dc, int x, int y, int width, int height,
 bool _STRETCHDIBTC(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees);
 // Unturned, over what lies beneath.
 bool _STRETCHDIB(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file);
+// A picture file loaded and turned by degrees, to be drawn over what lies
+// beneath: the corners the turn leaves bare are transparent. Null for a
+// missing or unreadable file.
+QImage turnedPicture(const QString &file, int degrees);
 // An image already loaded, over what lies beneath; a null pointer or image gives false.
 bool _STRETCHDIBPTR(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QImage *picture);
 

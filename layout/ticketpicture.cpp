@@ -94,7 +94,7 @@ QImage TicketPicture::composePictures(QRegion &area) const
                 const int degrees = d.pictureRotation();
                 QImage picture;
                 if (d.isFitted() || (pass != u'B' && !d.isFrameImage())) {
-                    picture = pv::image::rotated(pv::image::load(file), degrees);
+                    picture = drawing::turnedPicture(file, degrees);
                     if (picture.isNull())
                         continue;
                     if (d.isFitted())

@@ -380,13 +380,6 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
     return JournalResult::Done;
 }
 
-bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
-{
-    if (!writeJournal(f, ops, kind))
-        return false;
-    return runJournal(f, ops) == JournalResult::Done;
-}
-
 Recovered recoverJournal(const FileFolder &f)
 {
     Recovered r;

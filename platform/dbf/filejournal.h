@@ -109,12 +109,11 @@ struct JournalOp
 enum class JournalResult { Done, Stopped, Failed };
 
 // What a journal was written for, so that whoever finishes it can say so.
+// Other: one written by an older version, which did not say.
 enum class JournalKind { Other, Restore, Merge, Backup, Undo };
 
-bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind = JournalKind::Other);
+bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
 JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops);
-// Writes the journal and carries it out; true when all was done.
-bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind = JournalKind::Other);
 
 // The folder's journal as written, or nullopt when there is none or it is
 // damaged: cut short, too long, or naming anything but plain file names of

@@ -88,6 +88,8 @@ void forgetParentsFd()
 
 QString reasonOf(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+const QString kReadOnly = QStringLiteral("The data folder is on a read-only file system.");
+
 const QString kNotOurs = QStringLiteral(
     "%1 in the data folder is not the program's lock file (%2): move it away, so that the copies of Pellandrovick "
     "that use the folder can keep out of each other's way.");
@@ -109,7 +111,7 @@ int openLockFile(QString *why)
             made = fd >= 0;
             if (fd < 0) {
                 *why = errno == EROFS
-                           ? QStringLiteral("The data folder is on a read-only file system.")
+                           ? kReadOnly
                            : QStringLiteral("The lock file %1 cannot be made in the data folder: %2. Every user of "
                                             "Pellandrovick must be able to write in the data folder.")
                                  .arg(kFolderLockFile, reasonOf(errno));
@@ -132,7 +134,7 @@ int openLockFile(QString *why)
                 return -1;
             }
             refusal = writeError == EROFS
-                          ? QStringLiteral("The data folder is on a read-only file system.")
+                          ? kReadOnly
                           : QStringLiteral("The lock file %1 of the data folder may not be written by this user (%2): "
                                            "it must be writable for every user of the data folder.")
                                 .arg(kFolderLockFile, reasonOf(writeError));
@@ -363,7 +365,7 @@ bool FolderHold::take(const QString &folder, int waitMs)
         // Where no copy can write, there is nothing to keep out.
         if (taken != Taken::Busy && readOnlyFileSystem()) {
             if (journalThere())
-                m_error = cannotRecover(QStringLiteral("The data folder is on a read-only file system."));
+                m_error = cannotRecover(kReadOnly);
             return m_error.isEmpty();
         }
         m_error = taken == Taken::Busy ? QStringLiteral("Another copy of Pellandrovick keeps writing the data files.")

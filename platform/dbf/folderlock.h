@@ -73,7 +73,8 @@ public:
     // Waits up to waitMs while other copies read or write; false, with
     // error(), when they keep on past it or the lock cannot be had at all. A
     // folder that is not guarded, or on a read-only file system where no
-    // copy can write, is taken trivially.
+    // copy can write, is taken trivially; on the latter, a replacement cut
+    // short that no copy can finish there is refused with the reason.
     bool take(const QString &folder, int waitMs = kFolderWaitMs);
     void release();
     QString error() const { return m_error; }

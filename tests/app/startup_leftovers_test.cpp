@@ -5,9 +5,11 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filejournal.h"
+#include "platform/dbf/folderlock.h"
 #include "platform/gui/msgbox.h"
 #include "seating/setupfiles.h"
 #include "tests/app/startup_merge_fixture.h"
+#include "tests/support/pipe.h"
 #include "tests/support/tempdata.h"
 
 #include <QDir>
@@ -15,6 +17,8 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -159,8 +163,10 @@ TEST(StartupLeftovers, ScratchStaysWhileAJournalNeedsItOrItsTableIsOpen)
     ASSERT_TRUE(QFile::rename(at(data.path(), "staged.dbf"), at(data.path(), "seating.dbf.new")));
     ASSERT_TRUE(QFile::copy(at(data.path(), "seating.dbf"), at(data.path(), "seating.dbf.prv")));
     const pv::dbf::FileFolder folder(data.path());
-    ASSERT_TRUE(pv::dbf::writeJournal(folder, {{pv::dbf::JournalOp::Rename, "seating.dbf.new", "seating.dbf"},
-                                               {pv::dbf::JournalOp::Erase, "seating.dbf.prv"}}));
+    ASSERT_TRUE(pv::dbf::writeJournal(folder,
+                                      {{pv::dbf::JournalOp::Rename, "seating.dbf.new", "seating.dbf"},
+                                       {pv::dbf::JournalOp::Erase, "seating.dbf.prv"}},
+                                      pv::dbf::JournalKind::Restore));
     touch(at(data.path(), "layout.dbf.~Ab12Cd"));
 
     // A start that can neither finish nor undo the journal leaves everything
@@ -191,6 +197,48 @@ TEST(StartupLeftovers, ScratchStaysWhileAJournalNeedsItOrItsTableIsOpen)
         EXPECT_FALSE(QFile::exists(at(data.path(), name))) << name;
     EXPECT_TRUE(pv::app::runStartupMerge(data.path()));
     EXPECT_FALSE(QFile::exists(at(data.path(), "layout.dbf.~Ab12Cd")));
+}
+
+// Another copy makes the seat list anew while this one starts: the new file
+// it is writing looks like what a run cut short leaves, and no table holds
+// it, but the start has nothing of its own to do and tidies nothing while
+// another copy is at work.
+TEST(StartupLeftovers, ANewFileAnotherCopyIsWritingStaysAtAStart)
+{
+    pvtest::TempDataFolder data;
+    writeUser(data.path());
+    const QString seatList = at(data.path(), "SEATLIST.DBF");
+    pvtest::Pipe writing, go, made;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pv::dbf::guardFolder(data.path());
+        bool first = true;
+        pv::dbf::setWriteHook([&] {
+            if (std::exchange(first, false)) {
+                writing.send("w");
+                go.receiveOne();
+            }
+            return true;
+        });
+        made.send(DBSERVER::CREATE(FILESPEC(seatList), {{"SECTION", 'C', 25, 0}}) ? "1" : "0");
+        ::_exit(0);
+    }
+    ASSERT_EQ(writing.receiveOne(), 'w');
+    const QStringList newFile = QDir(data.path()).entryList({"SEATLIST.DBF.*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(newFile.size(), 1);
+
+    pv::dbf::guardFolder(data.path());
+    EXPECT_TRUE(pv::app::runStartupMerge(data.path()));
+    pv::dbf::guardFolder(QString());
+    EXPECT_TRUE(QFile::exists(at(data.path(), newFile[0])));
+
+    go.send("g");
+    EXPECT_EQ(made.receiveOne(), '1') << "the other copy made its seat list";
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    DBSERVER list(FILESPEC(seatList), true, true);
+    EXPECT_TRUE(list.STATUS().isEmpty()) << list.STATUS().toStdString();
 }
 
 TEST(StartupLeftovers, TheNewFileOfAPackKilledMidwayGoesAtTheNextStart)

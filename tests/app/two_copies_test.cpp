@@ -11,14 +11,12 @@
 #include "platform/gui/msgbox.h"
 
 #include "platform/gui/waitwindow.h"
+#include "tests/support/readonlymount.h"
 
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-
-#include <sched.h>
-#include <sys/mount.h>
 
 namespace two_copies_test {
 
@@ -176,7 +174,7 @@ TEST_F(TwoCopies, ABackupIsOneMomentsSetWhileAnotherCopySaves)
 // A start with nothing to do in the folder neither waits for another copy
 // at work nor says anything; one with delivered printer settings waits for
 // it and puts them in place only then.
-TEST_F(TwoCopies, AStartTakesTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
+TEST_F(TwoCopies, AStartWaitsForTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
 {
     ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
     ASSERT_TRUE(QFile::copy(dataFile("sysset.dbf"), other.file("syssetnu.dbf")));
@@ -221,35 +219,18 @@ TEST_F(TwoCopies, AStartTakesTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
 // merge says nothing, and a backup copies the set.
 TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount the data folder read-only";
     ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
     chosen = other.path();
-    Pipe report;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const QByteArray path = QFile::encodeName(data.path());
-        // A mount of its own, gone with the process.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
-            || ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            report.send("no mount");
-            ::_exit(0);
-        }
+    const auto said = pvtest::onReadOnlyMount(data.path(), [&] {
         texts.clear();
         app::runStartupMerge(data.path());
         texts << "--";
         SAVEDATAFILES(context());
-        report.send(texts.join('\n').toUtf8());
-        ::_exit(0);
-    }
-    const QString said = QString::fromUtf8(report.receiveAll());
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (said == "no mount")
+        return texts.join('\n').toUtf8();
+    });
+    if (!said)
         GTEST_SKIP() << "no read-only mount here";
-    EXPECT_EQ(said, "--\nBackup is complete | Data files have been copied.");
+    EXPECT_EQ(*said, "--\nBackup is complete | Data files have been copied.");
     for (const QString &name : backupSet())
         EXPECT_EQ(bytes(otherFile(name)), bytes(dataFile(name))) << name.toStdString();
     EXPECT_FALSE(QFile::exists(dataFile("pvpro.lck")));

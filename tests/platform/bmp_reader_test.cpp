@@ -1,6 +1,7 @@
 // Bitmaps of every header kind, depth, row order and packing, written byte
 // by byte, read back pixel for pixel; damaged and hostile ones refused with
 // the reason, their size checked before any pixel is read.
+#include "platform/image/bmp.h"
 #include "platform/image/picture.h"
 #include "tests/support/bmpwriter.h"
 #include "tests/support/tempdata.h"
@@ -8,6 +9,11 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace bmp_reader_test {
 
@@ -46,6 +52,48 @@ void put32(QByteArray &b, int at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// Bytes placed at the very end of readable memory: a read past them faults.
+class AtTheEdge
+{
+public:
+    AtTheEdge() : m_page(::sysconf(_SC_PAGESIZE))
+    {
+        void *p = ::mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_base = p == MAP_FAILED ? nullptr : static_cast<char *>(p);
+        if (m_base && ::mprotect(m_base + m_page, m_page, PROT_NONE) != 0) {
+            ::munmap(m_base, 2 * m_page);
+            m_base = nullptr;
+        }
+    }
+    ~AtTheEdge()
+    {
+        if (m_base)
+            ::munmap(m_base, 2 * m_page);
+    }
+    AtTheEdge(const AtTheEdge &) = delete;
+    AtTheEdge &operator=(const AtTheEdge &) = delete;
+
+    bool ready() const { return m_base != nullptr; }
+    qsizetype room() const { return m_page; }
+    QByteArray holding(const QByteArray &bytes) const
+    {
+        char *at = m_base + m_page - bytes.size();
+        std::memcpy(at, bytes.constData(), size_t(bytes.size()));
+        return QByteArray::fromRawData(at, bytes.size());
+    }
+
+private:
+    qsizetype m_page;
+    char *m_base = nullptr;
+};
+
+bool sameLayout(const pv::image::bmp::Layout &a, const pv::image::bmp::Layout &b)
+{
+    return a.size == b.size && a.topDown == b.topDown && a.bits == b.bits && a.compression == b.compression
+           && std::equal(std::begin(a.masks), std::end(a.masks), std::begin(b.masks)) && a.alphaMask == b.alphaMask
+           && a.palette == b.palette && a.dataOffset == b.dataOffset && a.damaged == b.damaged;
 }
 
 } // namespace
@@ -106,6 +154,26 @@ TEST(BitmapReader, RunsThatSkipPixelsLeaveThemInTheFirstColour)
     want.setPixel(1, 4, bmp::tableColour(8, 5));
     want.setPixel(4, 3, bmp::tableColour(8, 6));
     EXPECT_EQ(differences(got, want).toStdString(), "");
+}
+
+// Headers and colour tables cut short at every byte, whatever size the file
+// claims: the reader reads no byte past those it was given, and what it
+// makes of them is the file's own layout or none.
+TEST(BitmapReader, HeadersCutShortAreNeverReadPastTheirEnd)
+{
+    AtTheEdge edge;
+    ASSERT_TRUE(edge.ready());
+    for (const bmp::Variant &v : bmp::everyVariant()) {
+        SCOPED_TRACE(v.name().toStdString());
+        const QByteArray file = bmp::write(v);
+        const auto whole = pv::image::bmp::readLayout(file.left(2048), file.size());
+        ASSERT_TRUE(whole && !whole->damaged);
+        ASSERT_LE(qsizetype(whole->dataOffset), edge.room());
+        for (qsizetype n = 0; n <= qsizetype(whole->dataOffset); ++n) {
+            const auto cut = pv::image::bmp::readLayout(edge.holding(file.left(n)), file.size());
+            EXPECT_TRUE(!cut || cut->damaged || sameLayout(*cut, *whole)) << "cut after " << n << " bytes";
+        }
+    }
 }
 
 TEST(BitmapReader, DamagedAndHostileFilesAreRefusedWithTheirReason)

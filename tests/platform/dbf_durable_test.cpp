@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,115 @@ TEST_F(DbfDurable, ARewriteLogThatIsNotThisTablesOwnChangesNothing)
     }
     QFile::remove(kLog);
     QDir().rmdir(kLog);
+}
+
+// The log's entry as the engine writes it: magic, the table file's device
+// and inode, header length, record length, record number, the record and a
+// checksum of all that.
+struct LogEntry
+{
+    QByteArray head; // up to the record
+    QByteArray record;
+
+    static LogEntry of(const QByteArray &log)
+    {
+        const auto length = qFromLittleEndian<quint32>(log.constData() + 24);
+        return {log.left(32), log.mid(32, length)};
+    }
+    LogEntry with(int at, quint32 value) const
+    {
+        LogEntry e = *this;
+        qToLittleEndian<quint32>(value, e.head.data() + at);
+        return e;
+    }
+    quint32 field(int at) const { return qFromLittleEndian<quint32>(head.constData() + at); }
+    QByteArray bytes() const
+    {
+        QByteArray e = head + record;
+        qToLittleEndian<quint32>(quint32(record.size()), e.data() + 24);
+        QByteArray sum(4, '\0');
+        qToLittleEndian<quint32>(io::checksum(e.constData(), e.size()), sum.data());
+        return e + sum;
+    }
+};
+
+// An entry is replayed only into the table it was written for, as a whole
+// record of that table's shape and inside it: anything else, signed as the
+// engine signs its own, changes nothing and reads nothing past itself.
+TEST_F(DbfDurable, ALogEntryOfAnotherShapeOrPlaceIsNotReplayed)
+{
+    constexpr int kHeaderLength = 20, kRecordNumber = 28;
+    // What a crash leaves between syncing the log and rewriting record 2.
+    auto loggedRename = [] {
+        EXPECT_TRUE(DBSERVER::CREATE(FILESPEC("t.dbf"), {{"NAME", 'C', 10, 0}, {"N", 'N', 5, 0}}, true));
+        QFile::remove(kLog);
+        {
+            DBSERVER db(FILESPEC("t.dbf"));
+            appendNames(db, {"a", "b"});
+        }
+        EXPECT_EQ(inChild([] {
+                      DBSERVER db(FILESPEC("t.dbf"));
+                      db.GOTO(2);
+                      db.FIELDPUT("NAME", "renamed");
+                      bool synced = false;
+                      setFaultHook([&](FileCall kind) {
+                          if (kind == FileCall::Sync)
+                              synced = true;
+                          else if (synced)
+                              ::_exit(0);
+                          return WriteFault::None;
+                      });
+                      db.COMMIT();
+                  }),
+                  0);
+        return LogEntry::of(readAll(kLog));
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<QByteArray(const LogEntry &logged, const QByteArray &table)> log;
+        QStringList names; // after the next open
+    };
+    using Table = const QByteArray &;
+    const Case cases[] = {
+        {"as logged", [](const LogEntry &e, Table) { return e.bytes(); }, {"a", "renamed"}},
+        {"for a table of another header length",
+         [](const LogEntry &e, Table) { return e.with(kHeaderLength, e.field(kHeaderLength) + 32).bytes(); },
+         {"a", "b"}},
+        {"shorter than a record", [](const LogEntry &e, Table) { return LogEntry{e.head, e.record.chopped(6)}.bytes(); },
+         {"a", "b"}},
+        {"longer than a record", [](const LogEntry &e, Table) { return LogEntry{e.head, e.record + "more  "}.bytes(); },
+         {"a", "b"}},
+        {"for record 0", [](const LogEntry &e, Table) { return e.with(kRecordNumber, 0).bytes(); }, {"a", "b"}},
+        {"for a record past the last", [](const LogEntry &e, Table) { return e.with(kRecordNumber, 3).bytes(); },
+         {"a", "b"}},
+        {"after more of the record as it stands than any log a crash leaves",
+         [](const LogEntry &e, Table table) {
+             const int headerLength = qFromLittleEndian<quint16>(table.constData() + 8);
+             const QByteArray second = table.mid(headerLength + e.record.size(), e.record.size());
+             const QByteArray unchanged = LogEntry{e.head, second}.bytes();
+             QByteArray log;
+             while (log.size() < 512 * 1024)
+                 log += unchanged;
+             return log + e.bytes();
+         },
+         {"a", "b"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogEntry logged = loggedRename();
+        ASSERT_EQ(logged.record.size(), 16);
+        const QByteArray before = readAll("t.dbf");
+        ASSERT_TRUE(writeAll(kLog, c.log(logged, before)));
+        {
+            DBSERVER db(FILESPEC("t.dbf"));
+            ASSERT_TRUE(db.STATUS().isEmpty()) << db.STATUS().toStdString();
+            EXPECT_EQ(namesInOrder(db), c.names);
+            EXPECT_EQ(db.checkWhole(), "");
+        }
+        if (c.names.contains("b"))
+            EXPECT_EQ(readAll("t.dbf"), before) << "the table is not written";
+    }
 }
 
 // A log grown to where it is emptied, after the table is synced, is not

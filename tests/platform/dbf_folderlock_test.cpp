@@ -6,6 +6,7 @@
 #include "platform/dbf/folderlock.h"
 
 #include "tests/support/pipe.h"
+#include "tests/support/readonlymount.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,6 +172,50 @@ TEST_F(FolderLock, ALockThatCannotBeHadSaysWhy)
     }
 }
 
+// A data folder on a read-only file system (a share mounted read-only) that
+// holds a restore cut short: no copy can finish it there, and whoever wants
+// the folder, alone or to open a table, is told why, with or without a lock
+// file left in it.
+TEST_F(FolderLock, AReplacementCutShortOnAReadOnlyFileSystemIsToldUnfinishable)
+{
+    const FileFolder f(dir.path());
+    for (const bool lockFileThere : {false, true}) {
+        SCOPED_TRACE(lockFileThere ? "with a lock file" : "without a lock file");
+        QFile::remove(lockFile());
+        if (lockFileThere)
+            QFile(lockFile()).open(QIODevice::WriteOnly);
+        for (const char *name : {"layout.dbf", "layout.dbf.new"}) {
+            QFile file(f.path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name);
+        }
+        ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore));
+        const auto report = pvtest::onReadOnlyMount(dir.path(), [&] {
+            guardFolder(dir.path());
+            QStringList said;
+            {
+                FolderHold hold;
+                said << (hold.take(dir.path(), 0) ? QStringLiteral("taken") : hold.error());
+            }
+            FolderShare open(f.path("layout.dbf"));
+            said << (open.ok() ? QStringLiteral("opened") : open.error());
+            return said.join(u'\n').toUtf8();
+        });
+        if (!report)
+            GTEST_SKIP() << "no read-only mount here";
+        const QStringList said = QString::fromUtf8(*report).split(u'\n');
+        ASSERT_EQ(said.size(), 2);
+        const std::string told = "A restore or a merge of the data files was cut short, and this copy of "
+                                 "Pellandrovick cannot finish it: The data folder is on a read-only file system. The "
+                                 "data files are not read or saved until it is done.";
+        EXPECT_EQ(said[0].toStdString(), told) << "to have the folder alone";
+        EXPECT_EQ(said[1].toStdString(), told) << "to open a table";
+        EXPECT_TRUE(f.exists(kJournal));
+        EXPECT_TRUE(f.exists("layout.dbf.new"));
+        QFile::remove(f.path(kJournal));
+    }
+}
+
 TEST(FolderJournal, AJournalNamingAnythingButPlainFilesOfItsFolderIsNotCarriedOut)
 {
     const QByteArray journals[] = {
@@ -205,15 +250,94 @@ TEST(FolderJournal, AJournalNamingAnythingButPlainFilesOfItsFolderIsNotCarriedOu
         EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf"))) << text.constData();
         QFile::remove(QDir(folder.path()).filePath("../victim.txt"));
     }
-    // What the program writes is carried out.
-    QTemporaryDir folder;
-    QFile(QDir(folder.path()).filePath("layout.dbf.new")).open(QIODevice::WriteOnly);
-    const FileFolder f(folder.path());
-    ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore));
-    const Recovered r = recoverJournal(f);
-    EXPECT_EQ(r.how, Recovery::Finished);
-    EXPECT_EQ(r.kind, JournalKind::Restore);
-    EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf")));
+    // What the program writes is carried out, and so is what older versions
+    // wrote, before a journal said what it was for.
+    struct Written
+    {
+        const char *by;
+        std::function<bool(const FileFolder &)> write;
+        JournalKind kind;
+        const char *told;
+    };
+    const Written written[] = {
+        {"this version",
+         [](const FileFolder &f) {
+             return writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore);
+         },
+         JournalKind::Restore, "A restore of the data files was cut short. It has now been completed."},
+        {"an older version",
+         [](const FileFolder &f) {
+             QFile j(f.path(kJournal));
+             return j.open(QIODevice::WriteOnly) && j.write("RENAME\tlayout.dbf.new\tlayout.dbf\nEND\n") > 0;
+         },
+         JournalKind::Other, "A replacement of the data files was cut short. It has now been completed."},
+    };
+    for (const Written &w : written) {
+        SCOPED_TRACE(w.by);
+        QTemporaryDir folder;
+        QFile(QDir(folder.path()).filePath("layout.dbf.new")).open(QIODevice::WriteOnly);
+        const FileFolder f(folder.path());
+        ASSERT_TRUE(w.write(f));
+        const Recovered r = recoverJournal(f);
+        EXPECT_EQ(r.how, Recovery::Finished);
+        EXPECT_EQ(r.kind, w.kind);
+        EXPECT_EQ(recoveryNotice(r).toStdString(), w.told);
+        EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf")));
+        EXPECT_FALSE(f.exists(kJournal));
+    }
+}
+
+namespace {
+
+// A restore's journal, padded with erasures of files that are not there to
+// exactly size bytes.
+QByteArray journalOfSize(qsizetype size)
+{
+    const QByteArray head = "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\n";
+    const QByteArray tail = "END\n";
+    const qsizetype fill = size - head.size() - tail.size();
+    const qsizetype lines = (fill + 199) / 200;
+    QByteArray out = head;
+    for (qsizetype i = 0; i < lines; ++i) {
+        const qsizetype length = fill / lines + (i < fill % lines ? 1 : 0);
+        out += "ERASE\t" + QByteArray(length - 7, 'x') + "\n";
+    }
+    return out + tail;
+}
+
+} // namespace
+
+TEST(FolderJournal, AJournalLongerThanAnyTheProgramWritesIsNotCarriedOut)
+{
+    constexpr qsizetype kLongest = 64 * 1024;
+    for (const qsizetype size : {kLongest, kLongest + 1}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir folder;
+        const FileFolder f(folder.path());
+        for (const auto &[name, content] : {std::pair{"layout.dbf", "old"}, std::pair{"layout.dbf.new", "new"}}) {
+            QFile file(f.path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QByteArray text = journalOfSize(size);
+        ASSERT_EQ(text.size(), size);
+        QFile j(f.path(kJournal));
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write(text);
+        j.close();
+
+        const Recovered r = recoverJournal(f);
+        QFile table(f.path("layout.dbf"));
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        if (size <= kLongest) {
+            EXPECT_EQ(r.how, Recovery::Finished);
+            EXPECT_EQ(table.readAll(), "new");
+        } else {
+            EXPECT_EQ(r.how, Recovery::Damaged);
+            EXPECT_EQ(table.readAll(), "old");
+            EXPECT_TRUE(f.exists("layout.dbf.new"));
+        }
+    }
 }
 
 TEST_F(FolderLock, AJournalLeftInTheFolderIsFinishedByTheNextTakerOrStopsItsWork)

@@ -366,6 +366,27 @@ TEST(TicketPicture, LayersComposeByPixelInEveryPictureFormat)
     }
 }
 
+// A picture turned by other than a right angle fills its box with its
+// corners bare; what lies beneath shows there, as under a turned frame or
+// background picture.
+TEST(TicketPicture, ATurnedPictureLeavesItsBareCornersToWhatLiesBeneath)
+{
+    pvtest::TempDataFolder data;
+    const QString red = solidPicture(data, "red.bmp", Qt::red);
+    const QString blue = solidPicture(data, "blue.bmp", Qt::blue, {40, 40});
+    for (const QChar layer : {u'O', u' '}) {
+        SCOPED_TRACE(QString(layer).toStdString());
+        // Box 100 x 100 with its bottom at 50: rows and columns 50..150 and 150..250.
+        TicketObject turned = picture(1, {150, 50, 100, 100}, layer, blue);
+        turned.descriptor.setPictureRotation(45);
+        const QImage img =
+            TicketPicture({turned, picture(2, {0, 0, 400, 200}, u'U', red)}, kCanvas, job()).toImage(1);
+        EXPECT_TRUE(near(img.pixel(200, 100), Qt::blue)) << "the picture's middle";
+        for (const QPoint corner : {QPoint(153, 53), QPoint(246, 53), QPoint(153, 146), QPoint(246, 146)})
+            EXPECT_TRUE(near(img.pixel(corner), Qt::red)) << "corner " << corner.x() << "," << corner.y();
+    }
+}
+
 TEST(TicketPicture, WithinALayerTheLowerSlotLiesOnTopAndUnknownLayersAreLeftOut)
 {
     pvtest::TempDataFolder data;

@@ -1,0 +1,47 @@
+#pragma once
+// A folder mounted read-only, as a share can be, for one forked test process.
+#include "tests/support/pipe.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pvtest {
+
+// Runs fn in a forked child that sees folder mounted over itself read-only,
+// in a mount namespace of its own that goes with it, and returns what fn
+// returned; nothing where the system allows no such mount (it needs root).
+inline std::optional<QByteArray> onReadOnlyMount(const QString &folder, const std::function<QByteArray()> &fn)
+{
+    if (::geteuid() != 0)
+        return std::nullopt;
+    Pipe report;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        const QByteArray path = QFile::encodeName(folder);
+        const bool mounted = ::unshare(CLONE_NEWNS) == 0
+                             && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                             && ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0
+                             && ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr)
+                                    == 0;
+        report.send(mounted ? "1" + fn() : QByteArray("0"));
+        ::_exit(0);
+    }
+    const QByteArray said = report.receiveAll();
+    ::waitpid(child, nullptr, 0);
+    if (!said.startsWith('1'))
+        return std::nullopt;
+    return said.mid(1);
+}
+
+} // namespace pvtest
