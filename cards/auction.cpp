@@ -68,8 +68,11 @@ QWidget *AUCTION::NUMBERLOAD(const layout::ObjectDescriptor &d, int slot)
 {
     QWidget *control = DesignerWindow::NUMBERLOAD(d, slot);
     // Cards have no random numbers: the control never shows "RAND".
-    if (auto *n = qobject_cast<drawing::TNCONTROL *>(control))
+    if (auto *n = qobject_cast<drawing::TNCONTROL *>(control)) {
         n->LRAND = false;
+        // The number boxes show the first number field: a new one shows at once.
+        canvasWidget()->update();
+    }
     return control;
 }
 

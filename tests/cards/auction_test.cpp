@@ -25,6 +25,7 @@
 
 #include <QImage>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QTest>
 #include <QTextDocument>
@@ -289,6 +290,27 @@ TEST_F(CardDesigner, LayoutWithoutANumberFieldShowsNoBoxes)
     const QImage img = paint(a);
     EXPECT_LT(darkIn(img, QRect(35, 340, 30, 130)), 3);
     EXPECT_GT(darkInRow(img, 319, 30, 470), 100) << "the grid stays";
+
+    // A number field added again brings its boxes back on the screen at once,
+    // not at the next repaint of the whole canvas.
+    QCoreApplication::processEvents();
+    struct PaintedRegion : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } painted;
+    a->canvasWidget()->installEventFilter(&painted);
+    a->OADPOINT = QPoint(300, 800);
+    a->ADDNUMBERFIELD();
+    QCoreApplication::processEvents();
+    a->canvasWidget()->removeEventFilter(&painted);
+    EXPECT_GT(a->__GETFIRSTNOLAYOUT(), 0);
+    EXPECT_TRUE(painted.region.contains(QRect(35, 340, 30, 130))) << "the first box was not repainted";
 }
 
 TEST_F(CardDesigner, NumbersAreNeverRandomOnACard)
