@@ -285,7 +285,7 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         f.discard(oltStaged);
         return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
     }
-    switch (runJournal(f, ops)) {
+    switch (runJournal(f, ops, pv::dbf::JournalKind::Merge)) {
     case JournalResult::Done: return f.notErased().isEmpty() ? Outcome::Done : Outcome::Pending;
     case JournalResult::Stopped: return Outcome::Refused;
     case JournalResult::Failed: break;
@@ -304,7 +304,7 @@ Outcome installTable(const Folder &f, const TableMerge &m)
     ops.push_back({JournalOp::Rename, dbf(m.delivered), dbf(m.user)});
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
         return Outcome::Skipped;
-    return runJournal(f, ops) == JournalResult::Done ? Outcome::Done : afterFailedRun(f);
+    return runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done ? Outcome::Done : afterFailedRun(f);
 }
 
 // Another copy of the program has the user's table open: replaced now, it
@@ -347,7 +347,7 @@ bool setAsideUserTables(const Folder &f)
         return true;
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
         return false; // nothing has moved: the next start asks again
-    if (runJournal(f, ops) == JournalResult::Done)
+    if (runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done)
         return true;
     switch (afterFailedRun(f)) {
     case Outcome::Done: return true;

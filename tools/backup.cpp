@@ -137,7 +137,9 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
         discardStaged();
         return false;
     }
-    if (dbf::runJournal(target, ops) == dbf::JournalResult::Done)
+    // A journal left over, even a finished one, keeps restore from the folder.
+    if (dbf::runJournal(target, ops, dbf::JournalKind::Backup) == dbf::JournalResult::Done
+        && !target.exists(dbf::kJournal))
         return true;
     // The journal stays: the next backup or restore finishes it.
     *why = target.lastError();
@@ -182,7 +184,7 @@ Restored restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, 
         discardStaged();
         return Restored::NotStarted;
     }
-    if (dbf::runJournal(data, ops) != dbf::JournalResult::Done) {
+    if (dbf::runJournal(data, ops, dbf::JournalKind::Restore) != dbf::JournalResult::Done) {
         const dbf::Recovered r = dbf::recoverJournal(data);
         *why = r.why.isEmpty() ? data.lastError() : r.why;
         if (r.how == dbf::Recovery::Undone)

@@ -63,6 +63,23 @@ bool DbTable::writable()
     return true;
 }
 
+bool DbTable::replacedSinceOpen()
+{
+    const auto same = [](int fd, const QString &name) {
+        struct stat open {}, named {};
+        return fd < 0
+               || (::fstat(fd, &open) == 0 && ::stat(QFile::encodeName(name).constData(), &named) == 0
+                   && open.st_dev == named.st_dev && open.st_ino == named.st_ino);
+    };
+    if (same(m_fd, path) && same(m_memoFd, memoPath()))
+        return false;
+    replaced = true;
+    fail(QStringLiteral("%1 was replaced by a restore or an update of the data files since it was opened; nothing "
+                        "was written to it.")
+             .arg(path));
+    return true;
+}
+
 bool DbTable::hasMemo() const
 {
     for (const Field &f : fields)
@@ -609,6 +626,8 @@ bool DbTable::flushRecord(Written *w)
         fail(folder.error());
         return flushFailed(MemoRun{}, true);
     }
+    if (replacedSinceOpen())
+        return flushFailed(MemoRun{}, true);
     const bool memos = !m_pendingMemo.empty();
     if (memos && !writeMemos(&w->replaced, &w->stored))
         return flushFailed(w->stored, true);
@@ -764,6 +783,8 @@ bool DbTable::append()
     const FolderShare folder(path);
     if (!folder.ok())
         return fail(folder.error());
+    if (replacedSinceOpen())
+        return false;
     if (shared && !lockBriefly(m_fd, kAppendByte))
         return fail(QStringLiteral("Cannot lock %1 to append").arg(path));
     quint32 counted = 0;

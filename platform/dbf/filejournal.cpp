@@ -18,6 +18,7 @@
 #include <cstring>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace pv::dbf {
 
@@ -31,7 +32,27 @@ bool syncPath(const QString &path, bool directory)
     return ok;
 }
 
-FileFolder::FileFolder(const QString &dir, FileStepHook hook) : m_dir(QDir(dir).absolutePath()), m_hook(std::move(hook)) {}
+namespace {
+
+FileStepHook &folderStepHook()
+{
+    static FileStepHook h;
+    return h;
+}
+
+} // namespace
+
+FileStepHook setFolderStepHook(FileStepHook hook) { return std::exchange(folderStepHook(), std::move(hook)); }
+
+FileFolder::FileFolder(const QString &dir, FileStepHook hook)
+    : m_dir(QDir(dir).absolutePath()), m_hook(hook ? std::move(hook) : folderStepHook())
+{
+}
+
+bool FileFolder::step(const QString &what) const
+{
+    return !m_hook || m_hook(what);
+}
 
 QString FileFolder::path(const QString &name) const
 {
@@ -244,9 +265,8 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journa
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return f.failed(kJournal, out.errorString());
     const QByteArray bytes = serialise(ops, kind).toUtf8();
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    const QString why = written ? QString() : out.errorString();
-    const bool synced = written && ::fsync(out.handle()) == 0;
+    const bool synced = io::writeAt(out.handle(), bytes.constData(), bytes.size(), 0) && io::sync(out.handle());
+    const QString why = synced ? QString() : systemError();
     out.close();
     if (!synced || std::rename(QFile::encodeName(f.path(staged)).constData(),
                                QFile::encodeName(f.path(kJournal)).constData()) != 0) {
@@ -270,7 +290,8 @@ namespace {
 
 int countRecords(const FileFolder &f, const QString &file)
 {
-    DBSERVER t(FILESPEC(f.path(file)), false, true);
+    // Shared: a server that has the table open does not make it fail.
+    DBSERVER t(FILESPEC(f.path(file)), true, true);
     if (!t.STATUS().isEmpty())
         return -1;
     int n = 0;
@@ -288,6 +309,17 @@ const JournalOp *renameInto(const std::vector<JournalOp> &ops, const QString &ta
     return nullptr;
 }
 
+bool fromCopies(const std::vector<JournalOp> &ops)
+{
+    return std::any_of(ops.begin(), ops.end(), [](const JournalOp &op) { return op.kind == JournalOp::Undo; });
+}
+
+// Whether rollBack could put back what the journal replaces.
+bool canRollBack(const std::vector<JournalOp> &ops, JournalKind kind)
+{
+    return fromCopies(ops) || kind == JournalKind::Merge;
+}
+
 // Puts back what a journal had replaced and drops what it had not yet used:
 // from the old copies its undo entries name, or, for a merge that only
 // renames, by renaming back. A file counts as replaced once the source of
@@ -302,8 +334,7 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
             f.discard(name);
         return false;
     };
-    const bool fromCopies = std::any_of(ops.begin(), ops.end(), [](const JournalOp &op) { return op.kind == JournalOp::Undo; });
-    if (fromCopies) {
+    if (fromCopies(ops)) {
         for (const JournalOp &op : ops) {
             if (op.kind != JournalOp::Undo)
                 continue;
@@ -337,20 +368,25 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
     }
     if (!writeJournal(f, back, JournalKind::Undo))
         return fail();
-    return runJournal(f, back) == JournalResult::Done;
+    return runJournal(f, back, JournalKind::Undo) == JournalResult::Done;
 }
 
 } // namespace
 
-JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
+JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
 {
     QStringList notErased;
+    const auto notRemoved = [&](const QString &name) {
+        const QString why = f.lastError().section(QStringLiteral(": "), 1, -1);
+        notErased << name + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("not removed") : why);
+    };
     int renamed = 0;
     f.setRunOutcome({}, 0);
+    std::vector<JournalOp> erasures;
     for (const JournalOp &op : ops) {
-        if (op.kind == JournalOp::Undo)
-            continue;
-        if (op.kind == JournalOp::Rename) {
+        if (op.kind == JournalOp::Erase) {
+            erasures.push_back(op);
+        } else if (op.kind == JournalOp::Rename) {
             // A missing source was renamed before the interruption.
             if (f.exists(op.a)) {
                 if (!f.rename(op.a, op.b))
@@ -364,18 +400,29 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
                 // next start and its copy would overwrite the user's old file.
                 return rollBack(f, ops, JournalKind::Other) ? JournalResult::Stopped : JournalResult::Failed;
             }
-        } else if (!f.erase(op.a)) {
-            // Every file is in place by now; the journal stays so that the
-            // erasure is tried again before anything else replaces a file.
-            const QString why = f.lastError().section(QStringLiteral(": "), 1, -1);
-            notErased << op.a + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("not removed") : why);
         }
     }
-    f.syncFolder();
-    if (notErased.isEmpty()) {
-        f.discard(kJournal);
-        f.syncFolder();
+    if (!erasures.empty() && erasures.size() < ops.size() && canRollBack(ops, kind)
+        && !writeJournal(f, erasures, kind)) {
+        // Every file is in place, but nothing may go while the journal
+        // could still undo it.
+        for (const JournalOp &op : erasures)
+            if (f.exists(op.a))
+                notRemoved(op.a);
+        f.setRunOutcome(notErased, renamed);
+        return JournalResult::Done;
     }
+    for (const JournalOp &op : erasures) {
+        // The journal stays so that the erasure is tried again before
+        // anything else replaces a file.
+        if (!f.erase(op.a))
+            notRemoved(op.a);
+    }
+    f.syncFolder();
+    // Once done, a journal left by a failed removal is only carried out
+    // again, to no effect.
+    if (notErased.isEmpty() && f.erase(kJournal))
+        f.syncFolder();
     f.setRunOutcome(notErased, renamed);
     return JournalResult::Done;
 }
@@ -384,7 +431,7 @@ bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journ
 {
     if (!writeJournal(f, ops, kind))
         return false;
-    return runJournal(f, ops) == JournalResult::Done;
+    return runJournal(f, ops, kind) == JournalResult::Done;
 }
 
 Recovered recoverJournal(const FileFolder &f)
@@ -401,7 +448,7 @@ Recovered recoverJournal(const FileFolder &f)
         return r;
     }
     r.kind = journal->kind;
-    switch (runJournal(f, journal->ops)) {
+    switch (runJournal(f, journal->ops, journal->kind)) {
     case JournalResult::Done:
         r.how = Recovery::Finished;
         r.notErased = f.notErased();

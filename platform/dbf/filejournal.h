@@ -16,6 +16,10 @@ namespace pv::dbf {
 // layout.dbf"); returning false makes that step fail. Tests throw from it to
 // stop a run dead, as a crash would.
 using FileStepHook = std::function<bool(const QString &step)>;
+// For fault tests: the hook of every folder made without one of its own, as
+// the recovery of a journal at a table's open or write makes its folder.
+// Returns the hook it replaces.
+FileStepHook setFolderStepHook(FileStepHook hook);
 
 // The data folder's one journal; the start-up finishes whatever it names.
 inline const QString kJournal = QStringLiteral("merge.jnl");
@@ -35,7 +39,8 @@ public:
     QString dir() const { return m_dir; }
     QString path(const QString &name) const;
     bool exists(const QString &name) const;
-    bool step(const QString &what) const { return !m_hook || m_hook(what); }
+    // False when the hook fails the step.
+    bool step(const QString &what) const;
 
     bool rename(const QString &from, const QString &to) const;
     bool erase(const QString &name) const;
@@ -112,7 +117,11 @@ enum class JournalResult { Done, Stopped, Failed };
 enum class JournalKind { Other, Restore, Merge, Backup, Undo };
 
 bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind = JournalKind::Other);
-JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops);
+// Once every rename and check is done, a journal that could still be undone
+// is written again with its erasures alone before any of them is carried
+// out: what it erases (a delivered table, an old copy) may be the only way
+// back, so from then on it is only ever finished.
+JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
 // Writes the journal and carries it out; true when all was done.
 bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind = JournalKind::Other);
 

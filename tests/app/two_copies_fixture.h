@@ -176,6 +176,48 @@ inline QStringList slotTexts(const layout::LayoutRecordValues &v)
     return out;
 }
 
+// Every file of a folder, to put back as it was before each run of a test.
+inline std::map<QString, QByteArray> folderBytes(const QString &dir)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        out[name] = bytes(QDir(dir).filePath(name));
+    return out;
+}
+
+inline void putBack(const QString &dir, const std::map<QString, QByteArray> &files)
+{
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (!files.count(name))
+            QFile::remove(QDir(dir).filePath(name));
+    for (const auto &[name, content] : files) {
+        QFile f(QDir(dir).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+}
+
+// A delivered update beside the user's layouts, with one layout the user
+// does not have; returns the layouts once it is merged.
+inline Layouts deliverUpdate(const QString &dir, const Layouts &before)
+{
+    const QDir d(dir);
+    EXPECT_TRUE(QFile::copy(d.filePath("layout.dbf"), d.filePath("xlayout.dbf")));
+    EXPECT_TRUE(QFile::copy(d.filePath("layout.dbt"), d.filePath("xlayout.dbt")));
+    DBSERVER t(FILESPEC(d.filePath("xlayout.dbf")), false, false);
+    EXPECT_TRUE(t.STATUS().isEmpty());
+    EXPECT_TRUE(t.APPEND());
+    t.FIELDPUT("FOID", kCode);
+    t.FIELDPUT("LODE", "Delivered with the update");
+    t.FIELDPUT("OT1", "new in this version");
+    EXPECT_TRUE(t.CLOSE());
+    Layouts merged = before;
+    QStringList delivered(tables::LAYOUTS::kSlots);
+    delivered[0] = "new in this version";
+    merged[kCode + "/Delivered with the update"] = delivered;
+    return merged;
+}
+
 // The other copy of the program: a process of its own on the same folder
 // that, once released, runs its saves and says whether it had to wait for
 // this copy ('w'), whether it was told that a replacement cut short was
