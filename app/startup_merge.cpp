@@ -332,6 +332,22 @@ void warnNotMerged(const QString &text)
 const QString kTriedAgain = QStringLiteral(
     "Nothing of yours has changed; the merge will be tried again at the next start.");
 
+// Whether the merge stopped because another copy may have the folder now
+// (its lock file was removed or replaced): then it says so, once.
+bool stoppedByLostHold(const Folder &f)
+{
+    const QString lost = pv::dbf::folderHoldLost();
+    if (lost.isEmpty())
+        return false;
+    warnNotMerged(lost + QStringLiteral("\n\n")
+                  + (f.exists(kJournal) ? QStringLiteral("What the merge of the delivered updates had begun is "
+                                                         "finished or undone by the copy of Pellandrovick that opens "
+                                                         "the data files next.")
+                                        : QStringLiteral("The delivered updates not merged yet will be merged at the "
+                                                         "next start.")));
+    return true;
+}
+
 // A confirmed No: the user's tables go aside as their old-file copies, so the
 // delivered ones are installed in their place.
 bool setAsideUserTables(const Folder &f)
@@ -345,8 +361,10 @@ bool setAsideUserTables(const Folder &f)
     }
     if (ops.empty())
         return true;
-    if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
+    if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge)) {
+        stoppedByLostHold(f);
         return false; // nothing has moved: the next start asks again
+    }
     if (runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done)
         return true;
     switch (afterFailedRun(f)) {
@@ -557,6 +575,8 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     QStringList waiting, inUse;
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         const Outcome outcome = mergeOrInstall(f, *m);
+        if (stoppedByLostHold(f))
+            return true;
         if (outcome == Outcome::NoSpace)
             waiting << m->what;
         if (outcome == Outcome::InUse)

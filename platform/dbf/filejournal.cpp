@@ -3,6 +3,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 #include "platform/dbf/ntx.h"
 
 #include <QDir>
@@ -51,7 +52,14 @@ FileFolder::FileFolder(const QString &dir, FileStepHook hook)
 
 bool FileFolder::step(const QString &what) const
 {
-    return !m_hook || m_hook(what);
+    if (m_hook && !m_hook(what))
+        return false;
+    // Looked at after the hook, as the step is about to be carried out.
+    if (const QString lost = folderHoldLost(); !lost.isEmpty()) {
+        m_error = lost;
+        return false;
+    }
+    return true;
 }
 
 QString FileFolder::path(const QString &name) const
@@ -437,6 +445,15 @@ bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journ
 Recovered recoverJournal(const FileFolder &f)
 {
     Recovered r;
+    // Another copy may have the folder now: nothing of it is touched.
+    if (const QString lost = folderHoldLost(); !lost.isEmpty()) {
+        if (f.exists(kJournal)) {
+            r.how = Recovery::Failed;
+            r.kind = readJournal(f).value_or(Journal{}).kind;
+            r.why = lost;
+        }
+        return r;
+    }
     f.discard(kJournal + kStaged);
     if (!f.exists(kJournal))
         return r;

@@ -39,7 +39,8 @@ public:
     QString dir() const { return m_dir; }
     QString path(const QString &name) const;
     bool exists(const QString &name) const;
-    // False when the hook fails the step.
+    // False when the hook fails the step, or when this process has lost
+    // its hold on the data folder (see folderHoldLost); lastError says so.
     bool step(const QString &what) const;
 
     bool rename(const QString &from, const QString &to) const;

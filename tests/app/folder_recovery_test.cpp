@@ -27,34 +27,8 @@ struct Operation
     std::function<void(const dbf::FileStepHook &)> run;
 };
 
-struct FolderRecovery : Backup
+struct FolderRecovery : TwoCopies
 {
-    void SetUp() override
-    {
-        data.enter();
-        dbf::guardFolder(data.path());
-    }
-    void TearDown() override { dbf::guardFolder(QString()); }
-
-    // A backup in the other folder whose layouts differ from the data
-    // folder's, in texts and in where their memo blocks lie.
-    Layouts prepareBackup()
-    {
-        chosen = other.path();
-        for (const QString &name : backupSet())
-            EXPECT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
-        {
-            DBSERVER t(FILESPEC(otherFile("layout.dbf")), false, false);
-            EXPECT_TRUE(t.STATUS().isEmpty());
-            for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-                t.FIELDPUT("OT1", QString(3000, u'b') + t.FIELDGET("LODE").toString().trimmed());
-            EXPECT_TRUE(t.CLOSE());
-        }
-        for (const QString &name : backupSet())
-            setAge(otherFile(name), -60);
-        return wholeLayouts(other.path(), "the backup");
-    }
-
     void cutShortAtEveryStep(const Operation &op, const Layouts &before);
 };
 

@@ -10,8 +10,6 @@
 #include "app/startup_merge.h"
 #include "platform/dbf/filejournal.h"
 
-#include <QTemporaryDir>
-
 namespace save_finishes_cut_short_test {
 
 using namespace twofx;
@@ -123,19 +121,7 @@ TEST_F(SaveFinishesCutShort, AFaultAtAnyCallLosesNothingAndTheCopyIsToldWhatHapp
     mergedAndSaved[kCode + '/' + kSaved] = slotTexts(values("saved", 300));
     EXPECT_TRUE(wholeLayouts(data.path(), "undisturbed") == mergedAndSaved);
 
-    QTemporaryDir snapshots;
-    QStringList seen;
-    std::vector<std::string> where;
-    std::vector<std::vector<Layouts>> allowed;
-    const auto snapshot = [&](const std::string &at, std::vector<Layouts> expected) {
-        const QString dir = QDir(snapshots.path()).filePath(QString::number(seen.size()));
-        QDir().mkpath(dir);
-        for (const char *name : {"layout.dbf", "layout.dbt"})
-            QFile::copy(dataFile(name), QDir(dir).filePath(name));
-        seen << dir;
-        where.push_back(at);
-        allowed.push_back(std::move(expected));
-    };
+    LayoutSnapshots snapshots;
     for (size_t k = 0; k < undisturbed.calls.size(); ++k) {
         const Call &call = undisturbed.calls[k];
         const std::vector<Fault> faults = call.step ? std::vector<Fault>{Fault::Kill, Fault::Fail}
@@ -161,7 +147,7 @@ TEST_F(SaveFinishesCutShort, AFaultAtAnyCallLosesNothingAndTheCopyIsToldWhatHapp
             if (told.saved)
                 toldSet[kCode + '/' + kSaved] = mergedAndSaved.at(kCode + '/' + kSaved);
             if (completed || undone)
-                snapshot(at + ", as the save left it", {toldSet});
+                snapshots.take(data.path(), at + ", as the save left it", {toldSet});
 
             // The next start: the merge is done, the save there if it was
             // told so, and nothing of the merge's files is left.
@@ -173,13 +159,10 @@ TEST_F(SaveFinishesCutShort, AFaultAtAnyCallLosesNothingAndTheCopyIsToldWhatHapp
             std::vector<Layouts> after{told.saved ? mergedAndSaved : merged};
             if (!told.ended)
                 after.push_back(mergedAndSaved); // killed once the record was in
-            snapshot(at + ", at the next start", after);
+            snapshots.take(data.path(), at + ", at the next start", after);
         }
     }
-    const std::vector<Layouts> read = wholeLayouts(seen, where);
-    for (size_t i = 0; i < read.size(); ++i)
-        EXPECT_TRUE(std::find(allowed[i].begin(), allowed[i].end(), read[i]) != allowed[i].end())
-            << where[i] << ": the layouts are not those expected";
+    snapshots.judge();
 }
 
 // Another copy holds the layout file's append lock while a save of a new
@@ -189,17 +172,7 @@ TEST_F(SaveFinishesCutShort, AFaultAtAnyCallLosesNothingAndTheCopyIsToldWhatHapp
 // table, looked up there anew.
 TEST_F(SaveFinishesCutShort, ASaveWhoseTableTheRestoreItFinishesReplacesLandsInTheRestoredSet)
 {
-    const QDir d(data.path());
-    for (const char *name : {"layout.dbf", "layout.dbt"})
-        ASSERT_TRUE(QFile::copy(d.filePath(name), other.file(name)));
-    {
-        DBSERVER t(FILESPEC(other.file("layout.dbf")), false, false);
-        ASSERT_TRUE(t.STATUS().isEmpty());
-        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-            t.FIELDPUT("OT1", QString(2000, u'r') + t.FIELDGET("LODE").toString().trimmed());
-        ASSERT_TRUE(t.CLOSE());
-    }
-    Layouts expected = wholeLayouts(other.path(), "the backup");
+    Layouts expected = prepareBackup();
     const auto restoreCutShort = [&] {
         const dbf::FileFolder f(data.path());
         std::vector<dbf::JournalOp> ops;

@@ -15,7 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -168,6 +170,37 @@ inline Layouts wholeLayouts(const QString &dir, const std::string &where)
     return wholeLayouts(QStringList{dir}, {where}).front();
 }
 
+// Copies of a folder's layout table taken as a test goes, each with the sets
+// it may hold; read at the end by both readers, in one run of the
+// independent one.
+class LayoutSnapshots
+{
+public:
+    void take(const QString &folder, const std::string &where, std::vector<Layouts> allowed)
+    {
+        const QString copy = QDir(m_dir.path()).filePath(QString::number(m_seen.size()));
+        QDir().mkpath(copy);
+        for (const char *name : {"layout.dbf", "layout.dbt"})
+            QFile::copy(QDir(folder).filePath(name), QDir(copy).filePath(name));
+        m_seen << copy;
+        m_where.push_back(where);
+        m_allowed.push_back(std::move(allowed));
+    }
+    void judge() const
+    {
+        const std::vector<Layouts> read = wholeLayouts(m_seen, m_where);
+        for (size_t i = 0; i < read.size(); ++i)
+            EXPECT_TRUE(std::find(m_allowed[i].begin(), m_allowed[i].end(), read[i]) != m_allowed[i].end())
+                << m_where[i] << ": the layouts are not a set expected";
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_seen;
+    std::vector<std::string> m_where;
+    std::vector<std::vector<Layouts>> m_allowed;
+};
+
 inline QStringList slotTexts(const layout::LayoutRecordValues &v)
 {
     QStringList out;
@@ -290,6 +323,26 @@ struct TwoCopies : Backup
         dbf::guardFolder(data.path());
     }
     void TearDown() override { dbf::guardFolder(QString()); }
+
+    // A backup in the other folder, chosen for restore, whose layouts
+    // differ from the data folder's, in texts and in where their memo
+    // blocks lie.
+    Layouts prepareBackup()
+    {
+        chosen = other.path();
+        for (const QString &name : backupSet())
+            EXPECT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+        {
+            DBSERVER t(FILESPEC(otherFile("layout.dbf")), false, false);
+            EXPECT_TRUE(t.STATUS().isEmpty());
+            for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+                t.FIELDPUT("OT1", QString(3000, u'b') + t.FIELDGET("LODE").toString().trimmed());
+            EXPECT_TRUE(t.CLOSE());
+        }
+        for (const QString &name : backupSet())
+            setAge(otherFile(name), -60);
+        return wholeLayouts(other.path(), "the backup");
+    }
 };
 
 
