@@ -402,11 +402,13 @@ QString listed(const QStringList &items)
 }
 
 // The start-up merge's own scratch, by its own names: a start after one
-// whose erasure failed removes it.
+// whose erasure failed removes it; and a journal that a restore or a merge
+// cut short as it wrote it, which never took the place of one.
 void discardMergeScratch(const Folder &f)
 {
     discardScratch(f);
     discardTemp(f);
+    f.discard(kJournal + kStaged);
 }
 
 const QString kSettingsDelivered = QStringLiteral("syssetnu.dbf");
