@@ -265,6 +265,7 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
     if (f.exists(oltStaged))
         ops.push_back({JournalOp::Rename, oltStaged, olt(m.user)});
     ops.push_back({JournalOp::Rename, tempDbf, dbf(m.user)});
+    ops.push_back(pv::dbf::dropRewriteLog(dbf(m.user)));
     if (m.memo)
         ops.push_back({JournalOp::Rename, tempDbt, dbt(m.user)});
     ops.push_back({JournalOp::Check, dbf(m.user), {}, merged->count});
@@ -296,9 +297,10 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
 // The delivered table takes the place of a missing user table.
 Outcome installTable(const Folder &f, const TableMerge &m)
 {
-    // The memo goes first: cut short, that leaves no table rather than a
-    // table without its memo.
-    std::vector<JournalOp> ops;
+    // A log left by the user's table that is gone goes first. The memo goes
+    // before the table: cut short, that leaves no table rather than a table
+    // without its memo.
+    std::vector<JournalOp> ops{pv::dbf::dropRewriteLog(dbf(m.user))};
     if (m.memo)
         ops.push_back({JournalOp::Rename, dbt(m.delivered), dbt(m.user)});
     ops.push_back({JournalOp::Rename, dbf(m.delivered), dbf(m.user)});

@@ -173,6 +173,8 @@ Restored restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, 
             return Restored::NotStarted;
         }
         ops.push_back({dbf::JournalOp::Rename, name + dbf::kStaged, name});
+        if (name.endsWith(QLatin1String(".dbf")))
+            ops.push_back(dbf::dropRewriteLog(name));
     }
     for (const QString &name : names)
         if (data.exists(name + dbf::kPrevious))

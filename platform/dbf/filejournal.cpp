@@ -1,6 +1,7 @@
 #include "platform/dbf/filejournal.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/dbtable.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
@@ -390,10 +391,18 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops,
     };
     int renamed = 0;
     f.setRunOutcome({}, 0);
-    std::vector<JournalOp> erasures;
-    for (const JournalOp &op : ops) {
+    // The erasures that end the journal wait for everything else.
+    auto tail = ops.end();
+    while (tail != ops.begin() && std::prev(tail)->kind == JournalOp::Erase)
+        --tail;
+    const std::vector<JournalOp> erasures(tail, ops.end());
+    for (auto it = ops.begin(); it != tail; ++it) {
+        const JournalOp &op = *it;
         if (op.kind == JournalOp::Erase) {
-            erasures.push_back(op);
+            // One among the renames (a replaced table's rewrite log) must be
+            // gone before anything opens the table.
+            if (!f.erase(op.a))
+                return JournalResult::Failed;
         } else if (op.kind == JournalOp::Rename) {
             // A missing source was renamed before the interruption.
             if (f.exists(op.a)) {
@@ -440,6 +449,11 @@ bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journ
     if (!writeJournal(f, ops, kind))
         return false;
     return runJournal(f, ops, kind) == JournalResult::Done;
+}
+
+JournalOp dropRewriteLog(const QString &table)
+{
+    return {JournalOp::Erase, table + QLatin1String(DbTable::kRewriteLogSuffix)};
 }
 
 Recovered recoverJournal(const FileFolder &f)

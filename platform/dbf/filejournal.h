@@ -117,11 +117,18 @@ enum class JournalResult { Done, Stopped, Failed };
 // What a journal was written for, so that whoever finishes it can say so.
 enum class JournalKind { Other, Restore, Merge, Backup, Undo };
 
+// The erasure of a table's rewrite log, to follow the rename that replaces
+// the table: an entry is tied to its table by device and inode alone, which
+// the disk hands out again, so the old table's log must never meet the new.
+JournalOp dropRewriteLog(const QString &table);
+
 bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind = JournalKind::Other);
-// Once every rename and check is done, a journal that could still be undone
-// is written again with its erasures alone before any of them is carried
-// out: what it erases (a delivered table, an old copy) may be the only way
-// back, so from then on it is only ever finished.
+// Carries the steps out in order. An erasure among the renames is carried
+// out in its place and fails the run as a rename does. Once every step
+// before the erasures that end the journal is done, a journal that could
+// still be undone is written again with those erasures alone before any of
+// them is carried out: what they erase (a delivered table, an old copy) may
+// be the only way back, so from then on it is only ever finished.
 JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
 // Writes the journal and carries it out; true when all was done.
 bool commitJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind = JournalKind::Other);
