@@ -626,7 +626,7 @@ bool DbTable::flushRecord(Written *w)
         fail(folder.error());
         return flushFailed(MemoRun{}, true);
     }
-    if (replacedSinceOpen())
+    if (durable && replacedSinceOpen())
         return flushFailed(MemoRun{}, true);
     const bool memos = !m_pendingMemo.empty();
     if (memos && !writeMemos(&w->replaced, &w->stored))
@@ -783,7 +783,7 @@ bool DbTable::append()
     const FolderShare folder(path);
     if (!folder.ok())
         return fail(folder.error());
-    if (replacedSinceOpen())
+    if (durable && replacedSinceOpen())
         return false;
     if (shared && !lockBriefly(m_fd, kAppendByte))
         return fail(QStringLiteral("Cannot lock %1 to append").arg(path));

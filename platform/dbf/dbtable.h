@@ -114,7 +114,8 @@ private:
     // Whether the name now stands for another file than the one open: a
     // restore or a merge put new files in place meanwhile, finished perhaps
     // by this very write's look at the folder. Writing on would go into a
-    // file nobody reads again.
+    // file nobody reads again. Asked by the writes of the user's own data,
+    // the durable tables; copies being built are nobody else's.
     bool replacedSinceOpen();
     bool flush();
     bool loadRecord(int recno, int count = -1); // count: the record count when known
