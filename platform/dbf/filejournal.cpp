@@ -459,15 +459,6 @@ JournalOp dropRewriteLog(const QString &table)
 Recovered recoverJournal(const FileFolder &f)
 {
     Recovered r;
-    // Another copy may have the folder now: nothing of it is touched.
-    if (const QString lost = folderHoldLost(); !lost.isEmpty()) {
-        if (f.exists(kJournal)) {
-            r.how = Recovery::Failed;
-            r.kind = readJournal(f).value_or(Journal{}).kind;
-            r.why = lost;
-        }
-        return r;
-    }
     f.discard(kJournal + kStaged);
     if (!f.exists(kJournal))
         return r;

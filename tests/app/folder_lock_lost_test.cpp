@@ -8,6 +8,7 @@
 
 #include "app/startup_merge.h"
 #include "platform/dbf/filejournal.h"
+#include "platform/gui/msgbox.h"
 
 namespace folder_lock_lost_test {
 
@@ -122,6 +123,33 @@ TEST_F(FolderLockLost, TheStartupMergeStopsAndTheOtherCopysSaveIsKept)
                                 app::MergeOptions options;
                                 options.beforeStep = hook;
                                 app::runStartupMerge(data.path(), options);
+                            }});
+}
+
+// The user answers No to the previous-version question and confirms it:
+// the user's tables go aside and the delivered ones take their place. (The
+// next start answers Yes, and so keeps whatever the user saved.)
+TEST_F(FolderLockLost, SettingTheUsersTablesAsideStops)
+{
+    const Layouts delivered = deliverUpdate(data.path(), before);
+    for (const char *name : {"formats", "seating"})
+        ASSERT_TRUE(QFile::copy(dataFile(QStringLiteral("%1.dbf").arg(name)), dataFile(QStringLiteral("x%1.dbf").arg(name))));
+    ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf"))); // no step before the question
+    gui::Reply include = gui::Reply::Yes;
+    gui::ScopedAnswerer answers([&](const gui::BoxRequest &r) {
+        if (r.text.contains("INCLUDE ANY UNIQUE RECORDS"))
+            return include;
+        if (r.text.startsWith("Are you sure?"))
+            return gui::Reply::Yes;
+        texts << r.caption + " | " + r.text;
+        return gui::Reply::Ok;
+    });
+    loseTheLockAtEveryStep({"set aside", delivered, [&](const dbf::FileStepHook &hook) {
+                                include = gui::Reply::No;
+                                app::MergeOptions options;
+                                options.beforeStep = hook;
+                                app::runStartupMerge(data.path(), options);
+                                include = gui::Reply::Yes;
                             }});
 }
 
