@@ -265,6 +265,7 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
     if (f.exists(oltStaged))
         ops.push_back({JournalOp::Rename, oltStaged, olt(m.user)});
     ops.push_back({JournalOp::Rename, tempDbf, dbf(m.user)});
+    ops.push_back(pv::dbf::dropRewriteLog(dbf(m.user)));
     if (m.memo)
         ops.push_back({JournalOp::Rename, tempDbt, dbt(m.user)});
     ops.push_back({JournalOp::Check, dbf(m.user), {}, merged->count});
@@ -285,7 +286,7 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         f.discard(oltStaged);
         return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
     }
-    switch (runJournal(f, ops)) {
+    switch (runJournal(f, ops, pv::dbf::JournalKind::Merge)) {
     case JournalResult::Done: return f.notErased().isEmpty() ? Outcome::Done : Outcome::Pending;
     case JournalResult::Stopped: return Outcome::Refused;
     case JournalResult::Failed: break;
@@ -296,15 +297,16 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
 // The delivered table takes the place of a missing user table.
 Outcome installTable(const Folder &f, const TableMerge &m)
 {
-    // The memo goes first: cut short, that leaves no table rather than a
-    // table without its memo.
-    std::vector<JournalOp> ops;
+    // A log left by the user's table that is gone goes first. The memo goes
+    // before the table: cut short, that leaves no table rather than a table
+    // without its memo.
+    std::vector<JournalOp> ops{pv::dbf::dropRewriteLog(dbf(m.user))};
     if (m.memo)
         ops.push_back({JournalOp::Rename, dbt(m.delivered), dbt(m.user)});
     ops.push_back({JournalOp::Rename, dbf(m.delivered), dbf(m.user)});
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
         return Outcome::Skipped;
-    return runJournal(f, ops) == JournalResult::Done ? Outcome::Done : afterFailedRun(f);
+    return runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done ? Outcome::Done : afterFailedRun(f);
 }
 
 // Another copy of the program has the user's table open: replaced now, it
@@ -332,6 +334,22 @@ void warnNotMerged(const QString &text)
 const QString kTriedAgain = QStringLiteral(
     "Nothing of yours has changed; the merge will be tried again at the next start.");
 
+// Whether the merge stopped because another copy may have the folder now
+// (its lock file was removed or replaced): then it says so, once.
+bool stoppedByLostHold(const Folder &f)
+{
+    const QString lost = pv::dbf::folderHoldLost();
+    if (lost.isEmpty())
+        return false;
+    warnNotMerged(lost + QStringLiteral("\n\n")
+                  + (f.exists(kJournal) ? QStringLiteral("What the merge of the delivered updates had begun is "
+                                                         "finished or undone by the copy of Pellandrovick that opens "
+                                                         "the data files next.")
+                                        : QStringLiteral("The delivered updates not merged yet will be merged at the "
+                                                         "next start.")));
+    return true;
+}
+
 // A confirmed No: the user's tables go aside as their old-file copies, so the
 // delivered ones are installed in their place.
 bool setAsideUserTables(const Folder &f)
@@ -345,9 +363,11 @@ bool setAsideUserTables(const Folder &f)
     }
     if (ops.empty())
         return true;
-    if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
+    if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge)) {
+        stoppedByLostHold(f);
         return false; // nothing has moved: the next start asks again
-    if (runJournal(f, ops) == JournalResult::Done)
+    }
+    if (runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done)
         return true;
     switch (afterFailedRun(f)) {
     case Outcome::Done: return true;
@@ -384,11 +404,13 @@ QString listed(const QStringList &items)
 }
 
 // The start-up merge's own scratch, by its own names: a start after one
-// whose erasure failed removes it.
+// whose erasure failed removes it; and a journal that a restore or a merge
+// cut short as it wrote it, which never took the place of one.
 void discardMergeScratch(const Folder &f)
 {
     discardScratch(f);
     discardTemp(f);
+    f.discard(kJournal + kStaged);
 }
 
 const QString kSettingsDelivered = QStringLiteral("syssetnu.dbf");
@@ -557,6 +579,8 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     QStringList waiting, inUse;
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         const Outcome outcome = mergeOrInstall(f, *m);
+        if (stoppedByLostHold(f))
+            return true;
         if (outcome == Outcome::NoSpace)
             waiting << m->what;
         if (outcome == Outcome::InUse)

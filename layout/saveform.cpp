@@ -40,19 +40,12 @@ QString withReason(const QString &what, const tables::LAYOUTS &layouts)
 
 } // namespace
 
-SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutName,
-                              const LayoutRecordValues &values, const QByteArray &expectedVersion, bool newName)
+namespace {
+
+// writeLayoutRecord on the layout file as layouts opened it.
+SaveOutcome writeOnce(tables::LAYOUTS &layouts, const QString &code, const QString &name,
+                      const LayoutRecordValues &values, const QByteArray &expectedVersion, bool newName)
 {
-    const QString code = formatCode.trimmed();
-    const QString name = storedLayoutName(layoutName);
-    // Checked first, so that nothing of the record is written.
-    if (const QStringList bad = dbf::unstorable(layoutName); !bad.isEmpty())
-        return {false, QStringLiteral("The layout file cannot store the name \"%1\".").arg(layoutName.trimmed())};
-    for (const auto &text : values.texts)
-        if (text && text->size() > tables::LAYOUTS::kMemoLimit)
-            return {false, QStringLiteral("A text of the layout is longer than a layout can hold (1 MB).")};
-    const dbf::io::BriefWaitBudget oneWait;
-    tables::LAYOUTS layouts;
     if (!layouts.STATUS().isEmpty())
         return {false, QStringLiteral("The layout file can not be opened.\n") + layouts.STATUS()};
     // The look-up and the append are one step: another copy saving the same
@@ -117,6 +110,31 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
     layouts.UNLOCK();
     layouts.CLOSE();
     return outcome;
+}
+
+} // namespace
+
+SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutName,
+                              const LayoutRecordValues &values, const QByteArray &expectedVersion, bool newName)
+{
+    const QString code = formatCode.trimmed();
+    const QString name = storedLayoutName(layoutName);
+    // Checked first, so that nothing of the record is written.
+    if (const QStringList bad = dbf::unstorable(layoutName); !bad.isEmpty())
+        return {false, QStringLiteral("The layout file cannot store the name \"%1\".").arg(layoutName.trimmed())};
+    for (const auto &text : values.texts)
+        if (text && text->size() > tables::LAYOUTS::kMemoLimit)
+            return {false, QStringLiteral("A text of the layout is longer than a layout can hold (1 MB).")};
+    const dbf::io::BriefWaitBudget oneWait;
+    // Once more when the file was replaced under the save: the look at the
+    // folder that found a replacement cut short put the new set in place,
+    // and the record is looked up there again by its name.
+    for (int tries = 1;; ++tries) {
+        tables::LAYOUTS layouts;
+        SaveOutcome outcome = writeOnce(layouts, code, name, values, expectedVersion, newName);
+        if (tries == 2 || !layouts.replacedMeanwhile())
+            return outcome;
+    }
 }
 
 bool layoutExists(const QString &formatCode, const QString &layoutName, bool ignoreCase)

@@ -137,7 +137,9 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
         discardStaged();
         return false;
     }
-    if (dbf::runJournal(target, ops) == dbf::JournalResult::Done)
+    // A journal left over, even a finished one, keeps restore from the folder.
+    if (dbf::runJournal(target, ops, dbf::JournalKind::Backup) == dbf::JournalResult::Done
+        && !target.exists(dbf::kJournal))
         return true;
     // The journal stays: the next backup or restore finishes it.
     *why = target.lastError();
@@ -171,6 +173,8 @@ Restored restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, 
             return Restored::NotStarted;
         }
         ops.push_back({dbf::JournalOp::Rename, name + dbf::kStaged, name});
+        if (name.endsWith(QLatin1String(".dbf")))
+            ops.push_back(dbf::dropRewriteLog(name));
     }
     for (const QString &name : names)
         if (data.exists(name + dbf::kPrevious))
@@ -182,7 +186,7 @@ Restored restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, 
         discardStaged();
         return Restored::NotStarted;
     }
-    if (dbf::runJournal(data, ops) != dbf::JournalResult::Done) {
+    if (dbf::runJournal(data, ops, dbf::JournalKind::Restore) != dbf::JournalResult::Done) {
         const dbf::Recovered r = dbf::recoverJournal(data);
         *why = r.why.isEmpty() ? data.lastError() : r.why;
         if (r.how == dbf::Recovery::Undone)

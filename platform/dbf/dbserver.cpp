@@ -122,6 +122,7 @@ bool DBSERVER::ZAP() { return d->zap(); }
 bool DBSERVER::replaceWith(const FILESPEC &source) { return d->replaceFrom(tablePath(source, QStringLiteral(".dbf"))); }
 void DBSERVER::setDurable(bool durable) { d->durable = durable && d->isOpen() && !d->readOnly; }
 bool DBSERVER::CLOSE() { return d->close(); }
+bool DBSERVER::replacedMeanwhile() const { return d->replaced; }
 
 bool DBSERVER::RLOCK(int recno) { return d->rlock(recno); }
 bool DBSERVER::UNLOCK(int recno) { return d->unlock(recno); }

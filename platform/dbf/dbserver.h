@@ -122,6 +122,11 @@ public:
     // the file to itself.
     bool replaceWith(const FILESPEC &source);
     bool CLOSE();    // writes, releases locks and ends the server
+    // True once a write failed because a restore or a merge had put new
+    // files in place of the open ones: the server writes nothing more, and
+    // what it was to write belongs in a server opened anew, its record
+    // found again there.
+    bool replacedMeanwhile() const;
 
     // A durable table's writes reach the disk whole or not at all, a power
     // loss included: texts before the record that points at them, a record

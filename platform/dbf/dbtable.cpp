@@ -63,6 +63,23 @@ bool DbTable::writable()
     return true;
 }
 
+bool DbTable::replacedSinceOpen()
+{
+    const auto same = [](int fd, const QByteArray &name) {
+        struct stat open {}, named {};
+        return fd < 0
+               || (::fstat(fd, &open) == 0 && ::stat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
+                   && open.st_ino == named.st_ino);
+    };
+    if (same(m_fd, m_native) && same(m_memoFd, m_memoNative))
+        return false;
+    replaced = true;
+    fail(QStringLiteral("%1 was replaced by a restore or an update of the data files since it was opened; nothing "
+                        "was written to it.")
+             .arg(path));
+    return true;
+}
+
 bool DbTable::hasMemo() const
 {
     for (const Field &f : fields)
@@ -181,8 +198,10 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
             return bail(QStringLiteral("Memo file %1 is damaged").arg(mp));
         }
         m_memoFd = mfd;
+        m_memoNative = QFile::encodeName(mp);
     }
     m_fd = fd;
+    m_native = native;
     durable = shared && !readOnly;
     status.clear();
     replayRewrites();
@@ -609,6 +628,8 @@ bool DbTable::flushRecord(Written *w)
         fail(folder.error());
         return flushFailed(MemoRun{}, true);
     }
+    if (durable && replacedSinceOpen())
+        return flushFailed(MemoRun{}, true);
     const bool memos = !m_pendingMemo.empty();
     if (memos && !writeMemos(&w->replaced, &w->stored))
         return flushFailed(w->stored, true);
@@ -764,6 +785,8 @@ bool DbTable::append()
     const FolderShare folder(path);
     if (!folder.ok())
         return fail(folder.error());
+    if (durable && replacedSinceOpen())
+        return false;
     if (shared && !lockBriefly(m_fd, kAppendByte))
         return fail(QStringLiteral("Cannot lock %1 to append").arg(path));
     quint32 counted = 0;

@@ -45,6 +45,8 @@ public:
     // Writes reach the disk whole or not at all, across a power loss too
     // (see DBSERVER::setDurable); on by default for a table opened shared.
     bool durable = false;
+    // A write found the file, or its memo file, replaced since the open.
+    bool replaced = false;
 
     std::vector<Field> fields;
     int fieldPos(const QString &name) const; // 0-based, -1 when absent
@@ -109,6 +111,12 @@ public:
 private:
     bool fail(const QString &why);
     bool writable();
+    // Whether the name now stands for another file than the one open: a
+    // restore or a merge put new files in place meanwhile, finished perhaps
+    // by this very write's look at the folder. Writing on would go into a
+    // file nobody reads again. Asked by the writes of the user's own data,
+    // the durable tables; copies being built are nobody else's.
+    bool replacedSinceOpen();
     bool flush();
     bool loadRecord(int recno, int count = -1); // count: the record count when known
     void setEof();
@@ -187,6 +195,7 @@ private:
 
     int m_fd = -1;
     int m_memoFd = -1;
+    QByteArray m_native, m_memoNative; // the names they were opened by
     int m_logFd = -1;
     bool m_logged = false; // rewrites logged since the last checkpoint
     int m_headerLen = 0;

@@ -1,8 +1,10 @@
 #include "platform/dbf/filejournal.h"
 
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/dbtable.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 #include "platform/dbf/ntx.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace pv::dbf {
 
@@ -31,7 +34,34 @@ bool syncPath(const QString &path, bool directory)
     return ok;
 }
 
-FileFolder::FileFolder(const QString &dir, FileStepHook hook) : m_dir(QDir(dir).absolutePath()), m_hook(std::move(hook)) {}
+namespace {
+
+FileStepHook &folderStepHook()
+{
+    static FileStepHook h;
+    return h;
+}
+
+} // namespace
+
+FileStepHook setFolderStepHook(FileStepHook hook) { return std::exchange(folderStepHook(), std::move(hook)); }
+
+FileFolder::FileFolder(const QString &dir, FileStepHook hook)
+    : m_dir(QDir(dir).absolutePath()), m_hook(hook ? std::move(hook) : folderStepHook())
+{
+}
+
+bool FileFolder::step(const QString &what) const
+{
+    if (m_hook && !m_hook(what))
+        return false;
+    // Looked at after the hook, as the step is about to be carried out.
+    if (const QString lost = folderHoldLost(); !lost.isEmpty()) {
+        m_error = lost;
+        return false;
+    }
+    return true;
+}
 
 QString FileFolder::path(const QString &name) const
 {
@@ -244,9 +274,8 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journa
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return f.failed(kJournal, out.errorString());
     const QByteArray bytes = serialise(ops, kind).toUtf8();
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    const QString why = written ? QString() : out.errorString();
-    const bool synced = written && ::fsync(out.handle()) == 0;
+    const bool synced = io::writeAt(out.handle(), bytes.constData(), bytes.size(), 0) && io::sync(out.handle());
+    const QString why = synced ? QString() : systemError();
     out.close();
     if (!synced || std::rename(QFile::encodeName(f.path(staged)).constData(),
                                QFile::encodeName(f.path(kJournal)).constData()) != 0) {
@@ -270,7 +299,8 @@ namespace {
 
 int countRecords(const FileFolder &f, const QString &file)
 {
-    DBSERVER t(FILESPEC(f.path(file)), false, true);
+    // Shared: a server that has the table open does not make it fail.
+    DBSERVER t(FILESPEC(f.path(file)), true, true);
     if (!t.STATUS().isEmpty())
         return -1;
     int n = 0;
@@ -288,6 +318,17 @@ const JournalOp *renameInto(const std::vector<JournalOp> &ops, const QString &ta
     return nullptr;
 }
 
+bool fromCopies(const std::vector<JournalOp> &ops)
+{
+    return std::any_of(ops.begin(), ops.end(), [](const JournalOp &op) { return op.kind == JournalOp::Undo; });
+}
+
+// Whether rollBack could put back what the journal replaces.
+bool canRollBack(const std::vector<JournalOp> &ops, JournalKind kind)
+{
+    return fromCopies(ops) || kind == JournalKind::Merge;
+}
+
 // Puts back what a journal had replaced and drops what it had not yet used:
 // from the old copies its undo entries name, or, for a merge that only
 // renames, by renaming back. A file counts as replaced once the source of
@@ -302,8 +343,7 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
             f.discard(name);
         return false;
     };
-    const bool fromCopies = std::any_of(ops.begin(), ops.end(), [](const JournalOp &op) { return op.kind == JournalOp::Undo; });
-    if (fromCopies) {
+    if (fromCopies(ops)) {
         for (const JournalOp &op : ops) {
             if (op.kind != JournalOp::Undo)
                 continue;
@@ -337,20 +377,33 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
     }
     if (!writeJournal(f, back, JournalKind::Undo))
         return fail();
-    return runJournal(f, back) == JournalResult::Done;
+    return runJournal(f, back, JournalKind::Undo) == JournalResult::Done;
 }
 
 } // namespace
 
-JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
+JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
 {
     QStringList notErased;
+    const auto notRemoved = [&](const QString &name) {
+        const QString why = f.lastError().section(QStringLiteral(": "), 1, -1);
+        notErased << name + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("not removed") : why);
+    };
     int renamed = 0;
     f.setRunOutcome({}, 0);
-    for (const JournalOp &op : ops) {
-        if (op.kind == JournalOp::Undo)
-            continue;
-        if (op.kind == JournalOp::Rename) {
+    // The erasures that end the journal wait for everything else.
+    auto tail = ops.end();
+    while (tail != ops.begin() && std::prev(tail)->kind == JournalOp::Erase)
+        --tail;
+    const std::vector<JournalOp> erasures(tail, ops.end());
+    for (auto it = ops.begin(); it != tail; ++it) {
+        const JournalOp &op = *it;
+        if (op.kind == JournalOp::Erase) {
+            // One among the renames (a replaced table's rewrite log) must be
+            // gone before anything opens the table.
+            if (!f.erase(op.a))
+                return JournalResult::Failed;
+        } else if (op.kind == JournalOp::Rename) {
             // A missing source was renamed before the interruption.
             if (f.exists(op.a)) {
                 if (!f.rename(op.a, op.b))
@@ -362,22 +415,38 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops)
             if (!f.step(QStringLiteral("check %1").arg(op.a)) || countRecords(f, op.a) < op.count) {
                 // Left in place, the refused table would be merged again at the
                 // next start and its copy would overwrite the user's old file.
-                return rollBack(f, ops, JournalKind::Other) ? JournalResult::Stopped : JournalResult::Failed;
+                return rollBack(f, ops, kind) ? JournalResult::Stopped : JournalResult::Failed;
             }
-        } else if (!f.erase(op.a)) {
-            // Every file is in place by now; the journal stays so that the
-            // erasure is tried again before anything else replaces a file.
-            const QString why = f.lastError().section(QStringLiteral(": "), 1, -1);
-            notErased << op.a + QStringLiteral(": ") + (why.isEmpty() ? QStringLiteral("not removed") : why);
         }
     }
-    f.syncFolder();
-    if (notErased.isEmpty()) {
-        f.discard(kJournal);
-        f.syncFolder();
+    if (!erasures.empty() && erasures.size() < ops.size() && canRollBack(ops, kind)
+        && !writeJournal(f, erasures, kind)) {
+        // Every file is in place, but nothing may go while the journal
+        // could still undo it.
+        for (const JournalOp &op : erasures)
+            if (f.exists(op.a))
+                notRemoved(op.a);
+        f.setRunOutcome(notErased, renamed);
+        return JournalResult::Done;
     }
+    for (const JournalOp &op : erasures) {
+        // The journal stays so that the erasure is tried again before
+        // anything else replaces a file.
+        if (!f.erase(op.a))
+            notRemoved(op.a);
+    }
+    f.syncFolder();
+    // Once done, a journal left by a failed removal is only carried out
+    // again, to no effect.
+    if (notErased.isEmpty() && f.erase(kJournal))
+        f.syncFolder();
     f.setRunOutcome(notErased, renamed);
     return JournalResult::Done;
+}
+
+JournalOp dropRewriteLog(const QString &table)
+{
+    return {JournalOp::Erase, table + QLatin1String(DbTable::kRewriteLogSuffix)};
 }
 
 Recovered recoverJournal(const FileFolder &f)
@@ -394,7 +463,7 @@ Recovered recoverJournal(const FileFolder &f)
         return r;
     }
     r.kind = journal->kind;
-    switch (runJournal(f, journal->ops)) {
+    switch (runJournal(f, journal->ops, journal->kind)) {
     case JournalResult::Done:
         r.how = Recovery::Finished;
         r.notErased = f.notErased();

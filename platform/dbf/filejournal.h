@@ -16,6 +16,10 @@ namespace pv::dbf {
 // layout.dbf"); returning false makes that step fail. Tests throw from it to
 // stop a run dead, as a crash would.
 using FileStepHook = std::function<bool(const QString &step)>;
+// For fault tests: the hook of every folder made without one of its own, as
+// the recovery of a journal at a table's open or write makes its folder.
+// Returns the hook it replaces.
+FileStepHook setFolderStepHook(FileStepHook hook);
 
 // The data folder's one journal; the start-up finishes whatever it names.
 inline const QString kJournal = QStringLiteral("merge.jnl");
@@ -35,7 +39,9 @@ public:
     QString dir() const { return m_dir; }
     QString path(const QString &name) const;
     bool exists(const QString &name) const;
-    bool step(const QString &what) const { return !m_hook || m_hook(what); }
+    // False when the hook fails the step, or when this process has lost
+    // its hold on the data folder (see folderHoldLost); lastError says so.
+    bool step(const QString &what) const;
 
     bool rename(const QString &from, const QString &to) const;
     bool erase(const QString &name) const;
@@ -112,8 +118,19 @@ enum class JournalResult { Done, Stopped, Failed };
 // Other: one written by an older version, which did not say.
 enum class JournalKind { Other, Restore, Merge, Backup, Undo };
 
+// The erasure of a table's rewrite log, to follow the rename that replaces
+// the table: an entry is tied to its table by device and inode alone, which
+// the disk hands out again, so the old table's log must never meet the new.
+JournalOp dropRewriteLog(const QString &table);
+
 bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
-JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops);
+// Carries the steps out in order. An erasure among the renames is carried
+// out in its place and fails the run as a rename does. Once every step
+// before the erasures that end the journal is done, a journal that could
+// still be undone is written again with those erasures alone before any of
+// them is carried out: what they erase (a delivered table, an old copy) may
+// be the only way back, so from then on it is only ever finished.
+JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
 
 // The folder's journal as written, or nullopt when there is none or it is
 // damaged: cut short, too long, or naming anything but plain file names of

@@ -279,6 +279,18 @@ void pauseForWait(int ms)
 
 NoticeHook setNoticeHook(NoticeHook hook) { return std::exchange(noticeHook(), std::move(hook)); }
 
+QString folderHoldLost()
+{
+    const FolderState &s = state();
+    if (!s.alone || s.fd < 0 || s.owner != ::getpid() || stillNamed(s.fd))
+        return {};
+    // Named as a failed step names its file, ahead of the reason.
+    return QStringLiteral("%1: the lock file of the data folder was removed or replaced while this copy of "
+                          "Pellandrovick had the data files to itself, so other copies were no longer kept out of "
+                          "them; it stopped there.")
+        .arg(kFolderLockFile);
+}
+
 FolderShare::FolderShare(const QString &filePath)
 {
     if (!inGuarded(filePath))

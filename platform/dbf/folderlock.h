@@ -38,6 +38,12 @@ void pauseForWait(int ms);
 using NoticeHook = std::function<void(const QString &text)>;
 NoticeHook setNoticeHook(NoticeHook hook);
 
+// Empty while this process holds the folder alone on the file the folder
+// still names as its lock, or holds nothing alone. Otherwise why it must
+// stop: a lock file removed or replaced meanwhile no longer keeps other
+// copies out, so nothing more of the set may be replaced or copied.
+QString folderHoldLost();
+
 // How long the lock is waited for before the operation gives up and says so:
 // long enough for a slow disk or share to finish a restore or a backup.
 inline constexpr int kFolderWaitMs = 60000;

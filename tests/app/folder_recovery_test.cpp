@@ -18,26 +18,6 @@ namespace {
 
 enum class Fault { Kill, Fail };
 
-std::map<QString, QByteArray> folderBytes(const QString &dir)
-{
-    std::map<QString, QByteArray> out;
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
-        out[name] = bytes(QDir(dir).filePath(name));
-    return out;
-}
-
-void putBack(const QString &dir, const std::map<QString, QByteArray> &files)
-{
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
-        if (!files.count(name))
-            QFile::remove(QDir(dir).filePath(name));
-    for (const auto &[name, content] : files) {
-        QFile f(QDir(dir).filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-}
-
 struct Operation
 {
     const char *name;
@@ -47,53 +27,8 @@ struct Operation
     std::function<void(const dbf::FileStepHook &)> run;
 };
 
-struct FolderRecovery : Backup
+struct FolderRecovery : TwoCopies
 {
-    void SetUp() override
-    {
-        data.enter();
-        dbf::guardFolder(data.path());
-    }
-    void TearDown() override { dbf::guardFolder(QString()); }
-
-    // A backup in the other folder whose layouts differ from the data
-    // folder's, in texts and in where their memo blocks lie.
-    Layouts prepareBackup()
-    {
-        chosen = other.path();
-        for (const QString &name : backupSet())
-            EXPECT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
-        {
-            DBSERVER t(FILESPEC(otherFile("layout.dbf")), false, false);
-            EXPECT_TRUE(t.STATUS().isEmpty());
-            for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-                t.FIELDPUT("OT1", QString(3000, u'b') + t.FIELDGET("LODE").toString().trimmed());
-            EXPECT_TRUE(t.CLOSE());
-        }
-        for (const QString &name : backupSet())
-            setAge(otherFile(name), -60);
-        return wholeLayouts(other.path(), "the backup");
-    }
-
-    // A delivered update with one layout the user does not have.
-    Layouts prepareUpdate(const Layouts &before)
-    {
-        EXPECT_TRUE(QFile::copy(dataFile("layout.dbf"), dataFile("xlayout.dbf")));
-        EXPECT_TRUE(QFile::copy(dataFile("layout.dbt"), dataFile("xlayout.dbt")));
-        DBSERVER t(FILESPEC(dataFile("xlayout.dbf")), false, false);
-        EXPECT_TRUE(t.STATUS().isEmpty());
-        EXPECT_TRUE(t.APPEND());
-        t.FIELDPUT("FOID", kCode);
-        t.FIELDPUT("LODE", "Delivered with the update");
-        t.FIELDPUT("OT1", "new in this version");
-        EXPECT_TRUE(t.CLOSE());
-        Layouts merged = before;
-        QStringList delivered(tables::LAYOUTS::kSlots);
-        delivered[0] = "new in this version";
-        merged[kCode + "/Delivered with the update"] = delivered;
-        return merged;
-    }
-
     void cutShortAtEveryStep(const Operation &op, const Layouts &before);
 };
 
@@ -211,7 +146,7 @@ TEST_F(FolderRecovery, AStartupMergeCutShortIsFinishedOrUndoneBeforeTheOtherCopy
 {
     ASSERT_TRUE(save("Before the update", "before", 300));
     const Layouts before = wholeLayouts(data.path(), "before");
-    const Layouts merged = prepareUpdate(before);
+    const Layouts merged = deliverUpdate(data.path(), before);
     cutShortAtEveryStep({"merge", true, merged,
                          [&](const dbf::FileStepHook &hook) {
                              app::MergeOptions options;

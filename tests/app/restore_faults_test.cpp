@@ -162,6 +162,36 @@ TEST(RestoreFaults, EveryStepCutShortLeavesWholeTables)
     }
 }
 
+// A restore killed as it writes its journal (the write torn half way, as a
+// power loss or a kill leaves it) has replaced nothing; the next start
+// leaves the data folder as it was, with nothing of the restore in it, its
+// half-written journal included.
+TEST(RestoreFaults, AJournalCutShortAsItIsWrittenIsGoneAfterTheNextStart)
+{
+    Restore r;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool writing = false;
+        pv::dbf::setFaultHook([&](pv::dbf::FileCall call) {
+            return writing && call == pv::dbf::FileCall::Write ? pv::dbf::WriteFault::Torn : pv::dbf::WriteFault::None;
+        });
+        r.run([&](const QString &step) {
+            writing = step == "write merge.jnl";
+            return true;
+        });
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the journal was not written";
+    ASSERT_TRUE(QFile::exists(at(r.data.path(), "merge.jnl.new")));
+    EXPECT_TRUE(pv::app::runStartupMerge(r.data.path()));
+    EXPECT_EQ(tablesIn(r.data.path()), r.before);
+    for (const QString &f : filesIn(r.data.path()))
+        EXPECT_TRUE(pv::tools::backupSet().contains(f)) << f.toStdString() << " left behind";
+}
+
 // A restore whose own step fails goes on to a true end: tried once more,
 // else undone, else left for whoever next takes the folder, and its message
 // says which. An old copy that cannot be removed costs no "could not be

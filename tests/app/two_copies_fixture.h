@@ -15,7 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -168,12 +170,85 @@ inline Layouts wholeLayouts(const QString &dir, const std::string &where)
     return wholeLayouts(QStringList{dir}, {where}).front();
 }
 
+// Copies of a folder's layout table taken as a test goes, each with the sets
+// it may hold; read at the end by both readers, in one run of the
+// independent one.
+class LayoutSnapshots
+{
+public:
+    void take(const QString &folder, const std::string &where, std::vector<Layouts> allowed)
+    {
+        const QString copy = QDir(m_dir.path()).filePath(QString::number(m_seen.size()));
+        QDir().mkpath(copy);
+        for (const char *name : {"layout.dbf", "layout.dbt"})
+            QFile::copy(QDir(folder).filePath(name), QDir(copy).filePath(name));
+        m_seen << copy;
+        m_where.push_back(where);
+        m_allowed.push_back(std::move(allowed));
+    }
+    void judge() const
+    {
+        const std::vector<Layouts> read = wholeLayouts(m_seen, m_where);
+        for (size_t i = 0; i < read.size(); ++i)
+            EXPECT_TRUE(std::find(m_allowed[i].begin(), m_allowed[i].end(), read[i]) != m_allowed[i].end())
+                << m_where[i] << ": the layouts are not a set expected";
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_seen;
+    std::vector<std::string> m_where;
+    std::vector<std::vector<Layouts>> m_allowed;
+};
+
 inline QStringList slotTexts(const layout::LayoutRecordValues &v)
 {
     QStringList out;
     for (const auto &t : v.texts)
         out << t.value_or(QString());
     return out;
+}
+
+// Every file of a folder, to put back as it was before each run of a test.
+inline std::map<QString, QByteArray> folderBytes(const QString &dir)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        out[name] = bytes(QDir(dir).filePath(name));
+    return out;
+}
+
+inline void putBack(const QString &dir, const std::map<QString, QByteArray> &files)
+{
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (!files.count(name))
+            QFile::remove(QDir(dir).filePath(name));
+    for (const auto &[name, content] : files) {
+        QFile f(QDir(dir).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+}
+
+// A delivered update beside the user's layouts, with one layout the user
+// does not have; returns the layouts once it is merged.
+inline Layouts deliverUpdate(const QString &dir, const Layouts &before)
+{
+    const QDir d(dir);
+    EXPECT_TRUE(QFile::copy(d.filePath("layout.dbf"), d.filePath("xlayout.dbf")));
+    EXPECT_TRUE(QFile::copy(d.filePath("layout.dbt"), d.filePath("xlayout.dbt")));
+    DBSERVER t(FILESPEC(d.filePath("xlayout.dbf")), false, false);
+    EXPECT_TRUE(t.STATUS().isEmpty());
+    EXPECT_TRUE(t.APPEND());
+    t.FIELDPUT("FOID", kCode);
+    t.FIELDPUT("LODE", "Delivered with the update");
+    t.FIELDPUT("OT1", "new in this version");
+    EXPECT_TRUE(t.CLOSE());
+    Layouts merged = before;
+    QStringList delivered(tables::LAYOUTS::kSlots);
+    delivered[0] = "new in this version";
+    merged[kCode + "/Delivered with the update"] = delivered;
+    return merged;
 }
 
 // The other copy of the program: a process of its own on the same folder
@@ -248,6 +323,26 @@ struct TwoCopies : Backup
         dbf::guardFolder(data.path());
     }
     void TearDown() override { dbf::guardFolder(QString()); }
+
+    // A backup in the other folder, chosen for restore, whose layouts
+    // differ from the data folder's, in texts and in where their memo
+    // blocks lie.
+    Layouts prepareBackup()
+    {
+        chosen = other.path();
+        for (const QString &name : backupSet())
+            EXPECT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+        {
+            DBSERVER t(FILESPEC(otherFile("layout.dbf")), false, false);
+            EXPECT_TRUE(t.STATUS().isEmpty());
+            for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+                t.FIELDPUT("OT1", QString(3000, u'b') + t.FIELDGET("LODE").toString().trimmed());
+            EXPECT_TRUE(t.CLOSE());
+        }
+        for (const QString &name : backupSet())
+            setAge(otherFile(name), -60);
+        return wholeLayouts(other.path(), "the backup");
+    }
 };
 
 

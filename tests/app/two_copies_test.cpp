@@ -28,20 +28,7 @@ namespace {
 // its renames of layout.dbf and layout.dbt.
 TEST_F(TwoCopies, ASaveDuringARestoreLandsWholeInTheRestoredSet)
 {
-    chosen = other.path();
-    for (const QString &name : backupSet())
-        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
-    // The backup's memo blocks lie elsewhere than the data folder's.
-    {
-        DBSERVER t(FILESPEC(otherFile("layout.dbf")), false, false);
-        ASSERT_TRUE(t.STATUS().isEmpty());
-        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-            t.FIELDPUT("OT1", QString(3000, u'b') + t.FIELDGET("LODE").toString().trimmed());
-        ASSERT_TRUE(t.CLOSE());
-    }
-    for (const QString &name : backupSet())
-        setAge(otherFile(name), -60);
-    const Layouts backedUp = wholeLayouts(other.path(), "the backup");
+    const Layouts backedUp = prepareBackup();
 
     OtherCopy copy([] { return save("Saved during the restore", "restore", 1500); });
     char seen = 0;
@@ -67,19 +54,7 @@ TEST_F(TwoCopies, ASaveDuringARestoreLandsWholeInTheRestoredSet)
 TEST_F(TwoCopies, ASaveDuringTheStartupMergeIsKeptInTheMergedTable)
 {
     ASSERT_TRUE(save("Before the update", "before", 800));
-    // A delivered update with one layout the user does not have.
-    ASSERT_TRUE(QFile::copy(dataFile("layout.dbf"), dataFile("xlayout.dbf")));
-    ASSERT_TRUE(QFile::copy(dataFile("layout.dbt"), dataFile("xlayout.dbt")));
-    {
-        DBSERVER t(FILESPEC(dataFile("xlayout.dbf")), false, false);
-        ASSERT_TRUE(t.STATUS().isEmpty());
-        ASSERT_TRUE(t.APPEND());
-        t.FIELDPUT("FOID", kCode);
-        t.FIELDPUT("LODE", "Delivered with the update");
-        t.FIELDPUT("OT1", "new in this version");
-        ASSERT_TRUE(t.CLOSE());
-    }
-    const Layouts before = wholeLayouts(data.path(), "before the merge");
+    Layouts expected = deliverUpdate(data.path(), wholeLayouts(data.path(), "before the merge"));
 
     OtherCopy copy([] { return save("Saved during the merge", "merge", 1500); });
     char seen = 0;
@@ -95,10 +70,6 @@ TEST_F(TwoCopies, ASaveDuringTheStartupMergeIsKeptInTheMergedTable)
     ASSERT_TRUE(copy.finish());
     EXPECT_FALSE(QFile::exists(dataFile("xlayout.dbf")));
 
-    Layouts expected = before;
-    QStringList delivered(tables::LAYOUTS::kSlots);
-    delivered[0] = "new in this version";
-    expected[kCode + "/Delivered with the update"] = delivered;
     expected[kCode + "/Saved during the merge"] = slotTexts(values("merge", 1500));
     EXPECT_TRUE(wholeLayouts(data.path(), "after the merge") == expected);
 }

@@ -319,6 +319,44 @@ TEST_F(Backup, ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture)
     }
 }
 
+// A restore killed between its renames leaves the data folder half
+// replaced, its journal there. A backup taken next has the folder alone
+// only once that restore is finished, and copies the restored set whole.
+TEST_F(Backup, ABackupAfterARestoreCutShortCopiesTheFinishedSet)
+{
+    chosen = other.path();
+    ASSERT_TRUE(SAVEDATAFILES(context()));
+    lengthenFirstLayout(other.path(), "restored");
+    const QStringList restored = layoutTexts(other.path());
+    ASSERT_NE(restored, layoutTexts(data.path()));
+    pv::dbf::guardFolder(data.path());
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BackupContext c = context();
+        c.beforeStep = [](const QString &step) {
+            if (step == "rename layout.dbt.new layout.dbt")
+                ::_exit(0);
+            return true;
+        };
+        GETDATAFILES(c);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the restore was not cut short";
+    ASSERT_TRUE(QFile::exists(dataFile("merge.jnl")));
+
+    pvtest::TempDataFolder backup;
+    chosen = backup.path();
+    texts.clear();
+    EXPECT_TRUE(SAVEDATAFILES(context()));
+    EXPECT_EQ(texts.value(0), "Backup is complete | Data files have been copied.");
+    EXPECT_TRUE(layoutTexts(backup.path()) == restored) << "the backup is not the restored set";
+    EXPECT_FALSE(QFile::exists(dataFile("merge.jnl")));
+}
+
 TEST_F(Backup, RestoringTheSameSetTwiceAsksAboutNewerFilesOnlyOnce)
 {
     chosen = other.path();
