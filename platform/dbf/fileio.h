@@ -82,6 +82,22 @@ bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *
 QString newReplacement(const QString &path);
 bool renameIntoPlace(const QString &replacement, const QString &path, mode_t mode);
 mode_t modeOf(const QString &path);
+
+// Any name in a shared folder may have been planted by another user: a link
+// out of the folder, a named pipe that blocks whoever opens it, a second
+// name of a file elsewhere. Only a plain file with one link can be the
+// program's own. Why the file at path is not, as the user is told it;
+// empty when it is one, or when nothing is there.
+QString notOwn(const QString &path);
+// Opens such a file with flags (O_RDONLY or O_RDWR), never through a link
+// and never waiting on a pipe; -1 for anything else, with errno set and
+// *why, when given, saying why.
+int openOwn(const QString &path, int flags, QString *why = nullptr);
+// Makes path a new empty file of mode, open for reading and writing:
+// whatever stands under the name is removed first and the file created
+// exclusively, so nothing found there is written through or reused. -1 as
+// openOwn says.
+int createOwn(const QString &path, mode_t mode, QString *why = nullptr);
 // The header's YY MM DD of last change.
 QByteArray dateBytes();
 // Puts today's date and the record count into a table header.
