@@ -110,6 +110,7 @@ int DbTable::rewriteLog(bool create)
     if (fd < 0)
         return -1;
     if (made) {
+        givePermissions(fd, path, table.st_mode & 0666); // and the table's group
         // The log is of use after a crash only if its name survives it too.
         const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);

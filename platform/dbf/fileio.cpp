@@ -282,7 +282,7 @@ int createReplacement(const QString &path, QByteArray &name)
 bool commitReplacement(int fd, const QByteArray &name, const QString &path, mode_t mode, bool written,
                        int *heldFd = nullptr, bool synced = true)
 {
-    bool ok = written && fchmod(fd, mode) == 0 && (!synced || sync(fd));
+    bool ok = written && givePermissions(fd, path, mode) && (!synced || sync(fd));
     // Nobody knows the new file yet: these cannot be refused.
     if (ok && heldFd)
         ok = setLock(fd, F_WRLCK, kOpenByte, 1) && setLock(fd, F_WRLCK, kReplaceByte, 1);
@@ -342,9 +342,22 @@ bool renameIntoPlace(const QString &replacement, const QString &path, mode_t mod
 mode_t modeOf(const QString &path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
+    const QString lockFile = QDir(QFileInfo(path).absolutePath()).filePath(kFolderLockFile);
+    if (::lstat(QFile::encodeName(lockFile).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 0666;
     return 0644;
+}
+
+bool givePermissions(int fd, const QString &path, mode_t mode)
+{
+    struct stat old {}, mine {};
+    // The group first: a change of group may clear mode bits.
+    if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode) && ::fstat(fd, &mine) == 0
+        && mine.st_gid != old.st_gid)
+        (void)!::fchown(fd, uid_t(-1), old.st_gid);
+    return ::fchmod(fd, mode) == 0;
 }
 
 namespace {

@@ -81,7 +81,15 @@ bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *
 // and renames it into place, or removes it when that fails.
 QString newReplacement(const QString &path);
 bool renameIntoPlace(const QString &replacement, const QString &path, mode_t mode);
+// The mode for a file that takes the place of path: that of the plain file
+// there; for none, that of the lock file of its folder, which every user of
+// a shared folder may write; else 0644.
 mode_t modeOf(const QString &path);
+// Gives fd, a file of ours about to take the place of path, mode and, where
+// this process may, the group of the plain file at path, so that whoever
+// could write the old file can write the new one. False when the mode
+// could not be set.
+bool givePermissions(int fd, const QString &path, mode_t mode);
 
 // Any name in a shared folder may have been planted by another user: a link
 // out of the folder, a named pipe that blocks whoever opens it, a second

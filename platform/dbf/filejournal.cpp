@@ -62,9 +62,16 @@ bool FileFolder::rename(const QString &from, const QString &to) const
     if (!step(QStringLiteral("rename %1 %2").arg(from, to)))
         return false;
     const QString target = path(to);
-    // Only a file of ours goes in.
-    if (const QString why = io::notOwn(path(from)); !why.isEmpty())
+    // Only a file of ours goes in, and whoever could write the file it
+    // replaces can write it.
+    QString why;
+    const int fd = io::openOwn(path(from), O_RDONLY, &why);
+    if (fd < 0 && !io::notOwn(path(from)).isEmpty())
         return failed(to, why);
+    if (fd >= 0) {
+        io::givePermissions(fd, target, io::modeOf(target));
+        ::close(fd);
+    }
     if (std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) != 0)
         return failed(to, systemError());
     return true;
