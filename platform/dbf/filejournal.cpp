@@ -497,11 +497,16 @@ QString recoveryNotice(const Recovered &r)
                                                         "until it is done; it is tried again whenever they are opened."),
                        r.why);
     case Recovery::Damaged:
-        return withWhy(QStringLiteral("The data folder holds a journal of a restore or a merge (%1) that is damaged: "
-                                      "the data files may be half replaced, and they are not read or saved while it "
-                                      "is there. Move it out of the data folder once its files have been checked.")
-                           .arg(kJournal),
-                       r.why);
+        if (!r.why.isEmpty())
+            return withWhy(QStringLiteral("The data folder holds %1, the name of the journal of a restore or a merge, "
+                                          "but not as a plain file of its own, and the data files are not read or "
+                                          "saved while it is there.")
+                               .arg(kJournal),
+                           r.why);
+        return QStringLiteral("The data folder holds a journal of a restore or a merge (%1) that is damaged: the data "
+                              "files may be half replaced, and they are not read or saved while it is there. Move it "
+                              "out of the data folder once its files have been checked.")
+            .arg(kJournal);
     }
     return {};
 }
