@@ -96,27 +96,21 @@ int DbTable::rewriteLog(bool create)
 {
     if (m_logFd >= 0)
         return m_logFd;
-    const QByteArray native = QFile::encodeName(rewriteLogPath());
-    // A link or a device under the log's name is not ours to write through.
-    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = ::open(native.constData(), flags);
+    const QString logPath = rewriteLogPath();
+    int fd = openOwn(logPath, O_RDWR);
     bool made = false;
-    if (fd < 0 && errno == ENOENT && create) {
-        fd = ::open(native.constData(), flags | O_CREAT | O_EXCL, 0666);
+    struct stat table {};
+    // A link, a pipe or a second name of another file under the log's name
+    // is never read or written: it makes way for a log of our own, which
+    // whoever may write the table may write.
+    if (fd < 0 && create && (errno == ENOENT || !notOwn(logPath).isEmpty()) && fstat(m_fd, &table) == 0) {
+        fd = createOwn(logPath, table.st_mode & 0666);
         made = fd >= 0;
     }
     if (fd < 0)
         return -1;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
     if (made) {
-        // Whoever may write the table may write its log.
-        struct stat table {};
-        if (fstat(m_fd, &table) == 0)
-            (void)!fchmod(fd, table.st_mode & 0666);
+        givePermissions(fd, path, table.st_mode & 0666); // and the table's group
         // The log is of use after a crash only if its name survives it too.
         const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -517,10 +517,10 @@ bool DbTable::create(const QString &filePath, const std::vector<FieldDef> &defs,
         qToLittleEndian<quint32>(1, m.data());
         m[16] = 0x03;
         const QString mp = withExt(target, QStringLiteral("dbt"));
-        if (!replaceFile(mp, m, 0644))
+        if (!replaceFile(mp, m, modeOf(mp)))
             return bad(QStringLiteral("Cannot write %1%2").arg(mp, reason()));
     }
-    if (!replaceFile(target, header, QFileInfo::exists(target) ? modeOf(target) : 0644))
+    if (!replaceFile(target, header, modeOf(target)))
         return bad(QStringLiteral("Cannot write %1%2").arg(target, reason()));
     return true;
 }

@@ -189,9 +189,12 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
 
     if (hasMemo()) {
         const QString mp = memoPath();
-        const int mfd = ::open(QFile::encodeName(mp).constData(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        if (mfd < 0)
+        QString why;
+        const int mfd = openOwn(mp, wantWrite ? O_RDWR : O_RDONLY, &why);
+        if (mfd < 0 && errno == ENOENT)
             return bail(QStringLiteral("Memo file %1 is missing").arg(mp));
+        if (mfd < 0)
+            return bail(QStringLiteral("Cannot open memo file %1: %2").arg(mp, why));
         char mh[4];
         if (fileSize(mfd) < kBlock || readAt(mfd, mh, 4, 0) != 4 || qFromLittleEndian<quint32>(mh) < 1) {
             ::close(mfd);
@@ -215,9 +218,10 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
 bool DbTable::openLocked(const QByteArray &native, bool wantWrite, int *out)
 {
     for (int tries = 0;; ++tries) {
-        const int fd = ::open(native.constData(), (wantWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        QString why;
+        const int fd = openOwn(path, wantWrite ? O_RDWR : O_RDONLY, &why);
         if (fd < 0)
-            return fail(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+            return fail(QStringLiteral("Cannot open %1: %2").arg(path, why));
         if (setLock(fd, shared ? F_RDLCK : F_WRLCK, kOpenByte, 1)) {
             *out = fd;
             return true;

@@ -169,7 +169,8 @@ bool othersHold(int fd, short type, off_t start)
 
 bool heldOpen(const QString &tablePath)
 {
-    const int fd = ::open(QFile::encodeName(tablePath).constData(), O_RDONLY | O_CLOEXEC);
+    // Whatever is not a plain file there is no table anyone holds.
+    const int fd = openOwn(tablePath, O_RDONLY);
     if (fd < 0)
         return false;
     const bool busy = othersHold(fd, F_WRLCK, kOpenByte);
@@ -281,7 +282,7 @@ int createReplacement(const QString &path, QByteArray &name)
 bool commitReplacement(int fd, const QByteArray &name, const QString &path, mode_t mode, bool written,
                        int *heldFd = nullptr, bool synced = true)
 {
-    bool ok = written && fchmod(fd, mode) == 0 && (!synced || sync(fd));
+    bool ok = written && givePermissions(fd, path, mode) && (!synced || sync(fd));
     // Nobody knows the new file yet: these cannot be refused.
     if (ok && heldFd)
         ok = setLock(fd, F_WRLCK, kOpenByte, 1) && setLock(fd, F_WRLCK, kReplaceByte, 1);
@@ -341,9 +342,111 @@ bool renameIntoPlace(const QString &replacement, const QString &path, mode_t mod
 mode_t modeOf(const QString &path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
         return st.st_mode & 07777;
+    const QString lockFile = QDir(QFileInfo(path).absolutePath()).filePath(kFolderLockFile);
+    if (::lstat(QFile::encodeName(lockFile).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 0666;
     return 0644;
+}
+
+bool givePermissions(int fd, const QString &path, mode_t mode)
+{
+    struct stat old {}, mine {};
+    // The group first: a change of group may clear mode bits.
+    if (::lstat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode) && ::fstat(fd, &mine) == 0
+        && mine.st_gid != old.st_gid)
+        (void)!::fchown(fd, uid_t(-1), old.st_gid);
+    return ::fchmod(fd, mode) == 0;
+}
+
+namespace {
+
+// What the file of st is when it cannot be the program's own, or nothing.
+QString plantedAs(const struct stat &st)
+{
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("a device or another special file");
+    if (st.st_nlink != 1)
+        return QStringLiteral("one of several names of one file (a hard link)");
+    return {};
+}
+
+QString notOwnText(const QString &path, const QString &what)
+{
+    return QStringLiteral("%1 is %2: Pellandrovick neither reads nor writes through it. Move it out of the folder.")
+        .arg(QFileInfo(path).fileName(), what);
+}
+
+int refuseOwn(const QString &path, const QString &what, QString *why)
+{
+    if (why)
+        *why = notOwnText(path, what);
+    errno = EPERM;
+    return -1;
+}
+
+} // namespace
+
+QString notOwn(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    const QString what = plantedAs(st);
+    return what.isEmpty() ? QString() : notOwnText(path, what);
+}
+
+int openOwn(const QString &path, int flags, QString *why)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (why)
+            *why = error == ELOOP ? notOwnText(path, QStringLiteral("a symbolic link")) : systemError();
+        errno = error;
+        return -1;
+    }
+    struct stat st {};
+    const QString planted = ::fstat(fd, &st) == 0 ? plantedAs(st) : QStringLiteral("a file that cannot be looked at");
+    if (!planted.isEmpty()) {
+        ::close(fd);
+        return refuseOwn(path, planted, why);
+    }
+    (void)!::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int createOwn(const QString &path, mode_t mode, QString *why)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        if (why)
+            *why = QStringLiteral("%1 is in the way and cannot be removed: %2")
+                       .arg(QFileInfo(path).fileName(), systemError());
+        errno = error;
+        return -1;
+    }
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int error = errno;
+        if (why)
+            *why = error == EEXIST ? QStringLiteral("%1 keeps being put back by someone else")
+                                         .arg(QFileInfo(path).fileName())
+                                   : systemError();
+        errno = error;
+        return -1;
+    }
+    // Past the umask: every user of a shared folder may need to write it.
+    (void)!::fchmod(fd, mode);
+    return fd;
 }
 
 // The header's date of last change; asking the calendar is slow enough to

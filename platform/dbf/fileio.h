@@ -81,7 +81,31 @@ bool replaceFile(const QString &path, const QByteArray &data, mode_t mode, int *
 // and renames it into place, or removes it when that fails.
 QString newReplacement(const QString &path);
 bool renameIntoPlace(const QString &replacement, const QString &path, mode_t mode);
+// The mode for a file that takes the place of path: that of the plain file
+// there; for none, that of the lock file of its folder, which every user of
+// a shared folder may write; else 0644.
 mode_t modeOf(const QString &path);
+// Gives fd, a file of ours about to take the place of path, mode and, where
+// this process may, the group of the plain file at path, so that whoever
+// could write the old file can write the new one. False when the mode
+// could not be set.
+bool givePermissions(int fd, const QString &path, mode_t mode);
+
+// Any name in a shared folder may have been planted by another user: a link
+// out of the folder, a named pipe that blocks whoever opens it, a second
+// name of a file elsewhere. Only a plain file with one link can be the
+// program's own. Why the file at path is not, as the user is told it;
+// empty when it is one, or when nothing is there.
+QString notOwn(const QString &path);
+// Opens such a file with flags (O_RDONLY or O_RDWR), never through a link
+// and never waiting on a pipe; -1 for anything else, with errno set and
+// *why, when given, saying why.
+int openOwn(const QString &path, int flags, QString *why = nullptr);
+// Makes path a new empty file of mode, open for reading and writing:
+// whatever stands under the name is removed first and the file created
+// exclusively, so nothing found there is written through or reused. -1 as
+// openOwn says.
+int createOwn(const QString &path, mode_t mode, QString *why = nullptr);
 // The header's YY MM DD of last change.
 QByteArray dateBytes();
 // Puts today's date and the record count into a table header.

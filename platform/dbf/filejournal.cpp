@@ -26,7 +26,8 @@ namespace pv::dbf {
 
 bool syncPath(const QString &path, bool directory)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    const int fd = directory ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                             : io::openOwn(path, O_RDONLY);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -91,6 +92,16 @@ bool FileFolder::rename(const QString &from, const QString &to) const
     if (!step(QStringLiteral("rename %1 %2").arg(from, to)))
         return false;
     const QString target = path(to);
+    // Only a file of ours goes in, and whoever could write the file it
+    // replaces can write it.
+    QString why;
+    const int fd = io::openOwn(path(from), O_RDONLY, &why);
+    if (fd < 0 && !io::notOwn(path(from)).isEmpty())
+        return failed(to, why);
+    if (fd >= 0) {
+        io::givePermissions(fd, target, io::modeOf(target));
+        ::close(fd);
+    }
     if (std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) != 0)
         return failed(to, systemError());
     return true;
@@ -125,32 +136,47 @@ bool FileFolder::copy(const QString &from, const QString &to) const
     m_error.clear();
     if (!step(QStringLiteral("copy %1 %2").arg(from, to)))
         return false;
-    QFile in(path(from));
-    QFile out(path(to));
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(from, in.errorString());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failed(to, out.errorString());
+    QString why;
+    const int in = io::openOwn(path(from), O_RDONLY, &why);
+    if (in < 0)
+        return failed(from, why);
+    const int out = io::createOwn(path(to), io::modeOf(path(to)), &why);
+    if (out < 0) {
+        ::close(in);
+        return failed(to, why);
+    }
+    const auto fail = [&](const QString &name) {
+        const QString reason = systemError();
+        ::close(in);
+        ::close(out);
+        return failed(name, reason);
+    };
     // Written straight to the file, so that a failure keeps the system's reason.
     char buffer[1 << 16];
     for (qint64 at = 0;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
-            return failed(from, in.errorString());
+            return fail(from);
         if (n == 0)
             break;
-        if (!io::writeAt(out.handle(), buffer, n, at))
-            return failed(to, systemError());
+        if (!io::writeAt(out, buffer, n, at))
+            return fail(to);
         at += n;
     }
     // The copy is as old as its source, so that a later comparison of
     // dates sees the same file as the same age.
     struct stat st {};
-    if (::fstat(in.handle(), &st) == 0) {
+    if (::fstat(in, &st) == 0) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-        ::futimens(out.handle(), times);
+        ::futimens(out, times);
     }
-    return ::fsync(out.handle()) == 0 || failed(to, systemError());
+    if (::fsync(out) != 0)
+        return fail(to);
+    ::close(in);
+    ::close(out);
+    return true;
 }
 
 TableHold::~TableHold()
@@ -270,13 +296,16 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journa
     if (!f.step(QStringLiteral("write %1").arg(kJournal)))
         return false;
     const QString staged = kJournal + kStaged;
-    QFile out(f.path(staged));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return f.failed(kJournal, out.errorString());
+    QString why;
+    const int fd = io::createOwn(f.path(staged), io::modeOf(f.path(kJournal)), &why);
+    if (fd < 0)
+        return f.failed(kJournal, why);
     const QByteArray bytes = serialise(ops, kind).toUtf8();
-    const bool synced = io::writeAt(out.handle(), bytes.constData(), bytes.size(), 0) && io::sync(out.handle());
-    const QString why = synced ? QString() : systemError();
-    out.close();
+    // Through the engine's own calls, so that a fault at either is seen.
+    const bool synced = io::writeAt(fd, bytes.constData(), bytes.size(), 0) && io::sync(fd);
+    if (!synced)
+        why = systemError();
+    ::close(fd);
     if (!synced || std::rename(QFile::encodeName(f.path(staged)).constData(),
                                QFile::encodeName(f.path(kJournal)).constData()) != 0) {
         const QString reason = why.isEmpty() ? systemError() : why;
@@ -289,8 +318,12 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journa
 
 std::optional<Journal> readJournal(const FileFolder &f)
 {
-    QFile in(f.path(kJournal));
-    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxJournal)
+    const int fd = io::openOwn(f.path(kJournal), O_RDONLY);
+    if (fd < 0)
+        return std::nullopt;
+    QFile in;
+    in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (in.size() > kMaxJournal)
         return std::nullopt;
     return parse(in.read(kMaxJournal + 1));
 }
@@ -460,6 +493,7 @@ Recovered recoverJournal(const FileFolder &f)
         // Only a complete journal is ever renamed into place; anything else
         // is not ours to act on.
         r.how = Recovery::Damaged;
+        r.why = io::notOwn(f.path(kJournal));
         return r;
     }
     r.kind = journal->kind;
@@ -524,6 +558,12 @@ QString recoveryNotice(const Recovered &r)
                                                         "until it is done; it is tried again whenever they are opened."),
                        r.why);
     case Recovery::Damaged:
+        if (!r.why.isEmpty())
+            return withWhy(QStringLiteral("The data folder holds %1, the name of the journal of a restore or a merge, "
+                                          "but not as a plain file of its own, and the data files are not read or "
+                                          "saved while it is there.")
+                               .arg(kJournal),
+                           r.why);
         return QStringLiteral("The data folder holds a journal of a restore or a merge (%1) that is damaged: the data "
                               "files may be half replaced, and they are not read or saved while it is there. Move it "
                               "out of the data folder once its files have been checked.")

@@ -6,10 +6,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cmath>
 #include <functional>
 #include <set>
+
+#include <fcntl.h>
 
 namespace pv::dbf {
 
@@ -446,9 +449,11 @@ std::unique_ptr<NtxIndex> NtxIndex::load(const QString &path, const std::vector<
             *error = QStringLiteral("Index %1: %2").arg(path, why);
         return nullptr;
     };
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open"));
+    QString why;
+    const int fd = io::openOwn(path, O_RDONLY, &why);
+    QFile f;
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return fail(fd < 0 && errno != ENOENT ? why : QStringLiteral("cannot open"));
     if (f.size() > qint64(1) << 31)
         return fail(QStringLiteral("too large"));
     const QByteArray data = f.readAll();
@@ -470,7 +475,6 @@ std::unique_ptr<NtxIndex> NtxIndex::load(const QString &path, const std::vector<
     auto idx = std::make_unique<NtxIndex>();
     idx->path = path;
     idx->unique = h[278] != 0;
-    QString why;
     if (!idx->expr.parse(QString::fromLatin1(exprBytes), fields, &why))
         return fail(why);
     if (idx->expr.size() != keySize)

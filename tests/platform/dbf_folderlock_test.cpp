@@ -5,12 +5,15 @@
 #include "platform/dbf/filejournal.h"
 #include "platform/dbf/folderlock.h"
 
+#include "tests/support/child.h"
 #include "tests/support/pipe.h"
 #include "tests/support/readonlymount.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -366,6 +369,63 @@ TEST_F(FolderLock, AJournalLeftInTheFolderIsFinishedByTheNextTakerOrStopsItsWork
     EXPECT_TRUE(refused.error().contains("is damaged")) << refused.error().toStdString();
     EXPECT_EQ(told.size(), 1);
     setNoticeHook({});
+}
+
+// Planted under the lock file's name by another user of the folder: a link
+// is never followed (the file it leads to keeps its bytes and its mode), a
+// named pipe never waited on, and either is refused with a message saying
+// what it is; for this user and for one who may not write the planted file.
+TEST_F(FolderLock, ALinkOrAPipePlantedAsTheLockFileIsRefusedWithoutFollowingOrWaiting)
+{
+    struct Case
+    {
+        const char *what;
+        bool pipe;
+        const char *user; // nullptr: this one
+        QString says;
+    };
+    const Case cases[] = {
+        {"a link", false, nullptr, "symbolic link"},
+        {"a link, for another user", false, "nobody", "symbolic link"},
+        {"a named pipe", true, nullptr, "it is not a plain file"},
+        {"a named pipe, for another user", true, "nobody", "it is not a plain file"},
+    };
+    QTemporaryDir outside;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(outside.path()).constData(), 0755), 0);
+    const QString victim = QDir(outside.path()).filePath("victim");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<pvtest::SystemUser> user = c.user ? pvtest::systemUser(c.user) : std::nullopt;
+        if (c.user && !user)
+            continue; // needs root to act as a second user
+        QFile::remove(lockFile());
+        QFile::remove(victim);
+        {
+            QFile f(victim);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("a file of the user's");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
+        const QByteArray lock = QFile::encodeName(lockFile());
+        ASSERT_EQ(c.pipe ? ::mkfifo(lock.constData(), 0644) : ::symlink(QFile::encodeName(victim).constData(), lock.constData()), 0);
+
+        const QString folder = dir.path();
+        const pvtest::ChildOutcome run = pvtest::runInChild(
+            [&] {
+                guardFolder(folder);
+                FolderHold hold;
+                return hold.take(folder, 0) ? QByteArray("taken") : hold.error().toUtf8();
+            },
+            user);
+        ASSERT_TRUE(run.finished) << "hangs";
+        const QString said = QString::fromUtf8(run.said);
+        EXPECT_TRUE(said.contains("is not the program's lock file") && said.contains(c.says)) << said.toStdString();
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "a file of the user's");
+        EXPECT_EQ(QFileInfo(victim).permissions() & (QFile::WriteGroup | QFile::WriteOther), 0) << "its mode changed";
+    }
 }
 
 } // namespace dbf_folderlock_test

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,22 @@ inline void makeGrandSeating(const QString &folder)
     for (const char *section : {"Stalls", "Balcony"})
         addBlock(t, QStringLiteral("Grand"), QString::fromLatin1(section));
     ASSERT_TRUE(t.CLOSE());
+}
+
+// Theater/section of every block of the seating table of folder, sorted,
+// as the engine reads them; "! " and why when the table does not open.
+inline QStringList blocksIn(const QString &folder)
+{
+    pv::seating::OpenArgs at;
+    at.file = QDir(folder).filePath(QStringLiteral("seating.dbf"));
+    pv::seating::SEATING t(at);
+    if (!t.STATUS().isEmpty())
+        return {"! " + t.STATUS()};
+    QStringList out;
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+        out << t.THEATER().trimmed() + "/" + t.SECTION().trimmed();
+    out.sort();
+    return out;
 }
 
 } // namespace seatingtest

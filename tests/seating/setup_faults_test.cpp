@@ -35,23 +35,9 @@ using pv::dbf::FileCall;
 using pv::dbf::WriteFault;
 using pv::gui::Reply;
 using pvtest::Pipe;
+using seatingtest::blocksIn;
 
 namespace {
-
-// Theater/section of every block, sorted; what the engine reads.
-QStringList blocksIn(const QString &folder)
-{
-    OpenArgs at;
-    at.file = QDir(folder).filePath(QStringLiteral("seating.dbf"));
-    SEATING t(at);
-    if (!t.STATUS().isEmpty())
-        return {"! " + t.STATUS()};
-    QStringList out;
-    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
-        out << t.THEATER().trimmed() + "/" + t.SECTION().trimmed();
-    out.sort();
-    return out;
-}
 
 const QStringList kOpening{"Grand/Balcony", "Grand/Stalls"};
 

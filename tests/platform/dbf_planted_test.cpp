@@ -1,0 +1,174 @@
+// Names in a shared data folder that another user planted: a symbolic link
+// out of the folder, a second name (hard link) of a file elsewhere, a named
+// pipe. Under the name of a table, its memo file or an index, the planted
+// file is refused with a message that says what it is; under the name of
+// the rewrite log, it is never read, emptied or written, and the save makes
+// a log of its own. Nothing outside the folder changes, and nothing hangs:
+// each step runs in a child process that must finish.
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/folderlock.h"
+#include "tests/support/child.h"
+#include "tests/support/dbfread.h"
+#include "tests/support/planted.h"
+#include "tests/support/testname.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace dbf_planted_test {
+
+using namespace pv::dbf;
+
+namespace {
+
+using pvtest::Plant;
+using pvtest::plantedWhat;
+using pvtest::sumOf;
+
+struct Planted : ::testing::Test
+{
+    QTemporaryDir folder, outside;
+    QString victim;
+    QByteArray victimBefore;
+
+    QString at(const QString &name) const { return QDir(folder.path()).filePath(name); }
+
+    void SetUp() override
+    {
+        guardFolder(folder.path());
+        ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at("t.dbf")), {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}, true));
+        DBSERVER t(FILESPEC(at("t.dbf")), false, false);
+        for (const char *name : {"first", "second"}) {
+            ASSERT_TRUE(t.APPEND());
+            t.FIELDPUT("NAME", name);
+            t.FIELDPUT("NOTE", QStringLiteral("the note of %1").arg(name));
+        }
+        ASSERT_TRUE(t.CREATEINDEX(FILESPEC(at("t.ntx")), "NAME"));
+        ASSERT_TRUE(t.CLOSE());
+    }
+    void TearDown() override { guardFolder(QString()); }
+
+    // Puts p under name. The victim outside the folder is the file the
+    // name stood for (or, where there was none, a file of the user's), and
+    // a link or a second name leads to it.
+    void plant(const QString &name, Plant p)
+    {
+        victim = QDir(outside.path()).filePath("victim");
+        if (QFile::exists(at(name))) {
+            ASSERT_TRUE(QFile::rename(at(name), victim));
+        } else {
+            QFile f(victim);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("a file of the user's, outside the data folder");
+        }
+        ASSERT_TRUE(pvtest::plant(at(name), p, victim));
+        victimBefore = sumOf(victim);
+    }
+    void expectVictimUnchanged() const { EXPECT_EQ(sumOf(victim), victimBefore) << "written through to the file outside"; }
+};
+
+// Opens the table read-only and reads every note, then saves a new name and
+// note into the first record; "saved" when all went well.
+QByteArray openAndSave(const QString &table)
+{
+    {
+        DBSERVER t(FILESPEC(table), true, true);
+        if (!t.STATUS().isEmpty())
+            return "read: " + t.STATUS().toUtf8();
+        for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+            t.FIELDGET("NOTE");
+    }
+    DBSERVER t{FILESPEC(table)};
+    if (!t.STATUS().isEmpty())
+        return "write: " + t.STATUS().toUtf8();
+    t.GOTOP();
+    t.FIELDPUT("NAME", QStringLiteral("saved"));
+    t.FIELDPUT("NOTE", QStringLiteral("the saved note"));
+    if (!t.COMMIT())
+        return "commit: " + t.STATUS().toUtf8();
+    return t.CLOSE() ? "saved" : "close: " + t.STATUS().toUtf8();
+}
+
+struct PlantedLog : Planted, ::testing::WithParamInterface<Plant>
+{
+};
+
+} // namespace
+
+TEST_P(PlantedLog, ALogPlantedBesideATableIsNeitherReadNorWrittenThroughAndASaveMakesItsOwn)
+{
+    plant("t.dbf.pvr", GetParam());
+    const pvtest::ChildOutcome run = pvtest::runInChild([&] { return openAndSave(at("t.dbf")); });
+    ASSERT_TRUE(run.finished) << "hangs on " << plantedWhat(GetParam());
+    EXPECT_EQ(run.said.toStdString(), "saved");
+    expectVictimUnchanged();
+
+    EXPECT_TRUE(pvtest::plainFile(at("t.dbf.pvr"))) << "the log is a file of the table's own";
+    DBSERVER t(FILESPEC(at("t.dbf")), true, true);
+    EXPECT_EQ(t.checkWhole(), "");
+    EXPECT_EQ(pvtest::readWithDbfread(at("t.dbf"), {"NAME", "NOTE"}),
+              QStringList({"saved/the saved note", "second/the note of second"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedLog, ::testing::Values(Plant::Link, Plant::HardLink, Plant::Pipe),
+                         [](const auto &info) { return pvtest::testName(plantedWhat(info.param)); });
+
+namespace {
+
+struct Kept
+{
+    const char *name;
+    // Opens what the name belongs to and writes into it; what the engine said.
+    QByteArray (*use)(const QString &folder);
+};
+
+QByteArray saveIn(const QString &folder) { return openAndSave(QDir(folder).filePath("t.dbf")); }
+
+QByteArray orderBy(const QString &folder)
+{
+    DBSERVER t(FILESPEC(QDir(folder).filePath("t.dbf")));
+    if (!t.SETINDEX(FILESPEC(QDir(folder).filePath("t.ntx"))))
+        return "index: " + t.STATUS().toUtf8();
+    return saveIn(folder);
+}
+
+void PrintTo(const Kept &k, std::ostream *os) { *os << k.name; }
+
+const Kept kKept[] = {{"t.dbf", saveIn}, {"t.dbt", saveIn}, {"t.ntx", orderBy}};
+
+struct PlantedFile : Planted, ::testing::WithParamInterface<std::tuple<Kept, Plant>>
+{
+};
+
+} // namespace
+
+TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedAndTheMessageSaysWhatItIs)
+{
+    const auto &[kept, p] = GetParam();
+    const QString name = QString::fromLatin1(kept.name);
+    plant(name, p);
+    const QString folderPath = folder.path();
+    const pvtest::ChildOutcome run = pvtest::runInChild([&] { return kept.use(folderPath); });
+    ASSERT_TRUE(run.finished) << "hangs on " << plantedWhat(p);
+    const QString said = QString::fromUtf8(run.said);
+    EXPECT_TRUE(said.contains(name + " is ") && said.contains(plantedWhat(p))) << said.toStdString();
+    EXPECT_TRUE(said.contains("Move it out of the folder")) << said.toStdString();
+    expectVictimUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedFile,
+                         ::testing::Combine(::testing::ValuesIn(kKept),
+                                            ::testing::Values(Plant::Link, Plant::HardLink, Plant::Pipe)),
+                         [](const auto &info) {
+                             return pvtest::testName(std::string(std::get<0>(info.param).name) + " "
+                                                     + plantedWhat(std::get<1>(info.param)));
+                         });
+
+} // namespace dbf_planted_test
