@@ -9,6 +9,7 @@
 #include "app/recent.h"
 #include "app/splash.h"
 #include "app/startup_merge.h"
+#include "designer/tickets.h"
 #include "drawing/prompts.h"
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
@@ -225,6 +226,11 @@ void STANDARDSHELLWINDOW::GETLAST5(bool disable)
     O_FACECB = m_toolbar->faceBox();
     O_SIZECB = m_toolbar->sizeBox();
     connect(m_toolbar, &MYTOOLBAR::command, this, &STANDARDSHELLWINDOW::COMMAND);
+    // Made hidden; a rebuild while designers stay open (a rename or delete
+    // in another designer's layout selection) shows it as the mode of the
+    // active one has it.
+    if (auto *active = qobject_cast<designer::DesignerWindow *>(activeDesigner()))
+        active->showToolbarOfMode();
 
     if (!LCUSTOMFORMATS)
         m_menu->DELETEITEM(ids::CustomFormats);
