@@ -400,6 +400,22 @@ void STANDARDSHELLWINDOW::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         dismissSplash();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        keepActiveDesigner();
+}
+
+void STANDARDSHELLWINDOW::keepActiveDesigner()
+{
+    // Back from a dialog (or another program) the focus returns to the
+    // control that had it. When that one can no longer take it (gone, as
+    // after a modeless box of a designer, or hidden or disabled by a mode),
+    // the first control that can would get it, maybe in another designer,
+    // which would come to the front. The designer in front keeps it.
+    const QWidget *focused = focusWidget();
+    if (focused && focused->isEnabled() && focused->isVisible())
+        return;
+    if (QMdiSubWindow *front = m_mdi->currentSubWindow())
+        front->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace pv::app
