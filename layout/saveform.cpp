@@ -99,11 +99,13 @@ SaveOutcome writeLayoutRecord(const QString &formatCode, const QString &layoutNa
             return {false, QStringLiteral("The layout is locked by another user.")};
         }
     }
-    if (!expectedVersion.isEmpty() && recordVersion(layouts) != expectedVersion) {
+    const QByteArray found = expectedVersion.isEmpty() ? QByteArray() : recordVersion(layouts);
+    if (found != expectedVersion) {
         layouts.UNLOCK();
         layouts.CLOSE();
         SaveOutcome changed{false, QStringLiteral("The layout was saved by someone else since it was opened.")};
         changed.changedElsewhere = true;
+        changed.version = found;
         return changed;
     }
     bool ok = true;

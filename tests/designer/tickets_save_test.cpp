@@ -360,6 +360,55 @@ TEST_F(Saving, ANewNameAnotherCopySavedMeanwhileIsAskedAboutNotDuplicated)
     }
 }
 
+// The refusal to overwrite a save made since the layout was opened says
+// truly where that save came from.
+TEST_F(Saving, TheRefusalNamesWhoSavedTheLayoutMeanwhile)
+{
+    struct Case
+    {
+        const char *who;
+        std::function<void()> save;
+        const char *named;
+    };
+    TICKETS *other = nullptr;
+    const Case cases[] = {
+        {"another copy", [] { saveFromAnotherProcess(QStringLiteral("theirs")); }, "Another copy of the program saved"},
+        {"another window",
+         [&] {
+             other = open();
+             ASSERT_NE(other, nullptr);
+             other->LCHANGE = true;
+             ASSERT_TRUE(saveAs(other, {kName}));
+         },
+         "Another window of this program saved"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        TICKETS *t = open();
+        ASSERT_NE(t, nullptr);
+        c.save();
+        t->LCHANGE = true;
+        boxes.clear();
+        answer = [](const gui::BoxRequest &r) {
+            return r.caption == u"Layout changed elsewhere" ? gui::Reply::No : gui::Reply::Ok;
+        };
+        EXPECT_FALSE(saveAs(t, {kName}));
+        const auto refusal = std::find_if(boxes.begin(), boxes.end(), [](const gui::BoxRequest &b) {
+            return b.caption == u"Layout changed elsewhere";
+        });
+        ASSERT_NE(refusal, boxes.end());
+        EXPECT_TRUE(refusal->text.startsWith(QStringLiteral("%1 \"%2\" after you opened it").arg(QLatin1String(c.named), kName)))
+            << refusal->text.toStdString();
+        EXPECT_TRUE(refusal->text.contains(u"Save your layout under another name?"));
+        t->LCHANGE = false;
+        t->close();
+        if (other) {
+            other->close();
+            other = nullptr;
+        }
+    }
+}
+
 TEST_F(Saving, ALayoutFileThatWillNotOpenIsExplainedOnceAndNothingOpens)
 {
     struct Case
