@@ -28,6 +28,14 @@ bool DesignerWindow::SAVE()
 {
     if (CFORMAT.trimmed().isEmpty())
         return false;
+    // A layout renamed or deleted since it was loaded (in another designer's
+    // layout selection, or by another copy) keeps its work as a new layout:
+    // the save asks for its name.
+    if (!CLAYOUT.trimmed().isEmpty() && !layout::layoutExists(CFORMAT, CLAYOUT)) {
+        CLAYOUT.clear();
+        m_loadedVersion.clear();
+        setCaptionFromLayout();
+    }
     for (;;) {
         QString name;
         bool overwrite = false;
