@@ -1,6 +1,7 @@
 // The designers among the main window's windows on a real window system
 // with a window manager (under-x.sh), driven by real input: which designer
-// is in front after a dialog, and the designer toolbar after a rebuild.
+// is in front after a dialog, the canvas's scroll bar, and the designer
+// toolbar after a rebuild.
 #include "app/shellwindow.h"
 #include "designer/tickets.h"
 #include "layout/savelayoutdlg.h"
@@ -17,11 +18,19 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <optional>
 
 namespace designer_windows_test {
 
@@ -127,6 +136,53 @@ QWidget *modal()
     return QApplication::activeModalWidget();
 }
 
+// The track of a vertical scroll bar, between its arrows, in its pixels.
+QRect trackOf(QScrollBar *bar, QStyle::SubControl part = QStyle::SC_ScrollBarGroove)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.pageStep = bar->pageStep();
+    opt.singleStep = bar->singleStep();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+// The thumb as the screen shows it: the longest run of the track, along its
+// middle, drawn darker than the rest. Rows of the scroll bar; none without
+// such a run.
+std::optional<std::pair<int, int>> shownThumb(QScrollBar *bar)
+{
+    const QRect track = trackOf(bar);
+    const QRect global(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QImage shot = bar->screen()->grabWindow(0, global.x(), global.y(), global.width(), global.height()).toImage();
+    std::vector<int> grey;
+    for (int y = track.top(); y <= track.bottom(); ++y)
+        grey.push_back(qGray(shot.pixel(track.center().x(), y)));
+    const auto [lo, hi] = std::minmax_element(grey.begin(), grey.end());
+    if (grey.empty() || *hi - *lo < 16)
+        return std::nullopt;
+    const int threshold = (*lo + *hi) / 2;
+    std::pair<int, int> best{0, -1};
+    for (int y = 0, start = -1; y <= int(grey.size()); ++y) {
+        const bool dark = y < int(grey.size()) && grey[y] < threshold;
+        if (dark && start < 0)
+            start = y;
+        if (!dark && start >= 0) {
+            if (y - start > best.second - best.first + 1)
+                best = {start, y - 1};
+            start = -1;
+        }
+    }
+    if (best.second < best.first)
+        return std::nullopt;
+    return std::pair{track.top() + best.first, track.top() + best.second};
+}
+
 } // namespace
 
 // Two designers open; the one in front prints or opens a dialog, in the mode
@@ -182,6 +238,86 @@ TEST_F(RealDesktopDesigners, TheDesignerThatPrintedOrOpenedADialogStaysInFront)
         EXPECT_EQ(front(), user) << "in front: " << (front() ? front()->windowTitle().toStdString() : "none");
         EXPECT_EQ(shell->OACTIVE.data(), user);
 
+        closeAll();
+    }
+}
+
+// A canvas taller than the window: its vertical scroll bar shows the thumb
+// where the view is, top at the top, as the wheel, the arrow and the thumb
+// itself scroll it.
+TEST_F(RealDesktopDesigners, TheVerticalScrollBarsThumbStandsWhereTheViewIs)
+{
+    struct Case
+    {
+        const char *what;
+        void (app::STANDARDSHELLWINDOW::*command)(const QString &);
+        const char *format;
+    };
+    for (const Case &c : {Case{"ticket designer, upright 3-up", &app::STANDARDSHELLWINDOW::OPENTICKETS3, "T302"},
+                          Case{"card designer, 2-up auction card", &app::STANDARDSHELLWINDOW::OPENAUCTION, "AU01"}}) {
+        SCOPED_TRACE(c.what);
+        DesignerWindow *d = openNew(c.command, QString::fromLatin1(c.format));
+        ASSERT_NE(d, nullptr);
+        auto *scroll = d->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QWidget *canvas = d->canvasWidget();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exposed(bar); }, 120000)) << "the canvas is taller than the window";
+        const int range = canvas->height() - scroll->viewport()->height();
+        ASSERT_GT(range, 0);
+        // How far down the view is, 0 at the top and 1 at the bottom, from
+        // where the canvas lies in the view, not from the scroll bar.
+        const auto viewAt = [&] { return -canvas->mapTo(scroll->viewport(), QPoint(0, 0)).y() / double(range); };
+        const auto thumbAt = [&]() -> std::optional<double> {
+            const auto thumb = shownThumb(bar);
+            if (!thumb)
+                return std::nullopt;
+            const QRect track = trackOf(bar);
+            const int free = track.height() - (thumb->second - thumb->first + 1);
+            return free > 0 ? (thumb->first - track.top()) / double(free) : 0.0;
+        };
+        const auto thumbShowsView = [&] {
+            const std::optional<double> at = thumbAt();
+            return at && std::abs(*at - viewAt()) < 0.1;
+        };
+        const auto check = [&](const char *after) -> testing::AssertionResult {
+            if (QTest::qWaitFor(thumbShowsView, 120000))
+                return testing::AssertionSuccess();
+            return testing::AssertionFailure()
+                   << after << ": the view is at " << viewAt() << " of the way down, the thumb shows at "
+                   << (thumbAt() ? QString::number(*thumbAt()).toStdString() : std::string("no place"));
+        };
+        const auto scrolled = [&](double from) {
+            return QTest::qWaitFor([&] { return viewAt() != from; }, 120000);
+        };
+        const QPoint overCanvas = centreOf(scroll->viewport());
+
+        ASSERT_TRUE(check("opening"));
+        double before = viewAt();
+        ASSERT_TRUE(pointerTo(overCanvas));
+        xdotool({"click", "5"});
+        ASSERT_TRUE(scrolled(before)) << "the wheel scrolls";
+        ASSERT_TRUE(check("a turn of the wheel"));
+        xdotool({"click", "--repeat", "40", "--delay", "20", "5"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewAt() == 1.0; }, 120000)) << "the wheel scrolls to the end";
+        ASSERT_TRUE(check("the wheel turned to the end"));
+        before = viewAt();
+        const QRect up = trackOf(bar, QStyle::SC_ScrollBarSubLine);
+        ASSERT_TRUE(clickAt(bar->mapToGlobal(up.center())));
+        ASSERT_TRUE(scrolled(before)) << "the arrow scrolls";
+        ASSERT_TRUE(check("a click on the up arrow"));
+        before = viewAt();
+        const auto thumb = shownThumb(bar);
+        ASSERT_TRUE(thumb);
+        const QPoint grip = bar->mapToGlobal(QPoint(bar->width() / 2, (thumb->first + thumb->second) / 2));
+        ASSERT_TRUE(pointerTo(grip));
+        xdotool({"mousedown", "1"});
+        const int third = (trackOf(bar).height() - (thumb->second - thumb->first)) / 3;
+        for (int i = 1; i <= 10; ++i)
+            pointerTo(grip - QPoint(0, third * i / 10));
+        xdotool({"mouseup", "1"});
+        ASSERT_TRUE(scrolled(before)) << "dragging the thumb scrolls";
+        ASSERT_TRUE(check("the thumb dragged up"));
         closeAll();
     }
 }
