@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollArea>
@@ -206,11 +207,19 @@ TEST_F(RealDesktopDesigners, TheDesignerThatPrintedOrOpenedADialogStaysInFront)
                     [] { clickAt(centreOf(qobject_cast<printing::TKPRINTDLG *>(modal())->PUSHBUTTON1)); },
                     [pdf] { return !modal() && QFile::exists(pdf); }}};
     };
+    // The save dialog, then its question whether to replace the layout.
+    const auto saveOver = [](Steps &s, QString) {
+        s.steps = {{"the save dialog up", {}, [] { return exposed(modal()); }},
+                   {"Save pressed", [] { xdotool({"key", "Return"}); },
+                    [] { return exposed(qobject_cast<QMessageBox *>(modal())); }},
+                   {"replacing it agreed", [] { xdotool({"key", "Return"}); }, [] { return !modal(); }}};
+    };
     const Case cases[] = {
         {"print dialog cancelled, from TEXT mode", 13122, 13117, escape},
         {"tickets printed, from TEXT mode", 13122, 13117, print},
         {"print dialog cancelled, from SELECT mode", 13121, 13117, escape},
         {"save dialog cancelled, from SELECT mode", 13121, 13115, escape},
+        {"saved over itself after a question, from SELECT mode", 13121, 13115, saveOver},
         {"a question answered, from SELECT mode", 13121, 13124, escape},
     };
     int n = 0;
