@@ -51,14 +51,14 @@ struct RealDesktopDesigners : ::testing::Test
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through under-x.sh";
-        shell = shellfx::startIn(dir);
+        shell = startShown(dir);
         ASSERT_NE(shell, nullptr);
-        app::dismissSplash();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell, 120000));
     }
 
     void TearDown() override
     {
+        if (!shell)
+            return;
         for (const QPointer<QWidget> &w : shell->ACHILDWINDOWS)
             if (auto *d = qobject_cast<DesignerWindow *>(w.data()))
                 d->LCHANGE = false;

@@ -3,10 +3,13 @@
 // presses the pointer and types, and a user's steps run one after the other
 // from a timer, so that they go on while a command runs an event loop of
 // its own (a modal dialog, a drag).
+#include "tests/app/shell_helpers.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -45,6 +48,17 @@ inline bool clickAt(QPoint global)
 inline bool exposed(const QWidget *w)
 {
     return w && w->isVisible() && w->window()->windowHandle() && w->window()->windowHandle()->isExposed();
+}
+
+// The program started in the folder, its splash gone, its main window on
+// the screen; null when it did not come up.
+inline pv::app::STANDARDSHELLWINDOW *startShown(pvtest::TempDataFolder &dir)
+{
+    pv::app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    if (!shell)
+        return nullptr;
+    pv::app::dismissSplash();
+    return QTest::qWaitForWindowExposed(shell, 120000) ? shell : nullptr;
 }
 
 // The X windows of the window manager's clients, bottom first, as it

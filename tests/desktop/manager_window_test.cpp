@@ -35,10 +35,8 @@ TEST(RealDesktop, TheGraphicsManagerStaysAboveTheMainWindowAndItsCommandBringsIt
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through under-x.sh";
     pvtest::TempDataFolder dir(true);
-    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    app::STANDARDSHELLWINDOW *shell = desktoptest::startShown(dir);
     ASSERT_NE(shell, nullptr);
-    app::dismissSplash();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell, 120000));
     ASSERT_TRUE(shell->COMMAND(13004)) << "the recent sample raffle ticket";
     QWidget *designer = shell->ACHILDWINDOWS.value(0).data();
     ASSERT_NE(designer, nullptr);
