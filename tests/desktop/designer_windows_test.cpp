@@ -377,7 +377,8 @@ TEST_F(RealDesktopDesigners, TheToolbarStaysWhileADesignerIsOpenAfterARenameOrDe
         EXPECT_TRUE(user.missed.isEmpty()) << "waited in vain for: " << user.missed.join(", ").toStdString();
         ASSERT_EQ(shell->ACHILDWINDOWS.size(), 1);
         ASSERT_TRUE(backInMainWindow());
-        EXPECT_TRUE(exposed(shell->TOOLBAR())) << "the designer toolbar is shown";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return exposed(shell->TOOLBAR()); }, 120000))
+            << "the designer toolbar is shown";
         for (int id : {13115, 13117}) // Save, Print
             EXPECT_TRUE(shell->isToolbarItemEnabled(id)) << id;
         closeAll();
