@@ -107,8 +107,6 @@ void STANDARDSHELLWINDOW::openRecent(int position)
     // layout file holds now.
     GETLAST5();
     SETRECENT();
-    if (auto *active = qobject_cast<designer::DesignerWindow *>(activeDesigner()))
-        active->showToolbarOfMode();
 }
 
 void STANDARDSHELLWINDOW::OPENITEM1() { openRecent(1); }

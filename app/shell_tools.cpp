@@ -21,14 +21,15 @@ void STANDARDSHELLWINDOW::SELECTWINNER()
 void STANDARDSHELLWINDOW::OPENIMAGES()
 {
     // Kept between showings, with its list and selection, as long as the
-    // main window lives.
+    // main window lives. A tool window of the main window: the window
+    // manager keeps it above, also while the user works in a designer.
     if (!OIMGR) {
-        auto *dialog = new tools::DLGIMAGES(nullptr);
-        connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+        auto *dialog = new tools::DLGIMAGES(this);
+        dialog->setWindowFlag(Qt::Tool);
         OIMGR = dialog;
     }
     // The other windows stay open to the pictures dragged out of it; a
-    // second command while it is up brings it to the front.
+    // second command while it is up raises and activates it.
     auto *manager = static_cast<tools::DLGIMAGES *>(OIMGR.data());
     if (manager->isWaiting()) {
         manager->SHOW();

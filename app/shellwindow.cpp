@@ -9,6 +9,7 @@
 #include "app/recent.h"
 #include "app/splash.h"
 #include "app/startup_merge.h"
+#include "designer/tickets.h"
 #include "drawing/prompts.h"
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
@@ -225,6 +226,11 @@ void STANDARDSHELLWINDOW::GETLAST5(bool disable)
     O_FACECB = m_toolbar->faceBox();
     O_SIZECB = m_toolbar->sizeBox();
     connect(m_toolbar, &MYTOOLBAR::command, this, &STANDARDSHELLWINDOW::COMMAND);
+    // Made hidden; a rebuild while designers stay open (a rename or delete
+    // in another designer's layout selection) shows it as the mode of the
+    // active one has it.
+    if (auto *active = qobject_cast<designer::DesignerWindow *>(activeDesigner()))
+        active->showToolbarOfMode();
 
     if (!LCUSTOMFORMATS)
         m_menu->DELETEITEM(ids::CustomFormats);
@@ -394,6 +400,22 @@ void STANDARDSHELLWINDOW::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized())
         dismissSplash();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        keepActiveDesigner();
+}
+
+void STANDARDSHELLWINDOW::keepActiveDesigner()
+{
+    // Back from a dialog (or another program) the focus returns to the
+    // control that had it. When that one can no longer take it (gone, as
+    // after a modeless box of a designer, or hidden or disabled by a mode),
+    // the first control that can would get it, maybe in another designer,
+    // which would come to the front. The designer in front keeps it.
+    const QWidget *focused = focusWidget();
+    if (focused && focused->isEnabled() && focused->isVisible())
+        return;
+    if (QMdiSubWindow *front = m_mdi->currentSubWindow())
+        front->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace pv::app

@@ -197,6 +197,8 @@ private:
     bool endRun();
     void openSelectionCommand(const char *method, const QString &openId);
     void endPreview();
+    // Keeps the focus in the designer in front as the main window is activated.
+    void keepActiveDesigner();
     void openRecent(int position);
     // Creates, lists and shows a designer; null when it ended during its creation.
     QWidget *openDesigner(designer::DesignerClass cls, const QString &openId);

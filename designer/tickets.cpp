@@ -9,6 +9,7 @@
 #include "layout/selectlayoutdlg.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/scrollbars.h"
 #include "printing/printcommand.h"
 #include "tables/formats.h"
 #include "tables/layouts.h"
@@ -34,6 +35,7 @@ DesignerWindow::DesignerWindow(QWidget *owner, DesignerHost *host, const QString
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setBackgroundRole(QPalette::Window);
+    gui::showThumbsPlainly(m_scroll);
     m_canvas = new DesignerCanvas(this);
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);

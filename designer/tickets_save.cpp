@@ -7,13 +7,35 @@
 #include "platform/gui/msgbox.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace pv::designer {
+
+namespace {
+
+// The versions of the layout records this run of the program wrote: a
+// record found saved since it was loaded was saved in another window of
+// this program when its version is among them, else by another copy.
+QSet<QByteArray> &versionsSavedHere()
+{
+    static QSet<QByteArray> versions;
+    return versions;
+}
+
+} // namespace
 
 bool DesignerWindow::SAVE()
 {
     if (CFORMAT.trimmed().isEmpty())
         return false;
+    // A layout renamed or deleted since it was loaded (in another designer's
+    // layout selection, or by another copy) keeps its work as a new layout:
+    // the save asks for its name.
+    if (!CLAYOUT.trimmed().isEmpty() && !layout::layoutExists(CFORMAT, CLAYOUT)) {
+        CLAYOUT.clear();
+        m_loadedVersion.clear();
+        setCaptionFromLayout();
+    }
     for (;;) {
         QString name;
         bool overwrite = false;
@@ -70,11 +92,14 @@ bool DesignerWindow::SAVE()
             outcome = layout::writeLayoutRecord(CFORMAT, name, values);
         }
         if (outcome.changedElsewhere) {
+            const QString who = versionsSavedHere().contains(outcome.version)
+                                    ? QStringLiteral("Another window of this program")
+                                    : QStringLiteral("Another copy of the program");
             const gui::Reply reply = gui::TEXTBOX(
                 this, QStringLiteral("Layout changed elsewhere"),
-                QStringLiteral("Someone else saved \"%1\" after you opened it; saving now would overwrite "
+                QStringLiteral("%1 saved \"%2\" after you opened it; saving now would overwrite "
                                "their changes.\n\nSave your layout under another name?")
-                    .arg(name),
+                    .arg(who, name),
                 gui::Buttons::YesNo, gui::Icon::Question);
             if (reply == gui::Reply::Yes)
                 continue;
@@ -87,6 +112,7 @@ bool DesignerWindow::SAVE()
         m_loadedVersion = outcome.version;
         if (name == m_readDamaged)
             m_readDamaged.clear();
+        versionsSavedHere().insert(outcome.version);
         ALAYOUT = table;
         LCHANGE = false;
         LVIEWONLY = false; // the record written now is ours

@@ -92,11 +92,13 @@ SaveOutcome writeOnce(tables::LAYOUTS &layouts, const QString &code, const QStri
             return {false, QStringLiteral("The layout is locked by another user.")};
         }
     }
-    if (!expectedVersion.isEmpty() && recordVersion(layouts) != expectedVersion) {
+    const QByteArray found = expectedVersion.isEmpty() ? QByteArray() : recordVersion(layouts);
+    if (found != expectedVersion) {
         layouts.UNLOCK();
         layouts.CLOSE();
         SaveOutcome changed{false, QStringLiteral("The layout was saved by someone else since it was opened.")};
         changed.changedElsewhere = true;
+        changed.version = found;
         return changed;
     }
     bool ok = true;

@@ -22,7 +22,7 @@ struct SaveOutcome
     bool nameTaken = false;
     // Another copy kept the file locked past the wait; nothing was written.
     bool busy = false;
-    QByteArray version; // the record's version once written
+    QByteArray version; // the record's version once written, or as found when changedElsewhere
 };
 
 // One saved state of the current layout record: a digest of its stamps and

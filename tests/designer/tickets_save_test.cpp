@@ -81,6 +81,11 @@ struct Saving : ::testing::Test
     {
         data.enter();
         host.show();
+        writeSample();
+    }
+
+    void writeSample()
+    {
         // One slot of every kind, and one of a kind nobody knows.
         QString odd = ObjectDescriptor::newNumber(QPoint(600, 60), layout::Rotation::None).text();
         odd[79] = u'X';
@@ -362,6 +367,119 @@ TEST_F(Saving, ANewNameAnotherCopySavedMeanwhileIsAskedAboutNotDuplicated)
         EXPECT_EQ(readRecord(QStringLiteral("T401"), name).ot.value(2), c.saved ? texts[2] : QStringLiteral("theirs"));
         EXPECT_EQ(call, c.saved ? 1 : 2) << "Cancel goes back to the save dialog";
         t->LCHANGE = false;
+        t->close();
+    }
+}
+
+// The refusal to overwrite a save made since the layout was opened says
+// truly where that save came from.
+TEST_F(Saving, TheRefusalNamesWhoSavedTheLayoutMeanwhile)
+{
+    struct Case
+    {
+        const char *who;
+        std::function<void()> save;
+        const char *named;
+    };
+    TICKETS *other = nullptr;
+    const Case cases[] = {
+        {"another copy", [] { saveFromAnotherProcess(QStringLiteral("theirs")); }, "Another copy of the program saved"},
+        {"another window",
+         [&] {
+             other = open();
+             ASSERT_NE(other, nullptr);
+             other->LCHANGE = true;
+             ASSERT_TRUE(saveAs(other, {kName}));
+         },
+         "Another window of this program saved"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        TICKETS *t = open();
+        ASSERT_NE(t, nullptr);
+        c.save();
+        t->LCHANGE = true;
+        boxes.clear();
+        answer = [](const gui::BoxRequest &r) {
+            return r.caption == u"Layout changed elsewhere" ? gui::Reply::No : gui::Reply::Ok;
+        };
+        EXPECT_FALSE(saveAs(t, {kName}));
+        const auto refusal = std::find_if(boxes.begin(), boxes.end(), [](const gui::BoxRequest &b) {
+            return b.caption == u"Layout changed elsewhere";
+        });
+        ASSERT_NE(refusal, boxes.end());
+        EXPECT_TRUE(refusal->text.startsWith(QStringLiteral("%1 \"%2\" after you opened it").arg(QLatin1String(c.named), kName)))
+            << refusal->text.toStdString();
+        EXPECT_TRUE(refusal->text.contains(u"Save your layout under another name?"));
+        t->LCHANGE = false;
+        t->close();
+        if (other) {
+            other->close();
+            other = nullptr;
+        }
+    }
+}
+
+// A layout renamed or deleted (in another designer's layout selection)
+// while a designer holds it: its work is saved as a new layout, under the
+// name the user gives, and nothing else is written over.
+TEST_F(Saving, ALayoutRenamedOrDeletedSinceItWasOpenedIsSavedAsANewOne)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        QString left; // the old record's name afterwards; empty when gone
+    };
+    const Case cases[] = {
+        {"renamed",
+         [] {
+             ASSERT_EQ(layout::renameLayoutRecord(QStringLiteral("T401"), kName, QStringLiteral("Renamed")).result,
+                       layout::RenameResult::Renamed);
+         },
+         QStringLiteral("Renamed")},
+        {"deleted",
+         [] {
+             tables::LAYOUTS f;
+             f.GOTOP();
+             f.LOCATE([&] { return f.LODE().toString().trimmed() == kName; });
+             ASSERT_FALSE(f.EOF_());
+             ASSERT_TRUE(f.RLOCK());
+             ASSERT_TRUE(f.DELETE() && f.COMMIT());
+             f.UNLOCK();
+             f.PACK();
+             f.CLOSE();
+         },
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (countNamed(kName) == 0)
+            writeSample();
+        TICKETS *t = open();
+        ASSERT_NE(t, nullptr);
+        c.change();
+        t->LCHANGE = true;
+        boxes.clear();
+        QString proposed;
+        const QString mineName = QStringLiteral("Mine, ") + QLatin1String(c.what);
+        gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+            auto &s = static_cast<layout::SAVELAYOUT &>(d);
+            proposed = s.SINGLELINEEDIT1->text();
+            s.SINGLELINEEDIT1->setText(mineName);
+            s.PUSHBUTTON1->click();
+        });
+        ASSERT_TRUE(t->SAVE());
+        EXPECT_EQ(proposed, QString()) << "asked for a name, as for a new layout";
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+        EXPECT_FALSE(t->LCHANGE);
+        EXPECT_EQ(t->CLAYOUT, mineName);
+        const Record mine = readRecord(QStringLiteral("T401"), mineName);
+        ASSERT_EQ(mine.ob.size(), 42);
+        EXPECT_EQ(mine.ob[0].mid(51, 20), u"  100   60   50   50") << "the designer's work";
+        EXPECT_EQ(countNamed(kName), 0) << "the old name is not brought back";
+        if (!c.left.isEmpty())
+            EXPECT_EQ(readRecord(QStringLiteral("T401"), c.left).dstamp, u"20200101") << "left as it was";
         t->close();
     }
 }

@@ -4,6 +4,7 @@
 #include "app/helpwindow.h"
 #include "app/shellwindow.h"
 #include "tests/app/shell_helpers.h"
+#include "tests/desktop/desktop_steps.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -23,10 +24,8 @@ TEST(RealDesktop, TheHelpWindowOpensOverTheMainWindowWholeWithItsFrame)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through under-x.sh";
     pvtest::TempDataFolder dir(true);
-    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    app::STANDARDSHELLWINDOW *shell = desktoptest::startShown(dir);
     ASSERT_NE(shell, nullptr);
-    app::dismissSplash();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell, 120000));
 
     // Moved right and low on the screen, where the help window's height does
     // not fit below the main window's middle: only the frame keeps it on the

@@ -8,42 +8,24 @@
 #include "platform/gui/msgbox.h"
 #include "platform/image/picture.h"
 #include "tests/app/shell_helpers.h"
+#include "tests/desktop/desktop_steps.h"
 #include "tools/imagemanager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDragMoveEvent>
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QProcess>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace manager_drag_test {
 
 using namespace pv;
+using namespace desktoptest;
 
 namespace {
-
-// One xdotool command; the pointer commands wait (--sync) until the server
-// has moved the pointer.
-bool xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool pointerTo(QPoint global)
-{
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                    QString::number(global.y())});
-}
 
 // Where drags over the designer's canvas were seen, in canvas widget pixels.
 class DragWatch : public QObject
@@ -74,78 +56,6 @@ protected:
 private:
     QPointer<QWidget> m_canvas;
 };
-
-// The user's steps, one after the other from a timer: each acts once and is
-// done when what it waits for has happened. A timer keeps going while the
-// manager's SHOW and the drag each run an event loop of their own, where a
-// test's plain waiting could not. A step that waits in vain is noted and
-// ends the steps; finished() then runs all the same.
-class Steps : public QObject
-{
-public:
-    struct Step
-    {
-        const char *what;
-        std::function<void()> act;
-        std::function<bool()> done;
-        int limitMs = 120000;
-    };
-    std::vector<Step> steps;
-    QStringList missed;
-    std::function<void()> finished;
-
-    void start()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, &Steps::tick);
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-    std::size_t m_at = 0;
-    bool m_acted = false;
-    bool m_busy = false;
-    QElapsedTimer m_since;
-
-    void tick()
-    {
-        if (m_busy)
-            return;
-        m_busy = true;
-        if (m_at == steps.size()) {
-            m_timer.stop();
-            if (finished)
-                finished();
-        } else {
-            Step &s = steps[m_at];
-            if (!m_acted) {
-                m_acted = true;
-                m_since.start();
-                if (s.act)
-                    s.act();
-            }
-            if (s.done()) {
-                ++m_at;
-                m_acted = false;
-            } else if (m_since.elapsed() > s.limitMs) {
-                missed << QString::fromLatin1(s.what);
-                m_at = steps.size();
-            }
-        }
-        m_busy = false;
-    }
-};
-
-bool exposed(QWidget *w)
-{
-    return w && w->isVisible() && w->window()->windowHandle() && w->window()->windowHandle()->isExposed();
-}
-
-QPoint centreOf(QWidget *w)
-{
-    return w->mapToGlobal(w->rect().center());
-}
 
 } // namespace
 
