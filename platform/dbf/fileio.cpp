@@ -53,13 +53,15 @@ bool injectedFailure(FileCall call, int fd, const char *buf, qint64 n, qint64 of
     case WriteFault::None:
         return false;
     case WriteFault::NoSpace:
+        if (call == FileCall::InPlace)
+            return false;
         errno = ENOSPC;
         return true;
     case WriteFault::IoError:
         errno = EIO;
         return true;
     case WriteFault::Torn:
-        if (call == FileCall::Write)
+        if (buf)
             (void)!::pwrite(fd, buf, size_t(n / 2), off_t(off));
         std::_Exit(0);
     }
@@ -191,10 +193,10 @@ qint64 readAt(int fd, char *buf, qint64 n, qint64 off)
     return done;
 }
 
-bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
+namespace {
+
+bool writeAll(int fd, const char *buf, qint64 n, qint64 off)
 {
-    if (injectedFailure(FileCall::Write, fd, buf, n, off))
-        return false;
     errno = 0;
     qint64 done = 0;
     while (done < n) {
@@ -206,6 +208,29 @@ bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
         done += r;
     }
     return true;
+}
+
+} // namespace
+
+bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
+{
+    return !injectedFailure(FileCall::Write, fd, buf, n, off) && writeAll(fd, buf, n, off);
+}
+
+bool overwriteAt(int fd, const char *buf, qint64 n, qint64 off)
+{
+    return !injectedFailure(FileCall::InPlace, fd, buf, n, off) && writeAll(fd, buf, n, off);
+}
+
+bool truncate(int fd, qint64 size)
+{
+    if (injectedFailure(FileCall::InPlace, fd, nullptr, 0, 0))
+        return false;
+    int r;
+    do {
+        r = ::ftruncate(fd, off_t(size));
+    } while (r < 0 && errno == EINTR);
+    return r == 0;
 }
 
 bool sync(int fd)

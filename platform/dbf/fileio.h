@@ -51,6 +51,10 @@ bool heldOpen(const QString &tablePath);
 bool othersHold(int fd, short type, off_t start);
 qint64 readAt(int fd, char *buf, qint64 n, qint64 off); // bytes read
 bool writeAt(int fd, const char *buf, qint64 n, qint64 off);
+// Writes over bytes the file already has, or cuts it to size, as the fault
+// hook allows: a full disk does not stop these, a failing one does.
+bool overwriteAt(int fd, const char *buf, qint64 n, qint64 off);
+bool truncate(int fd, qint64 size);
 // fsync, as the fault hook allows.
 bool sync(int fd);
 // FNV-1a of n bytes: the engine's own records of its files carry one.
