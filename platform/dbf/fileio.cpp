@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pv::dbf {
 
@@ -89,13 +90,46 @@ bool setLock(int fd, short type, off_t start, off_t len)
     return r == 0;
 }
 
+namespace {
+
+int g_budgets = 0;
+qint64 g_budgetMs = 0;
+qint64 g_budgetLeftMs = 0;
+int g_actionMs = 0;
+bool g_waiting = false; // input meanwhile is no new action: it goes nowhere
+
+int actionMs() { return g_actionMs > 0 ? g_actionMs : kBriefWaitMs; }
+
+} // namespace
+
+BriefWaitBudget::BriefWaitBudget() : BriefWaitBudget(actionMs()) {}
+
+BriefWaitBudget::BriefWaitBudget(int ms)
+{
+    if (g_budgets++ == 0)
+        g_budgetLeftMs = g_budgetMs = ms;
+}
+
+BriefWaitBudget::~BriefWaitBudget() { --g_budgets; }
+
+void newUserAction()
+{
+    if (!g_waiting)
+        g_budgetLeftMs = g_budgetMs;
+}
+
+void setActionWaitMs(int ms) { g_actionMs = ms; }
+
 bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const QString &what)
 {
     using Clock = std::chrono::steady_clock;
     const auto begun = Clock::now();
-    const auto deadline = begun + std::chrono::milliseconds(waitMs);
+    // Only the time spent waiting counts against the action's.
+    const qint64 allowed = qMin<qint64>(waitMs, g_budgets > 0 ? qMax<qint64>(0, g_budgetLeftMs) : actionMs());
+    const auto deadline = begun + std::chrono::milliseconds(allowed);
     bool told = false;
     bool ok = false;
+    const bool outer = !std::exchange(g_waiting, true);
     for (int pause = 1;; pause = qMin(pause * 2, 20)) {
         if (setLock(fd, type, start, len)) {
             ok = true;
@@ -116,42 +150,20 @@ bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const Q
         }
         pauseForWait(pause);
     }
-    if (told) {
-        const int saved = errno;
+    const int saved = errno;
+    if (told)
         notifyWait(QString());
-        errno = saved;
-    }
+    if (outer)
+        g_waiting = false;
+    if (g_budgets > 0)
+        g_budgetLeftMs -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun).count();
+    errno = saved;
     return ok;
 }
-
-namespace {
-
-int g_budgets = 0;
-qint64 g_budgetLeftMs = 0;
-
-} // namespace
-
-BriefWaitBudget::BriefWaitBudget(int ms)
-{
-    if (g_budgets++ == 0)
-        g_budgetLeftMs = ms;
-}
-
-BriefWaitBudget::~BriefWaitBudget() { --g_budgets; }
 
 bool waitBriefly(int fd, short type, off_t start, const QString &what)
 {
-    using Clock = std::chrono::steady_clock;
-    if (g_budgets == 0)
-        return waitForLock(fd, type, start, 1, kBriefWaitMs, what);
-    // Only the time spent waiting counts: a question the user answers in
-    // between does not use it up.
-    const auto begun = Clock::now();
-    const bool ok = waitForLock(fd, type, start, 1, int(qMax<qint64>(0, g_budgetLeftMs)), what);
-    const int why = errno;
-    g_budgetLeftMs -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun).count();
-    errno = why;
-    return ok;
+    return waitForLock(fd, type, start, 1, kBriefWaitMs, what);
 }
 
 bool lockBriefly(int fd, off_t start)
