@@ -82,12 +82,16 @@ int Dialog::SHOW()
         return 0;
     }
     if (runner()) {
+        m_ended = false;
         if (!m_initialised) {
             m_initialised = true;
             POSTINIT();
         }
-        const DialogRunner run = runner();
-        run(*this);
+        // A dialog that ended in its POSTINIT is never shown to a user.
+        if (!m_ended) {
+            const DialogRunner run = runner();
+            run(*this);
+        }
         return m_result;
     }
     if (!m_initialised) {
@@ -123,12 +127,14 @@ int Dialog::waitUntilEnded()
 void Dialog::ENDDIALOG(int result)
 {
     m_result = result;
+    m_ended = true;
     QDialog::done(result);
 }
 
 void Dialog::done(int r)
 {
     m_result = r;
+    m_ended = true;
     QDialog::done(r);
 }
 

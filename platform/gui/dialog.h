@@ -80,6 +80,7 @@ private:
     bool m_waiting = false;
     bool m_initialised = false;
     int m_result = 0;
+    bool m_ended = false; // since the SHOW began, for a test's runner
     QMetaObject::Connection m_focusWatch;
     int waitUntilEnded();
     void fire(QWidget *control, void (Dialog::*method)(ControlEvent &));
