@@ -69,6 +69,12 @@ private:
     void rollBack(const QString &copy, const QString &missingText);
     void finish();
     void writeCopy(const QString &copy, const QString &failureText);
+    void disableEditing();
+    // Whether a write that failed may still show (see DBSERVER).
+    bool unsure() const;
+    // After such a write: opens the table anew, which settles it, and shows
+    // what it holds.
+    void settle();
 
     std::unique_ptr<SeatingSetupFiles> m_files;
     SeatingGridModel *m_model = nullptr;
