@@ -444,6 +444,60 @@ TEST_F(DbfDurable, ARewriteIsRefusedWhenTheFullLogCannotBeEmptied)
     EXPECT_EQ(namesInOrder(db), QStringList({"a", "b"}));
 }
 
+// A disk that fails for good from one call of a save over Gala on, then
+// works again: the save is refused; when what it had begun could not be
+// taken back either, it says the save may show, writes nothing more until
+// the table is opened anew, and that open shows Gala whole, old or new.
+// Otherwise Gala is as it was.
+TEST_F(DbfDurable, ARewriteThatCanBeNeitherMadeNorTakenBackLeavesTheTableToTheNextOpen)
+{
+    makeLayouts();
+    int calls = 0;
+    {
+        DBSERVER db(FILESPEC("t.dbf"));
+        ASSERT_TRUE(toGala(db));
+        writeVersion(db, 'b');
+        setFaultHook([&](FileCall) {
+            ++calls;
+            return WriteFault::None;
+        });
+        ASSERT_TRUE(db.COMMIT());
+        setFaultHook({});
+    }
+    int unsure = 0;
+    for (int at = 0; at < calls; ++at) {
+        SCOPED_TRACE("failing for good from call " + std::to_string(at));
+        makeLayouts();
+        DBSERVER db(FILESPEC("t.dbf"));
+        ASSERT_TRUE(toGala(db));
+        writeVersion(db, 'b');
+        int seen = 0;
+        setFaultHook([&](FileCall) { return seen++ >= at ? WriteFault::IoError : WriteFault::None; });
+        const bool saved = db.COMMIT();
+        setFaultHook({});
+        const bool mayShow = db.failedWriteMayShow();
+        EXPECT_FALSE(saved && mayShow);
+        if (mayShow) {
+            ++unsure;
+            EXPECT_FALSE(db.FIELDPUT("LODE", "Other").isValid()) << "a write before the table was opened anew";
+            EXPECT_FALSE(db.APPEND());
+        }
+        db.CLOSE();
+        DBSERVER next(FILESPEC("t.dbf"));
+        ASSERT_TRUE(toGala(next));
+        const char gala = wholeTag(next);
+        if (mayShow)
+            EXPECT_TRUE(gala == 'a' || gala == 'b') << gala;
+        else
+            EXPECT_EQ(gala, saved ? 'b' : 'a');
+        EXPECT_EQ(next.checkWhole().toStdString(), "");
+        // Opened anew, the table takes writes again.
+        writeVersion(next, 'c');
+        EXPECT_TRUE(next.COMMIT()) << next.STATUS().toStdString();
+    }
+    EXPECT_GT(unsure, 0) << "no call left the save unsure";
+}
+
 // Another copy that packs or empties the table holds it alone for as long
 // as that takes; a copy that opens it meanwhile waits and then opens what it
 // put in place, rather than being told the table is in use.
