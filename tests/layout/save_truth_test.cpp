@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -284,6 +285,59 @@ TEST_F(SaveTruth, AFaultAtAnyFileCallLeavesTheLayoutWholeAndWhatWasSaidTrue)
     ASSERT_EQ(read.size(), expected.size());
     for (size_t i = 0; i < read.size(); ++i)
         EXPECT_EQ(read[i].join('\n').toStdString(), expected[i].join('\n').toStdString()) << "run " << i;
+}
+
+// A name changed by one letter, and a deletion mark, are one byte of the
+// record: they too are on the disk before they are told done (the delete
+// here is not packed, as a designer has the layouts open), and a fault at
+// any of their calls leaves what was told true.
+TEST_F(SaveTruth, AOneByteChangeIsOnTheDiskBeforeItIsToldDone)
+{
+    struct Case
+    {
+        const char *what;
+        char gala, gale; // after it
+        std::function<Told()> run;
+    };
+    const Case cases[] = {
+        {"renaming Gala to Gale", '-', 'a',
+         [] {
+             const layout::RenameOutcome o = layout::renameLayoutRecord(kCode, "Gala", "Gale");
+             return o.result == layout::RenameResult::Renamed ? Told::Done
+                    : o.mayShow                                  ? Told::MayShow
+                                                                 : Told::NotDone;
+         }},
+        {"deleting Gala", '-', '-',
+         [] {
+             const tables::LAYOUTS designer;
+             return inSelection(&SELECTLAYOUT::PUSHBUTTON3, "Layout not deleted", "Layout perhaps not deleted");
+         }},
+    };
+    int runs = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(kOps[0], data.file(QStringLiteral("count%1").arg(runs++)));
+        std::vector<FileCall> calls;
+        dbf::setFaultHook([&](FileCall call) {
+            calls.push_back(call);
+            return WriteFault::None;
+        });
+        ASSERT_EQ(c.run(), Told::Done);
+        dbf::setFaultHook({});
+        EXPECT_NE(std::find(calls.begin(), calls.end(), FileCall::Sync), calls.end()) << "told done unsynced";
+        for (size_t at = 0; at < calls.size(); ++at) {
+            SCOPED_TRACE("a failing disk at call " + std::to_string(at));
+            prepare(kOps[0], data.file(QStringLiteral("f%1").arg(runs++)));
+            size_t seen = 0;
+            dbf::setFaultHook([&](FileCall) { return seen++ == at ? WriteFault::IoError : WriteFault::None; });
+            const Told told = c.run();
+            dbf::setFaultHook({});
+            ASSERT_NE(told, Told::MayShow);
+            const QByteArray now = inAnotherProcess([] { return QByteArray(1, layoutNow("Gala")) + layoutNow("Gale"); });
+            const QByteArray after = QByteArray(1, c.gala) + c.gale;
+            EXPECT_EQ(now, told == Told::Done ? after : QByteArray("a-"));
+        }
+    }
 }
 
 // Another copy holds the memo file's lock while this one saves over Gala,
