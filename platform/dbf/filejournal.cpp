@@ -120,7 +120,7 @@ bool FileFolder::copy(const QString &from, const QString &to) const
         const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
         ::futimens(out.handle(), times);
     }
-    return ::fsync(out.handle()) == 0 || failed(to, systemError());
+    return io::sync(out.handle()) || failed(to, systemError());
 }
 
 TableHold::~TableHold()

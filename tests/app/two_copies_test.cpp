@@ -255,6 +255,51 @@ TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
     EXPECT_FALSE(QFile::exists(dataFile("pvpro.lck")));
 }
 
+// The same folder holding delivered updates and a lock file: the start
+// asks nothing it could not carry out and says that nothing was merged.
+TEST_F(TwoCopies, AReadOnlyDataFolderWithUpdatesSaysTheyWereNotMerged)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount the data folder read-only";
+    for (const char *user : {"layout", "formats", "seating"}) {
+        const QString name = QString::fromLatin1(user);
+        ASSERT_TRUE(QFile::copy(dataFile(name + ".dbf"), dataFile("x" + name + ".dbf")));
+    }
+    ASSERT_TRUE(QFile::copy(dataFile("layout.dbt"), dataFile("xlayout.dbt")));
+    {
+        QFile lock(dataFile(dbf::kFolderLockFile));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    }
+    Pipe report;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QByteArray path = QFile::encodeName(data.path());
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
+            || ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            report.send("no mount");
+            ::_exit(0);
+        }
+        QStringList told;
+        gui::ScopedAnswerer yes([&](const gui::BoxRequest &r) {
+            told << r.caption + " | " + r.text;
+            return gui::Reply::Yes;
+        });
+        app::runStartupMerge(data.path());
+        report.send(told.join('\n').toUtf8());
+        ::_exit(0);
+    }
+    const QString said = QString::fromUtf8(report.receiveAll());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (said == "no mount")
+        GTEST_SKIP() << "no read-only mount here";
+    EXPECT_TRUE(said.startsWith("WARNING!!! | The data folder cannot be written")) << said.toStdString();
+    EXPECT_TRUE(said.contains("the delivered updates were not merged")) << said.toStdString();
+    EXPECT_FALSE(said.contains('\n')) << "one message, and no question: " << said.toStdString();
+}
+
 // Another copy of the program that has the folder alone until it is sent
 // a byte on done.
 pid_t holdFolderElsewhere(const QString &folder, const Pipe &done)
