@@ -274,6 +274,8 @@ void SELECTLAYOUT::rename()
     const QString oldName = selectedLayout();
     if (oldName.isNull())
         return;
+    // The name's check and its rename are one action: they wait once.
+    const dbf::io::BriefWaitBudget oneWait;
     QString typed = oldName;
     for (;;) {
         RENAMELAYOUT dialog(this, typed, CFOR);

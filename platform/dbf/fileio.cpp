@@ -125,7 +125,9 @@ bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const Q
     using Clock = std::chrono::steady_clock;
     const auto begun = Clock::now();
     // Only the time spent waiting counts against the action's.
-    const qint64 allowed = qMin<qint64>(waitMs, g_budgets > 0 ? qMax<qint64>(0, g_budgetLeftMs) : actionMs());
+    qint64 allowed = qMin(waitMs, actionMs());
+    if (g_budgets > 0)
+        allowed = qBound<qint64>(0, g_budgetLeftMs, allowed);
     const auto deadline = begun + std::chrono::milliseconds(allowed);
     bool told = false;
     bool ok = false;

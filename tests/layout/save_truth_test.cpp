@@ -168,6 +168,7 @@ struct SaveTruth : ::testing::Test
     {
         dbf::setFaultHook({});
         dbf::setWaitHook({});
+        dbf::io::setActionWaitMs(0);
     }
 
     // A data folder of the delivered tables with Gala as the op finds it.
@@ -366,12 +367,9 @@ TEST_F(SaveTruth, ASaveThatGaveUpWaitingWaitsOnceAndWritesNothingLater)
             gone.receiveOne();
         }
     });
-    layout::SaveOutcome outcome;
-    {
-        // A short wait, not the user's fifteen seconds.
-        const dbf::io::BriefWaitBudget test(1500);
-        outcome = layout::writeLayoutRecord(kCode, "Gala", tagged('b'));
-    }
+    // A short wait, not the user's fifteen seconds.
+    dbf::io::setActionWaitMs(1500);
+    const layout::SaveOutcome outcome = layout::writeLayoutRecord(kCode, "Gala", tagged('b'));
     dbf::setWaitHook({});
     go.send("g"); // had it not been waited for
     ::waitpid(peer, nullptr, 0);
@@ -381,6 +379,68 @@ TEST_F(SaveTruth, ASaveThatGaveUpWaitingWaitsOnceAndWritesNothingLater)
     EXPECT_EQ(layoutNow("Gala"), 'a');
     EXPECT_TRUE(layout::writeLayoutRecord(kCode, "Gala", tagged('c')).written);
     EXPECT_EQ(layoutNow("Gala"), 'c');
+}
+
+// Another copy is in the middle of a rewrite of the layout file, holding its
+// log. Saving over Gala, renaming it and deleting it each meet that twice,
+// as the file is opened and as Gala is written: each waits once, shown in
+// one wait window, and then says the file is busy; Gala stays as it was.
+TEST_F(SaveTruth, AnActionThatMeetsAnotherCopysRewriteWaitsOnce)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<QString()> act; // what it said
+    };
+    std::unique_ptr<SELECTLAYOUT> list;
+    QStringList said;
+    gui::ScopedAnswerer answers([&](const gui::BoxRequest &r) {
+        said << r.caption + " | " + r.text;
+        return gui::Reply::Ok;
+    });
+    const Case cases[] = {
+        {"saving over Gala", [] { return layout::writeLayoutRecord(kCode, "Gala", tagged('b')).error; }},
+        {"renaming Gala", [] { return layout::renameLayoutRecord(kCode, "Gala", "Ball").error; }},
+        {"deleting Gala",
+         [&] {
+             list->PUSHBUTTON3->click();
+             return said.filter("Layout not deleted").join('\n');
+         }},
+    };
+    int runs = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(kOps[0], data.file(QStringLiteral("r%1").arg(runs++)));
+        list = std::make_unique<SELECTLAYOUT>(nullptr, kCode, QString(), QStringLiteral("T40"), QStringLiteral("Gala"));
+        said.clear();
+        Pipe holding, done;
+        const pid_t peer = ::fork();
+        ASSERT_GE(peer, 0);
+        if (peer == 0) {
+            // A rewrite logged and made, its log not yet emptied, and the
+            // log held as for the next one.
+            tables::LAYOUTS f;
+            f.GOTOP();
+            f.LOCATE([&] { return f.LODE().toString().trimmed() == u"Sample raffle ticket"; });
+            const bool rewritten = !f.EOF_() && f.FIELDPUT("XTRA", "R").isValid() && f.COMMIT();
+            const int fd = ::open("layout.dbf", O_RDWR);
+            holding.send(rewritten && dbf::io::setLock(fd, F_WRLCK, dbf::io::kJournalByte, 1) ? "1" : "0");
+            done.receiveOne();
+            ::_exit(0);
+        }
+        ASSERT_EQ(holding.receiveOne(), '1');
+        int waits = 0;
+        dbf::setWaitHook([&](const QString &what) { waits += !what.isEmpty(); });
+        dbf::io::setActionWaitMs(1000);
+        const QString told = c.act();
+        dbf::io::setActionWaitMs(0);
+        dbf::setWaitHook({});
+        done.send("x");
+        ::waitpid(peer, nullptr, 0);
+        EXPECT_EQ(waits, 1);
+        EXPECT_TRUE(told.contains(u"another user keeps writing to it")) << told.toStdString();
+        EXPECT_EQ(layoutsNow(), QLatin1String("a-"));
+    }
 }
 
 // Another copy deletes a layout and packs the file while this one saves:
