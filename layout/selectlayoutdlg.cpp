@@ -213,12 +213,12 @@ QString SELECTLAYOUT::fillLayouts(const QString &preselect, bool usePreselect)
     return {};
 }
 
-void SELECTLAYOUT::POSTINIT()
+void SELECTLAYOUT::PREINIT()
 {
     if (m_fileProblem.isEmpty())
         return;
-    // Lists that could not be read are not offered for a choice.
-    gui::WARNINGBOX(this, QStringLiteral("Layouts not available"), m_fileProblem);
+    // Lists that could not be read are not shown, nor offered for a choice.
+    gui::WARNINGBOX(parentWidget(), QStringLiteral("Layouts not available"), m_fileProblem);
     ENDDIALOG(0);
 }
 

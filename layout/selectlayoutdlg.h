@@ -40,8 +40,9 @@ public:
 
     void BUTTONCLICK(gui::ControlEvent &event) override;
     void LISTBOXSELECT(gui::ControlEvent &event) override;
-    // Says why the lists could not be read, if they could not, and ends.
-    void POSTINIT() override;
+    // Says why the lists could not be read, if they could not, and ends
+    // before it is shown.
+    void PREINIT() override;
 
 private:
     QString m_fileProblem;

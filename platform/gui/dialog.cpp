@@ -69,8 +69,12 @@ int Dialog::SHOW()
         activateWindow();
         return 0;
     }
+    m_ended = false;
     if (!m_initialised) {
         PREINIT();
+        // A dialog that ends before it is shown is not shown.
+        if (m_ended)
+            return m_result;
     }
     m_result = 0;
     if (!m_modal) {
@@ -82,7 +86,6 @@ int Dialog::SHOW()
         return 0;
     }
     if (runner()) {
-        m_ended = false;
         if (!m_initialised) {
             m_initialised = true;
             POSTINIT();
