@@ -59,15 +59,9 @@ DLGTHEATER::DLGTHEATER(QWidget *owner, const QString &folder, SetupStepHook hook
     m_grid->setGeometry(gui::dialogUnits(4, 42, 514, 170));
     connect(m_model, &SeatingGridModel::fieldChanged, this, [this] { LCHANGE = true; });
     connect(m_model, &SeatingGridModel::writeFailed, this, [this](const QString &why) {
-        if (unsure()) {
-            LCHANGE = true; // it may be there
-            gui::WARNINGBOX(this, QStringLiteral("Warning"),
-                            QStringLiteral("The value could not be written to the seating table for certain: %1\n\n%2")
-                                .arg(why, kMayShow));
-            // Not in the middle of the grid's own edit.
-            QMetaObject::invokeMethod(this, &DLGTHEATER::settle, Qt::QueuedConnection);
+        if (toldItMayShow(QStringLiteral("Warning"),
+                          QStringLiteral("The value could not be written to the seating table for certain: %1").arg(why)))
             return;
-        }
         gui::WARNINGBOX(this, QStringLiteral("Warning"),
                         QStringLiteral("The value could not be written to the seating table, so the cell shows the "
                                        "stored value again: %1")
@@ -84,15 +78,19 @@ void DLGTHEATER::disableEditing()
         b->setEnabled(false);
 }
 
-bool DLGTHEATER::unsure() const
+bool DLGTHEATER::toldItMayShow(const QString &caption, const QString &failure)
 {
-    return m_files->isOpen() && m_files->table().failedWriteMayShow();
+    if (!m_files->isOpen() || !m_files->table().failedWriteMayShow())
+        return false;
+    LCHANGE = true; // it may be there
+    gui::WARNINGBOX(this, caption, failure + QStringLiteral("\n\n") + kMayShow);
+    // Not in the middle of the grid's own edit.
+    QMetaObject::invokeMethod(this, &DLGTHEATER::settle, Qt::QueuedConnection);
+    return true;
 }
 
 void DLGTHEATER::settle()
 {
-    if (!unsure())
-        return;
     const bool open = m_files->reopen();
     m_model->reload();
     if (m_model->rowCount() > 0)
@@ -180,14 +178,9 @@ void DLGTHEATER::addBlock()
     const QString why = t.STATUS();
     t.UNLOCKAPPEND();
     if (!added) {
-        if (unsure()) {
-            LCHANGE = true; // it may be there
-            gui::WARNINGBOX(this, QStringLiteral("Add Block"),
-                            QStringLiteral("The block could not be added to the seating table for certain: %1\n\n%2")
-                                .arg(why, kMayShow));
-            settle();
+        if (toldItMayShow(QStringLiteral("Add Block"),
+                          QStringLiteral("The block could not be added to the seating table for certain: %1").arg(why)))
             return;
-        }
         m_model->reload();
         gui::WARNINGBOX(this, QStringLiteral("Add Block"),
                         QStringLiteral("No block could be added to the seating table: %1").arg(why));
@@ -222,14 +215,9 @@ void DLGTHEATER::deleteBlock()
     } else {
         t.dropChanges(); // a deletion mark not written now must not be written later
     }
-    if (unsure()) {
-        LCHANGE = true; // it may be gone
-        gui::WARNINGBOX(this, QStringLiteral("Delete Block"),
-                        QStringLiteral("The block could not be removed from the seating table for certain: %1\n\n%2")
-                            .arg(why, kMayShow));
-        settle();
+    if (toldItMayShow(QStringLiteral("Delete Block"),
+                      QStringLiteral("The block could not be removed from the seating table for certain: %1").arg(why)))
         return;
-    }
     m_model->reload();
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), ColTheater));

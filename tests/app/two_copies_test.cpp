@@ -219,17 +219,14 @@ TEST_F(TwoCopies, AStartTakesTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderIt)
 // A data folder on a read-only file system (a share mounted read-only):
 // no copy can write in it, so nothing is locked; a start with nothing to
 // merge says nothing, and a backup copies the set.
-TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
+// What fn says, run in a process of its own that sees folder mounted
+// read-only; "no mount" where that cannot be done.
+QString inReadOnlyFolder(const QString &folder, const std::function<QString()> &fn)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount the data folder read-only";
-    ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
-    chosen = other.path();
     Pipe report;
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        const QByteArray path = QFile::encodeName(data.path());
+        const QByteArray path = QFile::encodeName(folder);
         // A mount of its own, gone with the process.
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
@@ -237,16 +234,27 @@ TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
             report.send("no mount");
             ::_exit(0);
         }
+        report.send(fn().toUtf8());
+        ::_exit(0);
+    }
+    const QString said = QString::fromUtf8(report.receiveAll());
+    ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount the data folder read-only";
+    ASSERT_TRUE(QFile::rename(dataFile("syssetnu.dbf"), dataFile("sysset.dbf")));
+    chosen = other.path();
+    const QString said = inReadOnlyFolder(data.path(), [&] {
         texts.clear();
         app::runStartupMerge(data.path());
         texts << "--";
         SAVEDATAFILES(context());
-        report.send(texts.join('\n').toUtf8());
-        ::_exit(0);
-    }
-    const QString said = QString::fromUtf8(report.receiveAll());
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+        return texts.join('\n');
+    });
     if (said == "no mount")
         GTEST_SKIP() << "no read-only mount here";
     EXPECT_EQ(said, "--\nBackup is complete | Data files have been copied.");
@@ -270,29 +278,15 @@ TEST_F(TwoCopies, AReadOnlyDataFolderWithUpdatesSaysTheyWereNotMerged)
         QFile lock(dataFile(dbf::kFolderLockFile));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     }
-    Pipe report;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const QByteArray path = QFile::encodeName(data.path());
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0
-            || ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            report.send("no mount");
-            ::_exit(0);
-        }
+    const QString said = inReadOnlyFolder(data.path(), [&] {
         QStringList told;
         gui::ScopedAnswerer yes([&](const gui::BoxRequest &r) {
             told << r.caption + " | " + r.text;
             return gui::Reply::Yes;
         });
         app::runStartupMerge(data.path());
-        report.send(told.join('\n').toUtf8());
-        ::_exit(0);
-    }
-    const QString said = QString::fromUtf8(report.receiveAll());
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+        return told.join('\n');
+    });
     if (said == "no mount")
         GTEST_SKIP() << "no read-only mount here";
     EXPECT_TRUE(said.startsWith("WARNING!!! | The data folder cannot be written")) << said.toStdString();

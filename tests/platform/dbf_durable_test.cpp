@@ -82,6 +82,23 @@ bool toGala(DBSERVER &db)
     return db.LOCATE([&] { return db.FIELDGET("LODE").toString().trimmed() == u"Gala"; });
 }
 
+// The file calls of an undisturbed save over Gala, let through.
+int callsOfASaveOverGala()
+{
+    makeLayouts();
+    DBSERVER db(FILESPEC("t.dbf"));
+    EXPECT_TRUE(toGala(db));
+    writeVersion(db, 'b');
+    int calls = 0;
+    setFaultHook([&](FileCall) {
+        ++calls;
+        return WriteFault::None;
+    });
+    EXPECT_TRUE(db.COMMIT());
+    setFaultHook({});
+    return calls;
+}
+
 // Runs fn in a child process that ends as fn leaves it; its exit code.
 int inChild(const std::function<void()> &fn)
 {
@@ -143,16 +160,7 @@ protected:
 // folder and is opened read-only) may find it torn, and the check says so.
 TEST_F(DbfDurable, ARewriteTornByACrashIsWholeAtTheNextOpenAndTheCheckFindsItUntilThen)
 {
-    makeLayouts();
-    int calls = 0;
-    {
-        DBSERVER db(FILESPEC("t.dbf"));
-        ASSERT_TRUE(toGala(db));
-        writeVersion(db, 'b');
-        setFaultHook([&](FileCall) { ++calls; return WriteFault::None; });
-        ASSERT_TRUE(db.COMMIT());
-        setFaultHook({});
-    }
+    const int calls = callsOfASaveOverGala();
     ASSERT_GT(calls, 3);
     std::set<char> seen;
     bool checkFoundTorn = false;
@@ -451,19 +459,7 @@ TEST_F(DbfDurable, ARewriteIsRefusedWhenTheFullLogCannotBeEmptied)
 // Otherwise Gala is as it was.
 TEST_F(DbfDurable, ARewriteThatCanBeNeitherMadeNorTakenBackLeavesTheTableToTheNextOpen)
 {
-    makeLayouts();
-    int calls = 0;
-    {
-        DBSERVER db(FILESPEC("t.dbf"));
-        ASSERT_TRUE(toGala(db));
-        writeVersion(db, 'b');
-        setFaultHook([&](FileCall) {
-            ++calls;
-            return WriteFault::None;
-        });
-        ASSERT_TRUE(db.COMMIT());
-        setFaultHook({});
-    }
+    const int calls = callsOfASaveOverGala();
     int unsure = 0;
     for (int at = 0; at < calls; ++at) {
         SCOPED_TRACE("failing for good from call " + std::to_string(at));
