@@ -53,8 +53,8 @@ public:
 // The user pressed a key or a button: the waits that follow belong to a
 // new action.
 void newUserAction();
-// For tests: a user action waits ms in all instead of kBriefWaitMs (0: as
-// the program does).
+// For tests: a user action waits ms in all instead of kBriefWaitMs, and no
+// wait lasts longer (0: as the program does).
 void setActionWaitMs(int ms);
 // True when a server, of this process or another, has the table open.
 bool heldOpen(const QString &tablePath);
