@@ -8,6 +8,7 @@
 #include "layout/savelayoutdlg.h"
 #include "layout/selectlayoutdlg.h"
 #include "platform/dbf/fileio.h"
+#include "platform/gui/waitwindow.h"
 #include "seating/theatersetupdlg.h"
 
 #include <QListWidget>
@@ -224,6 +225,45 @@ TEST(OneWaitShell, ACommandOfTheMainWindowWaitsOnceInAll)
     EXPECT_TRUE(told[0].startsWith("Theater Setup | The seating table could not be opened:")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(kOthersAtWork)) << told[0].toStdString();
     EXPECT_FALSE(QFile::exists(dir.file("seating.dbf")));
+    shellfx::shutDown();
+}
+
+// Counts the wait windows shown while it lives.
+struct WaitWindowsShown : QObject
+{
+    int shown = 0;
+    WaitWindowsShown() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        shown += event->type() == QEvent::Show && qobject_cast<gui::WaitWindow *>(watched);
+        return false;
+    }
+};
+
+// A start is one user action too: it reads the stock formats before its
+// main window is made, then puts the delivered printer settings in place,
+// reads them and the recent layouts, and waits for the other copy once in
+// all, in the wait window, before it says why it could do none of that.
+TEST(OneWaitShell, AStartWaitsOnceForACopyHoldingTheFolder)
+{
+    pvtest::TempDataFolder dir(true);
+    ASSERT_TRUE(QFile::exists(dir.file("syssetnu.dbf")));
+    ShortWaits waits;
+    WaitWindowsShown windows;
+    QStringList told;
+    gui::ScopedAnswerer boxes([&](const gui::BoxRequest &r) {
+        told << r.caption + " | " + r.text;
+        return gui::Reply::Ok;
+    });
+    FolderHeldElsewhere held(dir.path());
+    ASSERT_TRUE(held.holds());
+    app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows.shown, 1);
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains(kOthersAtWork)) << told[0].toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file("syssetnu.dbf")));
     shellfx::shutDown();
 }
 
