@@ -89,6 +89,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     dbf::setWaitHook([this](const QString &what) { showWait(what); });
     dbf::setWaitPump([](int ms) { gui::keepWindowsAlive(ms); });
     dbf::setNoticeHook([this](const QString &text) { noteFolderChange(text); });
+    gui::watchUserActions(this);
     for (const QString &text : std::exchange(noticesBeforeMainWindow(), {}))
         noteFolderChange(text);
 

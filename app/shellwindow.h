@@ -8,6 +8,7 @@
 #include "designer/designerhost.h"
 #include "drawing/fontdialog.h"
 #include "drawing/toolbarfonts.h"
+#include "platform/dbf/fileio.h"
 
 #include <QLabel>
 #include <QList>
@@ -213,6 +214,8 @@ private:
     QTimer m_clockTimer;
     bool m_waiting = false;
     QPointer<QDialog> m_waitWindow;
+    // Each user action waits for other copies once.
+    dbf::io::BriefWaitBudget m_oneWaitPerAction;
     QStringList m_notices;
     bool m_ended = false;
     bool m_shuttingDown = false;

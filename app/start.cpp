@@ -6,6 +6,7 @@
 #include "app/printsettings.h"
 #include "app/shellwindow.h"
 #include "app/splash.h"
+#include "platform/dbf/fileio.h"
 #include "platform/gui/pasteguard.h"
 #include "printing/printcommand.h"
 
@@ -28,13 +29,18 @@ STANDARDSHELLWINDOW *startApplication(const StartOptions &options)
         return s;
     });
     watchFolderBeforeMainWindow();
-    establishDataFolder();
-    LEDITION = editionMarkerPresent();
-    LCUSTOMFORMATS = customFormatsPresent();
+    STANDARDSHELLWINDOW *shell = nullptr;
+    {
+        // The start is one user action: it waits for other copies once.
+        const dbf::io::BriefWaitBudget oneWait;
+        establishDataFolder();
+        LEDITION = editionMarkerPresent();
+        LCUSTOMFORMATS = customFormatsPresent();
 
-    // Designer frames and dialogs show the program's icon too.
-    QApplication::setWindowIcon(QIcon(artwork::appIcon()));
-    auto *shell = new STANDARDSHELLWINDOW(qApp);
+        // Designer frames and dialogs show the program's icon too.
+        QApplication::setWindowIcon(QIcon(artwork::appIcon()));
+        shell = new STANDARDSHELLWINDOW(qApp);
+    }
     if (shell->endedAtCreation()) {
         delete shell;
         return nullptr;

@@ -99,11 +99,14 @@ struct TableKeys
     QSet<QString> keys;
 };
 
-std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn key)
+std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn key, QString *why = nullptr)
 {
     DBSERVER t(FILESPEC(f.path(file)), false, true);
-    if (!t.STATUS().isEmpty())
+    if (!t.STATUS().isEmpty()) {
+        if (why)
+            *why = t.STATUS();
         return std::nullopt;
+    }
     TableKeys out;
     for (t.GOTOP(); !t.EOF_(); t.SKIP(1)) {
         ++out.count;
@@ -115,17 +118,35 @@ std::optional<TableKeys> readKeys(const Folder &f, const QString &file, KeyFn ke
 
 // ---- The merge of one table
 
-// NoSpace: skipped as the disk is full; InUse: skipped as another copy has
-// the table open; Refused: the merged table failed its check and the user's
-// is back. The delivered table waits for the next start in each case.
-// Undone: a rename failed twice and what had been replaced is back; Stop: it
-// could be neither finished nor undone, and the journal stays.
-// Pending: done, but an erasure failed and the journal stays to try it again
-// at the next start; nothing else is replaced meanwhile.
-enum class Outcome { Done, Skipped, NoSpace, InUse, Refused, Undone, Pending, Stop };
+// Skipped: nothing was delivered. Failed: the merged table could not be
+// built or put in place, for the reason in g_lastWhy; NoSpace: the same, as
+// the disk is full; InUse: skipped as another copy has the table open;
+// Refused: the merged table failed its check and the user's is back. The
+// delivered table waits for the next start in each case. Undone: a rename
+// failed twice and what had been replaced is back; Stop: it could be
+// neither finished nor undone, and the journal stays. Pending: done, but an
+// erasure failed (g_notErased) and the journal stays to try it again at the
+// next start; nothing else is replaced meanwhile.
+enum class Outcome { Done, Skipped, Failed, NoSpace, InUse, Refused, Undone, Pending, Stop };
 
 // The last failure of the run, as the system put it.
 QString g_lastWhy;
+QStringList g_notErased;
+
+// A step failed because the disk (or the user's share of it) is full.
+bool outOfSpace(const QString &why)
+{
+    for (int e : {ENOSPC, EDQUOT})
+        if (why.contains(QString::fromLocal8Bit(std::strerror(e))))
+            return true;
+    return false;
+}
+
+Outcome failedFor(const QString &why)
+{
+    g_lastWhy = why;
+    return outOfSpace(why) ? Outcome::NoSpace : Outcome::Failed;
+}
 
 // A run of the merge's own journal that failed: tried once more to its end,
 // otherwise undone, before the start goes on.
@@ -133,6 +154,7 @@ Outcome afterFailedRun(const Folder &f)
 {
     const pv::dbf::Recovered r = pv::dbf::recoverJournal(f);
     g_lastWhy = r.why;
+    g_notErased = r.notErased;
     switch (r.how) {
     case pv::dbf::Recovery::Finished: return r.notErased.isEmpty() ? Outcome::Done : Outcome::Pending;
     case pv::dbf::Recovery::None: return Outcome::Done;
@@ -163,8 +185,10 @@ bool buildMerged(const Folder &f, const TableMerge &m, const QStringList &source
 {
     {
         DBSERVER delivered(FILESPEC(f.path(dbf(m.delivered))), false, true);
-        if (!delivered.STATUS().isEmpty())
+        if (!delivered.STATUS().isEmpty()) {
+            *why = delivered.STATUS();
             return false;
+        }
         if (!f.step(QStringLiteral("copy %1 nustru.dbf").arg(dbf(m.delivered)))
             || !delivered.COPYDB(FILESPEC(f.path(QStringLiteral("nustru.dbf"))))) {
             *why = delivered.STATUS();
@@ -194,24 +218,16 @@ bool buildMerged(const Folder &f, const TableMerge &m, const QStringList &source
     return true;
 }
 
-// A step failed because the disk (or the user's share of it) is full.
-bool outOfSpace(const QString &why)
-{
-    for (int e : {ENOSPC, EDQUOT})
-        if (why.contains(QString::fromLocal8Bit(std::strerror(e))))
-            return true;
-    return false;
-}
-
 Outcome mergeTable(const Folder &f, const TableMerge &m)
 {
     // Every source must open before anything is built: a table that cannot be
     // read would otherwise drop out of the merged one.
+    QString why;
     QSet<QString> expected;
-    const auto userKeys = readKeys(f, dbf(m.user), m.key);
-    const auto deliveredKeys = readKeys(f, dbf(m.delivered), m.key);
+    const auto userKeys = readKeys(f, dbf(m.user), m.key, &why);
+    const auto deliveredKeys = userKeys ? readKeys(f, dbf(m.delivered), m.key, &why) : std::nullopt;
     if (!userKeys || !deliveredKeys)
-        return Outcome::Skipped;
+        return failedFor(why);
     expected = userKeys->keys;
     expected.unite(deliveredKeys->keys);
 
@@ -231,7 +247,6 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         sources << s;
     }
 
-    QString why;
     const bool built = buildMerged(f, m, sources, &why);
     discardScratch(f);
     const QString tempDbf = dbf(QStringLiteral("temp"));
@@ -242,7 +257,7 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
     if (!merged || merged->count != expected.size() || merged->keys != expected
         || (m.memo && !f.exists(tempDbt))) {
         discardTemp(f);
-        return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
+        return failedFor(why.isEmpty() ? QStringLiteral("The merged table did not read back with every record.") : why);
     }
 
     // Stage the copies of the user's files and put every new file on disk
@@ -257,7 +272,7 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         discardTemp(f);
         f.discard(olfStaged);
         f.discard(oltStaged);
-        return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
+        return failedFor(why);
     }
 
     std::vector<JournalOp> ops;
@@ -284,10 +299,12 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         discardTemp(f);
         f.discard(olfStaged);
         f.discard(oltStaged);
-        return outOfSpace(why) ? Outcome::NoSpace : Outcome::Skipped;
+        return failedFor(why);
     }
     switch (runJournal(f, ops, pv::dbf::JournalKind::Merge)) {
-    case JournalResult::Done: return f.notErased().isEmpty() ? Outcome::Done : Outcome::Pending;
+    case JournalResult::Done:
+        g_notErased = f.notErased();
+        return g_notErased.isEmpty() ? Outcome::Done : Outcome::Pending;
     case JournalResult::Stopped: return Outcome::Refused;
     case JournalResult::Failed: break;
     }
@@ -305,7 +322,7 @@ Outcome installTable(const Folder &f, const TableMerge &m)
         ops.push_back({JournalOp::Rename, dbt(m.delivered), dbt(m.user)});
     ops.push_back({JournalOp::Rename, dbf(m.delivered), dbf(m.user)});
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
-        return Outcome::Skipped;
+        return failedFor(f.lastError());
     return runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done ? Outcome::Done : afterFailedRun(f);
 }
 
@@ -364,8 +381,13 @@ bool setAsideUserTables(const Folder &f)
     if (ops.empty())
         return true;
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge)) {
-        stoppedByLostHold(f);
-        return false; // nothing has moved: the next start asks again
+        // Nothing has moved: the next start asks again.
+        if (!stoppedByLostHold(f))
+            warnNotMerged(QStringLiteral("Your data files could not be set aside for the delivered ones, so nothing "
+                                         "has been replaced.\n\n%1")
+                              .arg(f.lastError())
+                          + u' ' + kTriedAgain);
+        return false;
     }
     if (runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done)
         return true;
@@ -511,6 +533,7 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
 {
     const Folder f(dataFolder, options.beforeStep);
     g_lastWhy.clear();
+    g_notErased.clear();
     // A start with nothing to do neither waits for another copy at work nor
     // says anything.
     if (!workToDo(f)) {
@@ -544,8 +567,25 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     }
     // Erasures that failed again wait for a later start; nothing else is
     // replaced before them.
-    if (f.exists(kJournal))
+    if (f.exists(kJournal)) {
+        if (anyDelivered(f))
+            warnNotMerged(QStringLiteral("Files that an earlier restore or merge replaced could not all be removed from "
+                                         "the data folder yet (%1 lists them), so the delivered updates were not "
+                                         "merged into your data files. They are removed, and the updates merged, at a "
+                                         "later start.")
+                              .arg(kJournal));
         return true;
+    }
+    // Where nothing can be written, nothing is merged, and nothing is asked.
+    if (::access(QFile::encodeName(dataFolder).constData(), W_OK) != 0) {
+        const QString why = pv::dbf::io::systemError();
+        if (anyDelivered(f))
+            warnNotMerged(QStringLiteral("The data folder cannot be written (%1), so the delivered updates were not "
+                                         "merged into your data files.")
+                              .arg(why)
+                          + u' ' + kTriedAgain);
+        return true;
+    }
     swapDeliveredSettings(f);
     // No journal names them now: what a replace or a restore cut short left.
     discardDataFolderLeftovers(f);
@@ -576,7 +616,8 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
                 return true;
         }
     }
-    QStringList waiting, inUse;
+    QStringList waiting, inUse, failed;
+    QString pending;
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         const Outcome outcome = mergeOrInstall(f, *m);
         if (stoppedByLostHold(f))
@@ -585,13 +626,22 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
             waiting << m->what;
         if (outcome == Outcome::InUse)
             inUse << m->what;
+        if (outcome == Outcome::Failed)
+            failed << QStringLiteral("The delivered %1: %2")
+                          .arg(m->what, g_lastWhy.isEmpty() ? QStringLiteral("the system gave no reason.") : g_lastWhy);
+        if (outcome == Outcome::Refused)
+            failed << QStringLiteral("The delivered %1: the merged table did not read back whole once in place, so "
+                                     "yours were put back as they were.")
+                          .arg(m->what);
         if (outcome == Outcome::Undone)
             warnNotMerged(QStringLiteral("The delivered %1 could not be merged into yours, so the merge has been "
                                          "undone: your %1 are as they were.\n\n%2")
                               .arg(m->what, g_lastWhy)
                           + u' ' + kTriedAgain);
-        if (outcome == Outcome::Pending)
+        if (outcome == Outcome::Pending) {
+            pending = m->what;
             break;
+        }
         if (outcome == Outcome::Stop) {
             hold.release();
             warnNotMerged(QStringLiteral("The delivered %1 were being merged into yours when an error stopped it, "
@@ -613,6 +663,16 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
                                      "merged into them.")
                           .arg(listed(inUse))
                       + u' ' + kTriedAgain);
+    if (!failed.isEmpty())
+        warnNotMerged(QStringLiteral("Delivered updates could not be merged into your data files.\n\n%1\n\n")
+                          .arg(failed.join(u'\n'))
+                      + kTriedAgain);
+    if (!pending.isEmpty())
+        warnNotMerged(QStringLiteral("The delivered %1 have been merged into yours, but files the merge replaced "
+                                     "could not all be removed yet:\n\n%2\n\nThey are removed at the next start%3.")
+                          .arg(pending, g_notErased.join(u'\n'),
+                               anyDelivered(f) ? QStringLiteral(", and the other delivered updates merged then")
+                                               : QString()));
     return true;
 }
 

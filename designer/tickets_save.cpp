@@ -106,7 +106,8 @@ bool DesignerWindow::SAVE()
             return false;
         }
         if (!outcome.written) {
-            gui::WARNINGBOX(this, QStringLiteral("Layout not saved."), outcome.error);
+            gui::WARNINGBOX(this, outcome.mayShow ? QStringLiteral("Layout perhaps not saved.") : QStringLiteral("Layout not saved."),
+                            outcome.error);
             return false;
         }
         m_loadedVersion = outcome.version;

@@ -38,7 +38,23 @@ QString withReason(const QString &what, const tables::LAYOUTS &layouts)
     return layouts.STATUS().isEmpty() ? what : what + u'\n' + layouts.STATUS();
 }
 
+// What a write that failed leaves to say: why, and whether it may show.
+SaveOutcome failedWrite(const QString &what, const tables::LAYOUTS &layouts)
+{
+    SaveOutcome out{false, withReason(what, layouts)};
+    out.mayShow = layouts.failedWriteMayShow();
+    if (out.mayShow)
+        out.error += QStringLiteral("\n\n") + mayStillShow();
+    return out;
+}
+
 } // namespace
+
+QString mayStillShow()
+{
+    return QStringLiteral("The disk failed while the change was written, and what it had begun could not be taken "
+                          "back: the change may still show when the layouts are next read.");
+}
 
 namespace {
 
@@ -69,7 +85,7 @@ SaveOutcome writeOnce(tables::LAYOUTS &layouts, const QString &code, const QStri
         for (auto it = fields.cbegin(); ok && it != fields.cend(); ++it)
             ok = layouts.FIELDPUT(it.key(), it.value()).isValid();
         ok = layouts.COMMIT() && ok;
-        SaveOutcome outcome{ok, ok ? QString() : withReason(QStringLiteral("A new layout record can not be added."), layouts)};
+        SaveOutcome outcome = ok ? SaveOutcome{true} : failedWrite(QStringLiteral("A new layout record can not be added."), layouts);
         layouts.UNLOCKAPPEND();
         if (ok && layouts.GOTO(layouts.RECNO()))
             outcome.version = recordVersion(layouts);
@@ -105,7 +121,7 @@ SaveOutcome writeOnce(tables::LAYOUTS &layouts, const QString &code, const QStri
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         ok = layouts.FIELDPUT(it.key(), it.value()).isValid() && ok;
     ok = layouts.COMMIT() && ok;
-    SaveOutcome outcome{ok, ok ? QString() : withReason(QStringLiteral("The layout could not be written."), layouts)};
+    SaveOutcome outcome = ok ? SaveOutcome{true} : failedWrite(QStringLiteral("The layout could not be written."), layouts);
     // Read back from the file, as the next load and save will see it.
     if (ok && layouts.GOTO(layouts.RECNO()))
         outcome.version = recordVersion(layouts);
@@ -203,7 +219,8 @@ RenameOutcome renameLayoutRecord(const QString &formatCode, const QString &oldNa
         return finish({RenameResult::NotFound, {}});
     if (layouts.LODE(to).isValid() && layouts.COMMIT())
         return finish({RenameResult::Renamed, {}});
-    return finish({RenameResult::Failed, withReason(QStringLiteral("The layout could not be renamed."), layouts)});
+    const SaveOutcome failed = failedWrite(QStringLiteral("The layout could not be renamed."), layouts);
+    return finish({RenameResult::Failed, failed.error, failed.mayShow});
 }
 
 } // namespace pv::layout

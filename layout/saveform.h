@@ -22,6 +22,9 @@ struct SaveOutcome
     bool nameTaken = false;
     // Another copy kept the file locked past the wait; nothing was written.
     bool busy = false;
+    // Not written, but what was begun could not be taken back either: the
+    // save may still show when the layout file is next opened.
+    bool mayShow = false;
     QByteArray version; // the record's version once written, or as found when changedElsewhere
 };
 
@@ -61,7 +64,12 @@ struct RenameOutcome
 {
     RenameResult result = RenameResult::Failed;
     QString error;
+    bool mayShow = false; // Failed, yet the new name may still show (see SaveOutcome)
 };
+
+// Said of a change to the layout file that failed and could not be taken
+// back: it may still show.
+QString mayStillShow();
 
 // Gives the layout of the format code and old name (trimmed, exact) the new
 // name, unless a layout of that format already has the new name without

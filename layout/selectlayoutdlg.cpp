@@ -54,6 +54,15 @@ struct FormatLayouts
     }
 };
 
+// Why the layout file could not be read, or empty. A missing file holds
+// no layouts; the designer says so when it looks for it.
+QString unreadable(const tables::LAYOUTS &f)
+{
+    if (f.STATUS().isEmpty() || !dbf::File(QStringLiteral("layout.dbf")))
+        return {};
+    return QStringLiteral("The layout file could not be read.\n") + f.STATUS();
+}
+
 // Whether the record holds that format and name (trimmed, exact).
 bool matches(tables::LAYOUTS &f, const QString &code, const QString &name)
 {
@@ -98,6 +107,8 @@ SELECTLAYOUT::SELECTLAYOUT(QWidget *owner, const QString &formatCode, const QStr
     const QString fam = family.left(3);
     {
         tables::FORMATS formats;
+        if (!formats.STATUS().isEmpty())
+            m_fileProblem = QStringLiteral("The stock formats could not be read.\n") + formats.STATUS();
         formats.SETFILTER([&] { return formats.FOID().toString().left(3) == fam.leftJustified(3, u' ').left(3); });
         for (formats.GOTOP(); !formats.EOF_(); formats.SKIP()) {
             auto *item = new QListWidgetItem(formats.FODE().toString());
@@ -109,11 +120,12 @@ SELECTLAYOUT::SELECTLAYOUT(QWidget *owner, const QString &formatCode, const QStr
 
     QString preselectName = lastLayout;
     QString preselectFormat = formatCode;
-    if (lastLayout.trimmed().isEmpty()) {
+    if (lastLayout.trimmed().isEmpty() && m_fileProblem.isEmpty()) {
         // The newest layout of the family, by save date and time.
         preselectName.clear();
         preselectFormat.clear();
         tables::LAYOUTS layouts(QVariant(), QVariant(true), QVariant(true));
+        m_fileProblem = unreadable(layouts);
         const QString want = fam.isEmpty() ? QStringLiteral("XXX") : fam;
         layouts.SETFILTER([&] { return layouts.FOID().toString().left(3) == want; });
         if (layouts.CREATEINDEX(dbf::FILESPEC(QStringLiteral("dt.ntx")), QStringLiteral("DSTAMP+TSTAMP"))) {
@@ -152,7 +164,8 @@ SELECTLAYOUT::SELECTLAYOUT(QWidget *owner, const QString &formatCode, const QStr
     if (!chosen && LISTBOX2->count() > 0)
         LISTBOX2->setCurrentRow(0);
     FID = CFOR = selectedFormat();
-    fillLayouts(preselectName, true);
+    if (m_fileProblem.isEmpty())
+        m_fileProblem = fillLayouts(preselectName, true);
     if (!caption.isEmpty())
         setWindowTitle(caption);
     connect(LISTBOX1, &QListWidget::itemDoubleClicked, this, [this] { openLayout(); });
@@ -178,40 +191,54 @@ void SELECTLAYOUT::setLayoutButtons(bool on)
     PUSHBUTTON3->setEnabled(on);
 }
 
-void SELECTLAYOUT::fillLayouts(const QString &preselect, bool usePreselect)
+QString SELECTLAYOUT::fillLayouts(const QString &preselect, bool usePreselect)
 {
+    FormatLayouts layouts(CFOR);
+    // A list that could not be read stays as it was: shown empty, it would
+    // say there are no layouts.
+    if (const QString why = unreadable(layouts.file); !why.isEmpty())
+        return why;
     const QSignalBlocker quiet(LISTBOX1);
     LISTBOX1->clear();
-    FormatLayouts layouts(CFOR);
-    // A missing file was already reported when it was looked for.
-    if (m_fileProblem.isEmpty() && dbf::File(QStringLiteral("layout.dbf")))
-        m_fileProblem = layouts.file.STATUS();
     for (; !layouts.file.EOF_(); layouts.file.SKIP())
         LISTBOX1->addItem(layouts.file.LODE().toString());
     layouts.file.CLOSE();
     if (LISTBOX1->count() == 0) {
         setLayoutButtons(false);
-        return;
+        return {};
     }
     setLayoutButtons(true);
     if (!usePreselect || preselect.trimmed().isEmpty() || drawing::FINDITEMCS(LISTBOX1, preselect) == 0)
         LISTBOX1->setCurrentRow(0);
+    return {};
 }
 
-void SELECTLAYOUT::POSTINIT()
+void SELECTLAYOUT::PREINIT()
 {
-    if (m_fileProblem.isEmpty() || m_problemShown)
+    if (m_fileProblem.isEmpty())
         return;
-    m_problemShown = true;
-    gui::WARNINGBOX(this, QStringLiteral("Layouts not available"), m_fileProblem);
+    // Lists that could not be read are not shown, nor offered for a choice.
+    gui::WARNINGBOX(parentWidget(), QStringLiteral("Layouts not available"), m_fileProblem);
+    ENDDIALOG(0);
 }
 
 void SELECTLAYOUT::LISTBOXSELECT(gui::ControlEvent &event)
 {
     if (event.control != LISTBOX2)
         return;
+    const QString before = CFOR;
     FID = CFOR = selectedFormat();
-    fillLayouts(QString(), false);
+    if (const QString why = fillLayouts(QString(), false); !why.isEmpty()) {
+        // The list still shows the layouts of the format it had.
+        FID = CFOR = before;
+        for (int i = 0; i < LISTBOX2->count(); ++i)
+            if (LISTBOX2->item(i)->data(Qt::UserRole).toString().trimmed() == before) {
+                const QSignalBlocker quiet(LISTBOX2);
+                LISTBOX2->setCurrentRow(i);
+            }
+        gui::WARNINGBOX(this, QStringLiteral("Layouts not available"),
+                        QStringLiteral("The layouts of that format could not be read.\n") + why);
+    }
 }
 
 void SELECTLAYOUT::BUTTONCLICK(gui::ControlEvent &event)
@@ -247,6 +274,8 @@ void SELECTLAYOUT::rename()
     const QString oldName = selectedLayout();
     if (oldName.isNull())
         return;
+    // The name's check and its rename are one action: they wait once.
+    const dbf::io::BriefWaitBudget oneWait;
     QString typed = oldName;
     for (;;) {
         RENAMELAYOUT dialog(this, typed, CFOR);
@@ -265,7 +294,9 @@ void SELECTLAYOUT::rename()
         switch (outcome.result) {
         case RenameResult::Renamed:
             LRNMDEL = true;
-            fillLayouts(typed.leftJustified(kLayoutNameWidth, u' '), true);
+            if (!fillLayouts(typed.leftJustified(kLayoutNameWidth, u' '), true).isEmpty())
+                if (QListWidgetItem *item = LISTBOX1->currentItem())
+                    item->setText(storedLayoutName(typed).leftJustified(kLayoutNameWidth, u' ')); // not read again
             return;
         case RenameResult::NameTaken:
             // Another copy took the name after the dialog looked: ask again.
@@ -279,6 +310,13 @@ void SELECTLAYOUT::rename()
         case RenameResult::Locked:
         case RenameResult::Busy:
         case RenameResult::Failed:
+            if (outcome.mayShow) {
+                // The list shows what the layout file holds once it is read anew.
+                LRNMDEL = true;
+                gui::WARNINGBOX(this, QStringLiteral("Layout perhaps not renamed"), outcome.error);
+                fillLayouts(QString(), false);
+                return;
+            }
             gui::WARNINGBOX(this, QStringLiteral("Layout not renamed"), outcome.error);
             return;
         }
@@ -295,12 +333,16 @@ void SELECTLAYOUT::remove()
                                           gui::Buttons::OkCancel, gui::Icon::Question);
     if (reply != gui::Reply::Ok)
         return;
-    bool found = false, deleted = false;
+    bool found = false, deleted = false, mayShow = false;
     QString failure;
     {
         const dbf::io::BriefWaitBudget oneWait;
         FormatLayouts layouts(CFOR, false);
         tables::LAYOUTS &f = layouts.file;
+        if (const QString why = unreadable(f); !why.isEmpty()) {
+            gui::WARNINGBOX(this, QStringLiteral("Layout not deleted"), why);
+            return;
+        }
         f.LOCATE([&] { return matches(f, CFOR, name); });
         if (!f.EOF_()) {
             if (!lockWithRetry(f, QStringLiteral("Record can not be deleted at this time."))) {
@@ -314,6 +356,7 @@ void SELECTLAYOUT::remove()
                 deleted = true;
             } else if (found) {
                 failure = f.STATUS();
+                mayShow = f.failedWriteMayShow();
             }
             f.UNLOCK();
         }
@@ -324,14 +367,21 @@ void SELECTLAYOUT::remove()
             f.PACK();
         f.CLOSE();
     }
+    const QString notDeleted = QStringLiteral("The layout could not be deleted.");
     if (!found)
         gui::WARNINGBOX(this, QStringLiteral("Layout not found"),
                         QStringLiteral("Another user renamed or deleted this layout meanwhile."));
+    else if (mayShow)
+        gui::WARNINGBOX(this, QStringLiteral("Layout perhaps not deleted"),
+                        notDeleted + u'\n' + failure + QStringLiteral("\n\n") + mayStillShow());
     else if (!deleted)
         gui::WARNINGBOX(this, QStringLiteral("Layout not deleted"),
-                        failure.isEmpty() ? QStringLiteral("The layout could not be deleted.")
-                                          : QStringLiteral("The layout could not be deleted.\n") + failure);
-    fillLayouts(QString(), false);
+                        failure.isEmpty() ? notDeleted : notDeleted + u'\n' + failure);
+    LRNMDEL = LRNMDEL || mayShow;
+    if (!fillLayouts(QString(), false).isEmpty() && deleted) {
+        delete LISTBOX1->currentItem(); // the list could not be read again
+        setLayoutButtons(LISTBOX1->count() > 0);
+    }
 }
 
 } // namespace pv::layout

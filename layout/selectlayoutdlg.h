@@ -40,13 +40,14 @@ public:
 
     void BUTTONCLICK(gui::ControlEvent &event) override;
     void LISTBOXSELECT(gui::ControlEvent &event) override;
-    // Says once why the layout file would not open, if it did not.
-    void POSTINIT() override;
+    // Says why the lists could not be read, if they could not, and ends
+    // before it is shown.
+    void PREINIT() override;
 
 private:
     QString m_fileProblem;
-    bool m_problemShown = false;
-    void fillLayouts(const QString &preselect, bool usePreselect);
+    // Why the list could not be read (it is then left as it was), or empty.
+    QString fillLayouts(const QString &preselect, bool usePreselect);
     void setLayoutButtons(bool on);
     QString selectedFormat() const;
     QString selectedLayout() const;

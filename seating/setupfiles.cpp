@@ -98,6 +98,12 @@ bool SeatingSetupFiles::openTable()
     return m_openFailure.isEmpty();
 }
 
+bool SeatingSetupFiles::reopen()
+{
+    m_table.reset();
+    return openTable();
+}
+
 QString SeatingSetupFiles::scratchPath(const QString &name) const
 {
     return QDir(m_folder).filePath(scratchName(name));

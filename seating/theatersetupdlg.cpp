@@ -10,6 +10,9 @@ namespace pv::seating {
 namespace {
 
 const QString kNavigate = QStringLiteral("Use arrows, Tab, PgDn, and PgUp to navigate this screen");
+// Said of a change that failed and could not be taken back.
+const QString kMayShow = QStringLiteral("The disk failed while it was written, and what it had begun could not be "
+                                        "taken back: the change may still show in the seating table.");
 
 } // namespace
 
@@ -56,15 +59,46 @@ DLGTHEATER::DLGTHEATER(QWidget *owner, const QString &folder, SetupStepHook hook
     m_grid->setGeometry(gui::dialogUnits(4, 42, 514, 170));
     connect(m_model, &SeatingGridModel::fieldChanged, this, [this] { LCHANGE = true; });
     connect(m_model, &SeatingGridModel::writeFailed, this, [this](const QString &why) {
+        if (toldItMayShow(QStringLiteral("Warning"),
+                          QStringLiteral("The value could not be written to the seating table for certain: %1").arg(why)))
+            return;
         gui::WARNINGBOX(this, QStringLiteral("Warning"),
                         QStringLiteral("The value could not be written to the seating table, so the cell shows the "
                                        "stored value again: %1")
                             .arg(why));
     });
     wireControls();
-    if (!m_files->isOpen()) {
-        for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
-            b->setEnabled(false);
+    if (!m_files->isOpen())
+        disableEditing();
+}
+
+void DLGTHEATER::disableEditing()
+{
+    for (QPushButton *b : {PUSHBUTTON1, PUSHBUTTON2, PUSHBUTTON3, PUSHBUTTON4})
+        b->setEnabled(false);
+}
+
+bool DLGTHEATER::toldItMayShow(const QString &caption, const QString &failure)
+{
+    if (!m_files->isOpen() || !m_files->table().failedWriteMayShow())
+        return false;
+    LCHANGE = true; // it may be there
+    gui::WARNINGBOX(this, caption, failure + QStringLiteral("\n\n") + kMayShow);
+    // Not in the middle of the grid's own edit.
+    QMetaObject::invokeMethod(this, &DLGTHEATER::settle, Qt::QueuedConnection);
+    return true;
+}
+
+void DLGTHEATER::settle()
+{
+    const bool open = m_files->reopen();
+    m_model->reload();
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, ColTheater));
+    if (!open) {
+        disableEditing();
+        gui::WARNINGBOX(this, QStringLiteral("Theater Setup"),
+                        QStringLiteral("The seating table could not be opened again: %1").arg(m_files->status()));
     }
 }
 
@@ -144,6 +178,9 @@ void DLGTHEATER::addBlock()
     const QString why = t.STATUS();
     t.UNLOCKAPPEND();
     if (!added) {
+        if (toldItMayShow(QStringLiteral("Add Block"),
+                          QStringLiteral("The block could not be added to the seating table for certain: %1").arg(why)))
+            return;
         m_model->reload();
         gui::WARNINGBOX(this, QStringLiteral("Add Block"),
                         QStringLiteral("No block could be added to the seating table: %1").arg(why));
@@ -178,6 +215,9 @@ void DLGTHEATER::deleteBlock()
     } else {
         t.dropChanges(); // a deletion mark not written now must not be written later
     }
+    if (toldItMayShow(QStringLiteral("Delete Block"),
+                      QStringLiteral("The block could not be removed from the seating table for certain: %1").arg(why)))
+        return;
     m_model->reload();
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), ColTheater));

@@ -69,6 +69,13 @@ private:
     void rollBack(const QString &copy, const QString &missingText);
     void finish();
     void writeCopy(const QString &copy, const QString &failureText);
+    void disableEditing();
+    // After a write that failed: when it may still show all the same (see
+    // DBSERVER), says so with failure, counts it as a change and settles
+    // the table; false when it surely did not happen.
+    bool toldItMayShow(const QString &caption, const QString &failure);
+    // Opens the table anew, which settles it, and shows what it holds.
+    void settle();
 
     std::unique_ptr<SeatingSetupFiles> m_files;
     SeatingGridModel *m_model = nullptr;

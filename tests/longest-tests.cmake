@@ -9,6 +9,7 @@ set(_pv_costs
   FolderRecovery.ARestoreCutShortIsFinishedOrUndoneBeforeTheOtherCopySaves                   180
   FolderRecovery.AStartupMergeCutShortIsFinishedOrUndoneBeforeTheOtherCopySaves              170
   FolderRecovery.ABackupCutShortLeavesTheDataFolderToTheOtherCopy                            110
+  StartupMergeSpace.EveryTableAFaultLeavesUnmergedIsNamed                                    100
   TheaterPrint.SampleTheaterPrintsEverySeatOnStubAndTicket                                   82
   RestoreFaults.EveryStepCutShortLeavesWholeTables                                           70
   WinnerDraw.EveryNumberOfALargeRangeIsEquallyLikelyWhateverTheWait                          60

@@ -137,7 +137,7 @@ qint64 DbTable::logRewrite(const QByteArray &image)
     if (at >= kCheckpointAt) {
         // Past this an open would not read the entry: a rewrite that
         // cannot be logged where it is read is not made.
-        if (!sync(m_fd) || ::ftruncate(fd, 0) != 0) {
+        if (!sync(m_fd) || !io::truncate(fd, 0)) {
             fail(QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()));
             return -2;
         }
@@ -155,24 +155,36 @@ qint64 DbTable::logRewrite(const QByteArray &image)
     qToLittleEndian<quint32>(checksum(p, kEntryHead + image.size()), p + kEntryHead + image.size());
     if (!writeAt(fd, e.constData(), e.size(), at) || !sync(fd)) {
         fail(QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()));
-        (void)!::ftruncate(fd, at);
+        // Left in the log, the entry would make at the next open the
+        // rewrite told as failed.
+        const int why = errno;
+        if (!strikeRewrites(at))
+            unsettle();
+        errno = why;
         return -2;
     }
     m_logged = true;
     return at;
 }
 
+bool DbTable::strikeRewrites(qint64 from)
+{
+    return io::truncate(m_logFd, from) && sync(m_logFd);
+}
+
+void DbTable::unsettle()
+{
+    m_unsettled = QStringLiteral("A change to %1 could neither be written nor taken back: it may show once the "
+                                 "table is opened anew, and nothing more is written to it before that")
+                      .arg(path);
+}
+
 bool DbTable::rewriteInPlace(qint64 at, bool *logged, bool *untouched)
 {
     *logged = false;
     *untouched = true;
-    qsizetype first = 0, last = m_recLen - 1;
-    while (first < m_recLen && m_rec[first] == m_orig[first])
-        ++first;
-    while (last > first && m_rec[last] == m_orig[last])
-        --last;
-    if (first == m_recLen)
-        return true; // nothing changed
+    if (m_rec == m_orig)
+        return true;
     const bool blank = m_recno == m_blankAppended;
     m_blankAppended = 0;
     if (!durable || blank) {
@@ -188,28 +200,27 @@ bool DbTable::rewriteInPlace(qint64 at, bool *logged, bool *untouched)
         if (shared)
             setLock(m_fd, F_UNLCK, kJournalByte, 1);
     });
-    // One byte (a deletion mark) cannot be torn; but while the log holds an
-    // older version of the record, a replay would undo a byte not logged.
-    const int log = rewriteLog(false);
-    if (first == last && (log < 0 || fileSize(log) == 0)) {
-        if (writeAt(m_fd, m_rec.constData() + first, 1, at + first))
-            return true;
-        return fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
-    }
+    // Every rewrite, a deletion mark's too, is on the disk in the log before
+    // it is told as made; the record itself reaches the disk by the next
+    // open or the close.
     const qint64 entry = logRewrite(m_rec);
-    if (entry == -2)
+    if (entry == -2) {
+        *untouched = m_unsettled.isEmpty();
         return false;
+    }
     if (writeAt(m_fd, m_rec.constData(), m_recLen, at)) {
         *logged = entry >= 0;
         return true;
     }
     const int why = errno;
-    // The log must not make it whole later: it was told as failed. What
-    // part of it reached the file is put back.
-    // Should the entry stay, an open makes the record as logged: its new
-    // texts are then not free to be given back.
-    const bool unlogged = entry < 0 || (::ftruncate(m_logFd, entry) == 0 && ::fsync(m_logFd) == 0);
-    *untouched = ::pwrite(m_fd, m_orig.constData(), size_t(m_recLen), at) == m_recLen && unlogged;
+    // Told as failed, the rewrite must not be made by the log later: the old
+    // record goes back, on the disk, and only then is the entry struck.
+    // Should either fail, the entry stays to make the record whole at the
+    // next open, and the record's new texts are not free to be given back.
+    *untouched = overwriteAt(m_fd, m_orig.constData(), m_recLen, at) && sync(m_fd)
+                 && (entry < 0 || strikeRewrites(entry));
+    if (!*untouched)
+        unsettle();
     errno = why;
     return fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
 }
@@ -260,7 +271,7 @@ void DbTable::replayRewrites()
         if (!writeAt(fd, e.image.constData(), m_recLen, qint64(m_headerLen) + qint64(e.recno - 1) * m_recLen))
             return; // tried again at the next open
     if (sync(fd))
-        (void)!::ftruncate(log, 0);
+        io::truncate(log, 0);
 }
 
 // Once the table is synced, nothing in the log is needed.
@@ -272,7 +283,7 @@ void DbTable::checkpointRewrites()
     if (shared && !lockBriefly(m_fd, kJournalByte))
         return;
     if (sync(m_fd))
-        (void)!::ftruncate(m_logFd, 0);
+        io::truncate(m_logFd, 0);
     if (shared)
         setLock(m_fd, F_UNLCK, kJournalByte, 1);
 }

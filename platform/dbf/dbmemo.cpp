@@ -293,7 +293,7 @@ quint32 DbTable::storeMemoBlocks(const QByteArray &data)
         const QString why = reason();
         // What a full disk took of the new blocks is given back.
         if (qint64(at) + blocks > sizeBlocks && size >= 0)
-            (void)!::ftruncate(m_memoFd, size);
+            io::truncate(m_memoFd, size);
         fail(QStringLiteral("Cannot write memo file %1%2").arg(memoPath(), why));
         return 0;
     }

@@ -117,6 +117,7 @@ bool DBSERVER::DELETE() { return d->setDeleted(true); }
 bool DBSERVER::RECALL() { return d->setDeleted(false); }
 bool DBSERVER::COMMIT() { return d->commit(); }
 void DBSERVER::dropChanges() { d->dropChanges(); }
+bool DBSERVER::failedWriteMayShow() const { return d->unsettled(); }
 bool DBSERVER::PACK() { return d->pack(); }
 bool DBSERVER::ZAP() { return d->zap(); }
 bool DBSERVER::replaceWith(const FILESPEC &source) { return d->replaceFrom(tablePath(source, QStringLiteral(".dbf"))); }

@@ -114,6 +114,11 @@ public:
     // Puts the current record back as it was last read or written: the
     // changes not yet written are dropped.
     void dropChanges();
+    // Whether a write that failed may show all the same when the table is
+    // next opened: the disk failed to take back what it had begun as well.
+    // The server then writes nothing more; the next open settles the table
+    // one way or the other.
+    bool failedWriteMayShow() const;
     bool PACK();     // needs the file to itself
     bool ZAP();      // needs the file to itself
     // Puts the records of another table with the same fields and no memo in
@@ -176,11 +181,13 @@ QString unstorableNamed(const QString &text);
 // For fault tests: called before each write the engine makes to a file;
 // returning false fails that write as a full disk would. Empty: no hook.
 void setWriteHook(std::function<bool()> hook);
-// For fault tests: asked before each write and each sync the engine makes
-// to a file, with which it is. NoSpace and IoError fail the call as a full
-// or a failing disk would; Torn ends the process at once, as a power loss
-// would, after the first half of a write (before a sync). Empty: no hook.
-enum class FileCall { Write, Sync };
+// For fault tests: asked before each write, sync and truncation the engine
+// makes to a file, with which it is. NoSpace and IoError fail the call as a
+// full or a failing disk would (a full disk does not stop an InPlace call: a
+// write over bytes the file has, or a truncation); Torn ends the process at
+// once, as a power loss would, after the first half of a write (before a
+// sync). Empty: no hook.
+enum class FileCall { Write, Sync, InPlace };
 enum class WriteFault { None, NoSpace, IoError, Torn };
 void setFaultHook(std::function<WriteFault(FileCall)> hook);
 

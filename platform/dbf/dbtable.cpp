@@ -60,6 +60,8 @@ bool DbTable::writable()
         return fail(QStringLiteral("The table is not open"));
     if (readOnly)
         return fail(QStringLiteral("The table is open read-only"));
+    if (!m_unsettled.isEmpty())
+        return fail(m_unsettled);
     return true;
 }
 
@@ -752,16 +754,16 @@ bool DbTable::writeAppended(int recno, const QByteArray &record, bool synced)
             return true;
     }
     const int why = errno;
-    // Straight to the file: these bytes lie within its old size, so a full
-    // disk does not stop them. Should they fail all the same, the record
-    // stays marked deleted, which no reader shows.
+    // These bytes lie within the file's old size, so a full disk does not
+    // stop them. Should they fail all the same, the record stays marked
+    // deleted, which no reader shows.
     QByteArray count(8, '\0');
     stampHeader(count, quint32(recno - 1));
     const char end = '\x1a';
-    const bool countBack = !counted || ::pwrite(m_fd, count.constData() + 4, 4, 4) == 4;
+    const bool countBack = !counted || overwriteAt(m_fd, count.constData() + 4, 4, 4);
     // Once the end mark is back, a file left longer loses nothing.
-    if (countBack && ::pwrite(m_fd, &end, 1, at) == 1)
-        (void)!::ftruncate(m_fd, at + 1);
+    if (countBack && overwriteAt(m_fd, &end, 1, at))
+        io::truncate(m_fd, at + 1);
     errno = why;
     return false;
 }
@@ -816,9 +818,9 @@ bool DbTable::append()
 }
 
 // No other append can have come after it: the append lock is held, or the
-// table is held alone. Straight to the file, as a failed append is put
-// back: these bytes lie within the file.
-void DbTable::unappend(int recno)
+// table is held alone. These bytes lie within the file, as a failed
+// append's are put back.
+bool DbTable::unappend(int recno)
 {
     const qint64 at = qint64(m_headerLen) + qint64(recno - 1) * m_recLen;
     for (auto &idx : m_indexes)
@@ -828,10 +830,13 @@ void DbTable::unappend(int recno)
     QByteArray count(8, '\0');
     stampHeader(count, quint32(recno - 1));
     const char end = '\x1a';
-    if (::pwrite(m_fd, &deleted, 1, at) == 1 && ::pwrite(m_fd, count.constData() + 4, 4, 4) == 4
-        && ::pwrite(m_fd, &end, 1, at) == 1)
-        (void)!::ftruncate(m_fd, at + 1);
+    // Marked deleted on the disk, the record shows to no reader, whatever
+    // of the rest fails.
+    const bool gone = overwriteAt(m_fd, &deleted, 1, at) && sync(m_fd);
+    if (gone && overwriteAt(m_fd, count.constData() + 4, 4, 4) && overwriteAt(m_fd, &end, 1, at))
+        io::truncate(m_fd, at + 1);
     setEof();
+    return gone;
 }
 
 bool DbTable::lockAppend()
@@ -879,8 +884,9 @@ bool DbTable::commit()
     // An append is told as kept only once its lifted mark is on the disk.
     if (w.appended && durable && !sync(m_fd)) {
         fail(QStringLiteral("Cannot write %1%2").arg(path, reason()));
-        unappend(m_recno);
-        if (w.stored.blocks > 0)
+        if (!unappend(m_recno))
+            unsettle();
+        else if (w.stored.blocks > 0)
             releaseMemoRuns({w.stored});
         return false;
     }
@@ -905,7 +911,8 @@ bool DbTable::close()
         return false;
     bool ok = flush();
     ok = saveIndexes() && ok;
-    if (m_logged)
+    // An unsettled log is left for the next open to settle.
+    if (m_logged && m_unsettled.isEmpty())
         checkpointRewrites();
     m_indexes.clear();
     m_order = 0;

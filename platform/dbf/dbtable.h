@@ -36,6 +36,8 @@ public:
     bool isOpen() const { return m_fd >= 0; }
 
     QString status;
+    // A write that failed may show all the same (see DBSERVER).
+    bool unsettled() const { return !m_unsettled.isEmpty(); }
     // Memos longer than this read as damage (empty, reported in memoDamage).
     qint64 memoLimit = io::kMaxMemo;
     mutable QString memoDamage;
@@ -162,8 +164,9 @@ private:
     // it into the count; all or nothing. With sync, in an order that a
     // power loss cannot undo half of.
     bool writeAppended(int recno, const QByteArray &record, bool sync);
-    // Takes the record just appended as recno out of the file again.
-    void unappend(int recno);
+    // Takes the record just appended as recno out of the file again, on the
+    // disk; false when it may still show.
+    bool unappend(int recno);
     bool readCount(quint32 *count) const;
     bool openLocked(const QByteArray &native, bool wantWrite, int *fd);
     // Holds the file alone for a swap: pending changes written, every other
@@ -189,6 +192,13 @@ private:
     // The offset of the entry written for image, -1 when there is no log to
     // write to (a folder we cannot create it in), -2 on failure.
     qint64 logRewrite(const QByteArray &image);
+    // Takes the log's entries from that offset on out of it, on the disk;
+    // false when they may still be there.
+    bool strikeRewrites(qint64 from);
+    // A failed write could not be taken back: it may show at the next open,
+    // and this server writes nothing more, lest a later write go where the
+    // next open puts the failed one.
+    void unsettle();
     void replayRewrites();
     void checkpointRewrites();
     QString tornRecords();
@@ -198,6 +208,7 @@ private:
     QByteArray m_native, m_memoNative; // the names they were opened by
     int m_logFd = -1;
     bool m_logged = false; // rewrites logged since the last checkpoint
+    QString m_unsettled;   // why nothing more is written (see unsettle)
     int m_headerLen = 0;
     int m_recLen = 0;
     quint8 m_version = 3;

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pv::dbf {
 
@@ -53,13 +54,15 @@ bool injectedFailure(FileCall call, int fd, const char *buf, qint64 n, qint64 of
     case WriteFault::None:
         return false;
     case WriteFault::NoSpace:
+        if (call == FileCall::InPlace)
+            return false;
         errno = ENOSPC;
         return true;
     case WriteFault::IoError:
         errno = EIO;
         return true;
     case WriteFault::Torn:
-        if (call == FileCall::Write)
+        if (buf)
             (void)!::pwrite(fd, buf, size_t(n / 2), off_t(off));
         std::_Exit(0);
     }
@@ -87,13 +90,48 @@ bool setLock(int fd, short type, off_t start, off_t len)
     return r == 0;
 }
 
+namespace {
+
+int g_budgets = 0;
+qint64 g_budgetMs = 0;
+qint64 g_budgetLeftMs = 0;
+int g_actionMs = 0;
+bool g_waiting = false; // input meanwhile is no new action: it goes nowhere
+
+int actionMs() { return g_actionMs > 0 ? g_actionMs : kBriefWaitMs; }
+
+} // namespace
+
+BriefWaitBudget::BriefWaitBudget() : BriefWaitBudget(actionMs()) {}
+
+BriefWaitBudget::BriefWaitBudget(int ms)
+{
+    if (g_budgets++ == 0)
+        g_budgetLeftMs = g_budgetMs = ms;
+}
+
+BriefWaitBudget::~BriefWaitBudget() { --g_budgets; }
+
+void newUserAction()
+{
+    if (!g_waiting)
+        g_budgetLeftMs = g_budgetMs;
+}
+
+void setActionWaitMs(int ms) { g_actionMs = ms; }
+
 bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const QString &what)
 {
     using Clock = std::chrono::steady_clock;
     const auto begun = Clock::now();
-    const auto deadline = begun + std::chrono::milliseconds(waitMs);
+    // Only the time spent waiting counts against the action's.
+    qint64 allowed = qMin(waitMs, actionMs());
+    if (g_budgets > 0)
+        allowed = qBound<qint64>(0, g_budgetLeftMs, allowed);
+    const auto deadline = begun + std::chrono::milliseconds(allowed);
     bool told = false;
     bool ok = false;
+    const bool outer = !std::exchange(g_waiting, true);
     for (int pause = 1;; pause = qMin(pause * 2, 20)) {
         if (setLock(fd, type, start, len)) {
             ok = true;
@@ -114,42 +152,20 @@ bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const Q
         }
         pauseForWait(pause);
     }
-    if (told) {
-        const int saved = errno;
+    const int saved = errno;
+    if (told)
         notifyWait(QString());
-        errno = saved;
-    }
+    if (outer)
+        g_waiting = false;
+    if (g_budgets > 0)
+        g_budgetLeftMs -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun).count();
+    errno = saved;
     return ok;
 }
-
-namespace {
-
-int g_budgets = 0;
-qint64 g_budgetLeftMs = 0;
-
-} // namespace
-
-BriefWaitBudget::BriefWaitBudget(int ms)
-{
-    if (g_budgets++ == 0)
-        g_budgetLeftMs = ms;
-}
-
-BriefWaitBudget::~BriefWaitBudget() { --g_budgets; }
 
 bool waitBriefly(int fd, short type, off_t start, const QString &what)
 {
-    using Clock = std::chrono::steady_clock;
-    if (g_budgets == 0)
-        return waitForLock(fd, type, start, 1, kBriefWaitMs, what);
-    // Only the time spent waiting counts: a question the user answers in
-    // between does not use it up.
-    const auto begun = Clock::now();
-    const bool ok = waitForLock(fd, type, start, 1, int(qMax<qint64>(0, g_budgetLeftMs)), what);
-    const int why = errno;
-    g_budgetLeftMs -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun).count();
-    errno = why;
-    return ok;
+    return waitForLock(fd, type, start, 1, kBriefWaitMs, what);
 }
 
 bool lockBriefly(int fd, off_t start)
@@ -192,10 +208,10 @@ qint64 readAt(int fd, char *buf, qint64 n, qint64 off)
     return done;
 }
 
-bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
+namespace {
+
+bool writeAll(int fd, const char *buf, qint64 n, qint64 off)
 {
-    if (injectedFailure(FileCall::Write, fd, buf, n, off))
-        return false;
     errno = 0;
     qint64 done = 0;
     while (done < n) {
@@ -207,6 +223,29 @@ bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
         done += r;
     }
     return true;
+}
+
+} // namespace
+
+bool writeAt(int fd, const char *buf, qint64 n, qint64 off)
+{
+    return !injectedFailure(FileCall::Write, fd, buf, n, off) && writeAll(fd, buf, n, off);
+}
+
+bool overwriteAt(int fd, const char *buf, qint64 n, qint64 off)
+{
+    return !injectedFailure(FileCall::InPlace, fd, buf, n, off) && writeAll(fd, buf, n, off);
+}
+
+bool truncate(int fd, qint64 size)
+{
+    if (injectedFailure(FileCall::InPlace, fd, nullptr, 0, 0))
+        return false;
+    int r;
+    do {
+        r = ::ftruncate(fd, off_t(size));
+    } while (r < 0 && errno == EINTR);
+    return r == 0;
 }
 
 bool sync(int fd)

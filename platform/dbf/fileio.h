@@ -23,9 +23,10 @@ constexpr int kBlock = 512;
 constexpr qint64 kMaxMemo = qint64(4) << 20;
 
 bool setLock(int fd, short type, off_t start, off_t len);
-// Retries until the lock is had or waitMs have passed; a wait the user would
-// notice goes to the wait hook with what. False with errno EAGAIN when the
-// time ran out.
+// Retries until the lock is had or waitMs have passed, or what the user
+// action under way has left to wait (see BriefWaitBudget); a wait the user
+// would notice goes to the wait hook with what. False with errno EAGAIN
+// when the time ran out.
 bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const QString &what);
 // Others hold these locks only while they write, but a slow disk or share
 // can make that seconds.
@@ -33,17 +34,28 @@ inline constexpr int kBriefWaitMs = 15000;
 bool lockBriefly(int fd, off_t start);
 // Waits for a lock of that type on the byte at start as lockBriefly does.
 bool waitBriefly(int fd, short type, off_t start, const QString &what);
-// One user action waits for other copies' brief locks kBriefWaitMs in all,
-// however many it meets: while one of these lives, each brief wait gets
-// what the waits before it left of that time. An inner one adds nothing.
+// One user action waits for other copies kBriefWaitMs in all, however many
+// of their locks it meets, the data folder's included: while one of these
+// lives, each wait gets what the waits before it left of that time. An
+// inner one adds nothing; a wait outside any is an action of its own. The
+// main window keeps one while it lives, begun afresh at each key or click
+// of the user's (newUserAction), so that a question answered in between
+// does not use it up.
 class BriefWaitBudget
 {
 public:
-    explicit BriefWaitBudget(int ms = kBriefWaitMs);
+    BriefWaitBudget();
+    explicit BriefWaitBudget(int ms);
     ~BriefWaitBudget();
     BriefWaitBudget(const BriefWaitBudget &) = delete;
     BriefWaitBudget &operator=(const BriefWaitBudget &) = delete;
 };
+// The user pressed a key or a button: the waits that follow belong to a
+// new action.
+void newUserAction();
+// For tests: a user action waits ms in all instead of kBriefWaitMs, and no
+// wait lasts longer (0: as the program does).
+void setActionWaitMs(int ms);
 // True when a server, of this process or another, has the table open.
 bool heldOpen(const QString &tablePath);
 // Whether a description other than fd's holds a lock on the byte at start
@@ -51,6 +63,10 @@ bool heldOpen(const QString &tablePath);
 bool othersHold(int fd, short type, off_t start);
 qint64 readAt(int fd, char *buf, qint64 n, qint64 off); // bytes read
 bool writeAt(int fd, const char *buf, qint64 n, qint64 off);
+// Writes over bytes the file already has, or cuts it to size, as the fault
+// hook allows: a full disk does not stop these, a failing one does.
+bool overwriteAt(int fd, const char *buf, qint64 n, qint64 off);
+bool truncate(int fd, qint64 size);
 // fsync, as the fault hook allows.
 bool sync(int fd);
 // FNV-1a of n bytes: the engine's own records of its files carry one.

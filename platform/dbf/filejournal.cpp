@@ -172,7 +172,7 @@ bool FileFolder::copy(const QString &from, const QString &to) const
         const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
         ::futimens(out, times);
     }
-    if (::fsync(out) != 0)
+    if (!io::sync(out))
         return fail(to);
     ::close(in);
     ::close(out);

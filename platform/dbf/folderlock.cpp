@@ -209,6 +209,10 @@ bool readOnlyFileSystem()
     return ::statvfs(QFile::encodeName(state().absolute).constData(), &v) == 0 && (v.f_flag & ST_RDONLY);
 }
 
+const QString kBeingReplaced = QStringLiteral(
+    "The data files are being restored, updated or backed up by another copy of Pellandrovick; try again when it "
+    "has finished.");
+
 const QString kWaitForWriters =
     QStringLiteral("Waiting for another copy of Pellandrovick to finish writing the data files…");
 
@@ -315,8 +319,7 @@ FolderShare::FolderShare(const QString &filePath)
             m_error = cannotRecover(why);
         return;
     case Taken::Busy:
-        m_error = QStringLiteral("The data files are being restored, updated or backed up by another copy of "
-                                 "Pellandrovick; try again when it has finished.");
+        m_error = kBeingReplaced;
         return;
     case Taken::Failed: m_error = why; return;
     }
@@ -380,8 +383,10 @@ bool FolderHold::take(const QString &folder, int waitMs)
                 m_error = cannotRecover(kReadOnly);
             return m_error.isEmpty();
         }
-        m_error = taken == Taken::Busy ? QStringLiteral("Another copy of Pellandrovick keeps writing the data files.")
-                                       : why;
+        // Held alone by another, the lock refuses a shared one too.
+        m_error = taken != Taken::Busy                    ? why
+                  : io::othersHold(s.fd, F_RDLCK, 0) ? kBeingReplaced
+                                                       : QStringLiteral("Another copy of Pellandrovick keeps writing the data files.");
         return false;
     }
     s.alone = true;

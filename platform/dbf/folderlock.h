@@ -5,6 +5,8 @@
 // start-up merge, backup) holds it alone, so that no other copy opens a
 // half-replaced set or writes into a set being copied. Whoever takes it
 // anew first finishes or undoes a replacement that was cut short.
+#include "platform/dbf/fileio.h"
+
 #include <QString>
 
 #include <functional>
@@ -44,9 +46,10 @@ NoticeHook setNoticeHook(NoticeHook hook);
 // copies out, so nothing more of the set may be replaced or copied.
 QString folderHoldLost();
 
-// How long the lock is waited for before the operation gives up and says so:
-// long enough for a slow disk or share to finish a restore or a backup.
-inline constexpr int kFolderWaitMs = 60000;
+// How long the lock is waited for before the operation gives up and says
+// so, at most: as every wait for another copy, it is part of the one
+// bounded wait of a user action (io::BriefWaitBudget).
+inline constexpr int kFolderWaitMs = io::kBriefWaitMs;
 
 // Holds the folder lock shared while it lives, when path names a file of
 // the guarded folder; otherwise does nothing. Copies nest.

@@ -69,8 +69,12 @@ int Dialog::SHOW()
         activateWindow();
         return 0;
     }
+    m_ended = false;
     if (!m_initialised) {
         PREINIT();
+        // A dialog that ends before it is shown is not shown.
+        if (m_ended)
+            return m_result;
     }
     m_result = 0;
     if (!m_modal) {
@@ -86,8 +90,11 @@ int Dialog::SHOW()
             m_initialised = true;
             POSTINIT();
         }
-        const DialogRunner run = runner();
-        run(*this);
+        // A dialog that ended in its POSTINIT is never shown to a user.
+        if (!m_ended) {
+            const DialogRunner run = runner();
+            run(*this);
+        }
         return m_result;
     }
     if (!m_initialised) {
@@ -123,12 +130,14 @@ int Dialog::waitUntilEnded()
 void Dialog::ENDDIALOG(int result)
 {
     m_result = result;
+    m_ended = true;
     QDialog::done(result);
 }
 
 void Dialog::done(int r)
 {
     m_result = r;
+    m_ended = true;
     QDialog::done(r);
 }
 

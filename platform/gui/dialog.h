@@ -55,7 +55,8 @@ public:
     // Call after the controls are made; calling again wires only new ones.
     void wireControls();
 
-    // Called by the first SHOW: before the dialog is shown, and right after.
+    // Called by the first SHOW: before the dialog is shown (a dialog that
+    // ends there is not shown), and right after.
     virtual void PREINIT() {}
     virtual void POSTINIT() {}
 
@@ -80,6 +81,7 @@ private:
     bool m_waiting = false;
     bool m_initialised = false;
     int m_result = 0;
+    bool m_ended = false; // since the SHOW began
     QMetaObject::Connection m_focusWatch;
     int waitUntilEnded();
     void fire(QWidget *control, void (Dialog::*method)(ControlEvent &));

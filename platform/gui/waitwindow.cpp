@@ -1,5 +1,7 @@
 #include "platform/gui/waitwindow.h"
 
+#include "platform/dbf/fileio.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -92,7 +94,31 @@ private:
     QSet<const QWidget *> m_open;
 };
 
+class ActionWatch : public QObject
+{
+public:
+    explicit ActionWatch(QObject *owner) : QObject(owner) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Drop:
+            dbf::io::newUserAction();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void watchUserActions(QObject *owner) { new ActionWatch(owner); }
 
 void keepWindowsAlive(int ms)
 {

@@ -32,4 +32,9 @@ private:
 // that waits; a box that opens during the pause takes them as usual.
 void keepWindowsAlive(int ms);
 
+// Makes each key, click or drop of the user's in the program's windows a
+// new user action for the waits for other copies of the program
+// (dbf::io::newUserAction), while owner lives.
+void watchUserActions(QObject *owner);
+
 } // namespace pv::gui

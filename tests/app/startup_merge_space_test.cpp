@@ -1,6 +1,6 @@
-// A disk that fills up during the start-up merge: the tables that could not
-// be merged are named in one message, the user's stay as they were, and the
-// next start with room merges them.
+// A disk that fills up or fails during the start-up merge: the tables that
+// could not be merged are named in what the user is told, the user's stay as
+// they were, and the next start with room merges them.
 #include "app/startup_merge.h"
 
 #include "platform/dbf/dbserver.h"
@@ -28,6 +28,21 @@ struct Boxes
     }};
 };
 
+struct Table
+{
+    const char *delivered;
+    const char *what;
+    Snapshot (*read)(const QString &, const QString &);
+    Snapshot merged;
+    const char *user;
+};
+
+const Table kTables[] = {
+    {"xlayout.dbf", "layouts", layoutsIn, mergedLayouts(), "layout.dbf"},
+    {"xformats.dbf", "stock formats", formatsIn, mergedFormats(), "formats.dbf"},
+    {"xseating.dbf", "seating blocks", seatingIn, mergedSeating(), "seating.dbf"},
+};
+
 // Every write from the given one on fails as on a full disk.
 struct FullDiskAfter
 {
@@ -41,20 +56,72 @@ struct FullDiskAfter
 
 } // namespace
 
+// The user answered Yes: a failing disk (once, or for good from that call
+// on) or a full disk at any file call of the merge leaves every table it
+// did not merge named in what the user is told, and nothing of the user's
+// lost: the next start merges it all.
+TEST(StartupMergeSpace, EveryTableAFaultLeavesUnmergedIsNamed)
+{
+    using pv::dbf::FileCall;
+    using pv::dbf::WriteFault;
+    std::vector<FileCall> calls;
+    {
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeDelivered(dir.path());
+        Boxes run;
+        pv::dbf::setFaultHook([&](FileCall call) {
+            calls.push_back(call);
+            return WriteFault::None;
+        });
+        ASSERT_TRUE(pv::app::runStartupMerge(dir.path()));
+        pv::dbf::setFaultHook({});
+        ASSERT_TRUE(run.said.isEmpty());
+    }
+    ASSERT_GT(calls.size(), 20u);
+    enum class Fault { Once, Lasting, Full };
+    for (int faultAt = 0; faultAt < int(calls.size()); ++faultAt) {
+        for (const Fault fault : {Fault::Once, Fault::Lasting, Fault::Full}) {
+            // A full disk stops only what takes new room.
+            if (fault == Fault::Full && calls[size_t(faultAt)] != FileCall::Write)
+                continue;
+            const std::string where = "call " + std::to_string(faultAt) + (fault == Fault::Once      ? ", failing once"
+                                                            : fault == Fault::Lasting ? ", failing for good"
+                                                                                      : ", full");
+            SCOPED_TRACE(where);
+            pvtest::TempDataFolder dir;
+            writeUser(dir.path());
+            writeDelivered(dir.path());
+            Boxes run;
+            int seen = 0;
+            pv::dbf::setFaultHook([&](FileCall) {
+                const int call = seen++;
+                if (call == faultAt || (fault == Fault::Lasting && call > faultAt))
+                    return fault == Fault::Full ? WriteFault::NoSpace : WriteFault::IoError;
+                return WriteFault::None;
+            });
+            EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+            pv::dbf::setFaultHook({});
+            const QString said = run.said.join(u'\n');
+            for (const Table &t : kTables) {
+                if (QFile::exists(at(dir.path(), t.delivered)))
+                    EXPECT_TRUE(said.contains(t.what)) << t.what << " not merged, and the user was told: "
+                                                       << said.toStdString();
+            }
+            Boxes next;
+            EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+            EXPECT_TRUE(next.said.isEmpty()) << next.said.join(u'\n').toStdString();
+            for (const Table &t : kTables) {
+                EXPECT_FALSE(QFile::exists(at(dir.path(), t.delivered))) << t.what;
+                EXPECT_EQ(t.read(dir.path(), t.user), t.merged) << t.what;
+            }
+        }
+    }
+}
+
 TEST(StartupMergeSpace, TablesLeftUnmergedByAFullDiskAreNamedAndMergedAtTheNextStart)
 {
-    struct Table
-    {
-        const char *delivered;
-        const char *what;
-        Snapshot (*read)(const QString &, const QString &);
-        Snapshot merged;
-    };
-    const Table tables[] = {
-        {"xlayout.dbf", "layouts", layoutsIn, mergedLayouts()},
-        {"xformats.dbf", "stock formats", formatsIn, mergedFormats()},
-        {"xseating.dbf", "seating blocks", seatingIn, mergedSeating()},
-    };
+    const auto &tables = kTables;
     // How many writes an undisturbed merge makes; the disk then fills at
     // points all through it, from the first write to none.
     int total = 0;

@@ -207,6 +207,36 @@ TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
     EXPECT_FALSE(QFile::exists(dataFile("pvpro.lck")));
 }
 
+// The same folder holding delivered updates and a lock file: the start
+// asks nothing it could not carry out and says that nothing was merged.
+TEST_F(TwoCopies, AReadOnlyDataFolderWithUpdatesSaysTheyWereNotMerged)
+{
+    for (const char *user : {"layout", "formats", "seating"}) {
+        const QString name = QString::fromLatin1(user);
+        ASSERT_TRUE(QFile::copy(dataFile(name + ".dbf"), dataFile("x" + name + ".dbf")));
+    }
+    ASSERT_TRUE(QFile::copy(dataFile("layout.dbt"), dataFile("xlayout.dbt")));
+    {
+        QFile lock(dataFile(dbf::kFolderLockFile));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    }
+    const auto report = pvtest::onReadOnlyMount(data.path(), [&] {
+        QStringList told;
+        gui::ScopedAnswerer yes([&](const gui::BoxRequest &r) {
+            told << r.caption + " | " + r.text;
+            return gui::Reply::Yes;
+        });
+        app::runStartupMerge(data.path());
+        return told.join('\n').toUtf8();
+    });
+    if (!report)
+        GTEST_SKIP() << "no read-only mount here";
+    const QString said = QString::fromUtf8(*report);
+    EXPECT_TRUE(said.startsWith("WARNING!!! | The data folder cannot be written")) << said.toStdString();
+    EXPECT_TRUE(said.contains("the delivered updates were not merged")) << said.toStdString();
+    EXPECT_FALSE(said.contains('\n')) << "one message, and no question: " << said.toStdString();
+}
+
 // Another copy of the program that has the folder alone until it is sent
 // a byte on done.
 pid_t holdFolderElsewhere(const QString &folder, const Pipe &done)

@@ -309,20 +309,24 @@ TEST_F(Dialogs, CancelledDeleteKeepsTheLayout)
 }
 
 
-TEST_F(Dialogs, SelectionSaysOnceWhyTheLayoutFileWillNotOpen)
+// A layout list that could not be read is not offered as if it held no
+// layouts: the selection says why, once, and ends.
+TEST_F(Dialogs, SelectionSaysOnceWhyTheLayoutFileWillNotOpenAndEnds)
 {
     QFile f(data.file(QStringLiteral("layout.dbf")));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.resize(f.size() / 2));
     f.close();
     layout::SELECTLAYOUT sel(nullptr, QStringLiteral("T401"), QString(), QStringLiteral("T40"), QString());
-    EXPECT_EQ(sel.LISTBOX1->count(), 0);
-    gui::ScopedDialogRunner runner([](gui::Dialog &d) {
+    bool offered = false;
+    gui::ScopedDialogRunner runner([&](gui::Dialog &d) {
+        offered = true;
         auto &s = static_cast<layout::SELECTLAYOUT &>(d);
         s.LISTBOX2->setCurrentRow(1); // another format: the file is tried again
-        s.PUSHBUTTON4->click();
+        s.PUSHBUTTON5->click();
     });
-    sel.SHOW();
+    EXPECT_EQ(sel.SHOW(), 0);
+    EXPECT_FALSE(offered);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains(u"shorter than its record count")) << boxes[0].text.toStdString();
 }

@@ -197,6 +197,31 @@ TEST_F(DbfAppendFaults, AnAppendThatFailsPutsTheFileBackAsItWas)
         EXPECT_EQ(independent[i], kOld) << wheres[i];
 }
 
+// The server whose append failed goes on as usual: the record it meant to
+// add is dropped whole, never written in place of the next record it
+// writes.
+TEST_F(DbfAppendFaults, AServerWhoseAppendFailedGoesOnWritingItsOwnRecords)
+{
+    for (const Way &w : kWays) {
+        const int writes = writesOf(w);
+        for (int full = 0; full < writes; ++full) {
+            const std::string where = std::string(w.name) + ", disk full from write " + std::to_string(full);
+            makeTable(w);
+            DBSERVER db(FILESPEC("t.dbf"));
+            int seen = 0;
+            setWriteHook([&] { return seen++ < full; });
+            const bool appended = w.append(db);
+            setWriteHook({});
+            EXPECT_FALSE(appended) << where;
+            db.GOTOP();
+            EXPECT_TRUE(db.FIELDPUT("NAME", QStringLiteral("A")).isValid()) << where;
+            EXPECT_TRUE(db.COMMIT()) << where << ": " << db.STATUS().toStdString();
+            EXPECT_TRUE(db.CLOSE()) << where;
+            EXPECT_EQ(byEngine(), QStringList({"A", "b"})) << where;
+        }
+    }
+}
+
 } // namespace
 
 } // namespace dbf_append_faults_test

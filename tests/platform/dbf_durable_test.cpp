@@ -83,6 +83,23 @@ bool toGala(DBSERVER &db)
     return db.LOCATE([&] { return db.FIELDGET("LODE").toString().trimmed() == u"Gala"; });
 }
 
+// The file calls of an undisturbed save over Gala, let through.
+int callsOfASaveOverGala()
+{
+    makeLayouts();
+    DBSERVER db(FILESPEC("t.dbf"));
+    EXPECT_TRUE(toGala(db));
+    writeVersion(db, 'b');
+    int calls = 0;
+    setFaultHook([&](FileCall) {
+        ++calls;
+        return WriteFault::None;
+    });
+    EXPECT_TRUE(db.COMMIT());
+    setFaultHook({});
+    return calls;
+}
+
 // Runs fn in a child process that ends as fn leaves it; its exit code.
 int inChild(const std::function<void()> &fn)
 {
@@ -144,16 +161,7 @@ protected:
 // folder and is opened read-only) may find it torn, and the check says so.
 TEST_F(DbfDurable, ARewriteTornByACrashIsWholeAtTheNextOpenAndTheCheckFindsItUntilThen)
 {
-    makeLayouts();
-    int calls = 0;
-    {
-        DBSERVER db(FILESPEC("t.dbf"));
-        ASSERT_TRUE(toGala(db));
-        writeVersion(db, 'b');
-        setFaultHook([&](FileCall) { ++calls; return WriteFault::None; });
-        ASSERT_TRUE(db.COMMIT());
-        setFaultHook({});
-    }
+    const int calls = callsOfASaveOverGala();
     ASSERT_GT(calls, 3);
     std::set<char> seen;
     bool checkFoundTorn = false;
@@ -552,6 +560,48 @@ TEST_F(DbfDurable, ARewriteIsRefusedWhenTheFullLogCannotBeEmptied)
     }
     DBSERVER db(FILESPEC("t.dbf"));
     EXPECT_EQ(namesInOrder(db), QStringList({"a", "b"}));
+}
+
+// A disk that fails for good from one call of a save over Gala on, then
+// works again: the save is refused; when what it had begun could not be
+// taken back either, it says the save may show, writes nothing more until
+// the table is opened anew, and that open shows Gala whole, old or new.
+// Otherwise Gala is as it was.
+TEST_F(DbfDurable, ARewriteThatCanBeNeitherMadeNorTakenBackLeavesTheTableToTheNextOpen)
+{
+    const int calls = callsOfASaveOverGala();
+    int unsure = 0;
+    for (int at = 0; at < calls; ++at) {
+        SCOPED_TRACE("failing for good from call " + std::to_string(at));
+        makeLayouts();
+        DBSERVER db(FILESPEC("t.dbf"));
+        ASSERT_TRUE(toGala(db));
+        writeVersion(db, 'b');
+        int seen = 0;
+        setFaultHook([&](FileCall) { return seen++ >= at ? WriteFault::IoError : WriteFault::None; });
+        const bool saved = db.COMMIT();
+        setFaultHook({});
+        const bool mayShow = db.failedWriteMayShow();
+        EXPECT_FALSE(saved && mayShow);
+        if (mayShow) {
+            ++unsure;
+            EXPECT_FALSE(db.FIELDPUT("LODE", "Other").isValid()) << "a write before the table was opened anew";
+            EXPECT_FALSE(db.APPEND());
+        }
+        db.CLOSE();
+        DBSERVER next(FILESPEC("t.dbf"));
+        ASSERT_TRUE(toGala(next));
+        const char gala = wholeTag(next);
+        if (mayShow)
+            EXPECT_TRUE(gala == 'a' || gala == 'b') << gala;
+        else
+            EXPECT_EQ(gala, saved ? 'b' : 'a');
+        EXPECT_EQ(next.checkWhole().toStdString(), "");
+        // Opened anew, the table takes writes again.
+        writeVersion(next, 'c');
+        EXPECT_TRUE(next.COMMIT()) << next.STATUS().toStdString();
+    }
+    EXPECT_GT(unsure, 0) << "no call left the save unsure";
 }
 
 // Another copy that packs or empties the table holds it alone for as long

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -61,6 +63,45 @@ QByteArray asNobody(const std::function<QByteArray()> &fn)
 
 } // namespace
 
+// The folder cannot be had alone while another copy reads or writes a
+// table, or has the folder alone itself; the refusal says which.
+TEST_F(FolderLock, ARefusedHoldSaysWhatTheOtherCopyDoes)
+{
+    struct Case
+    {
+        const char *what;
+        bool alone;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"another copy writing", false, "Another copy of Pellandrovick keeps writing the data files."},
+        {"another copy restoring", true,
+         "The data files are being restored, updated or backed up by another copy of Pellandrovick; try again when "
+         "it has finished."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Pipe holding, done;
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            FolderHold hold;
+            std::optional<FolderShare> share;
+            if (!c.alone)
+                share.emplace(QDir(dir.path()).filePath("layout.dbf"));
+            holding.send((c.alone ? hold.take(dir.path()) : share->ok()) ? "1" : "0");
+            done.receiveOne();
+            ::_exit(0);
+        }
+        ASSERT_EQ(holding.receiveOne(), '1');
+        FolderHold mine;
+        EXPECT_FALSE(mine.take(dir.path(), 0));
+        EXPECT_EQ(mine.error().toStdString(), c.said);
+        done.send("x");
+        ::waitpid(other, nullptr, 0);
+    }
+}
+
 TEST_F(FolderLock, ASecondUserOfTheFolderCanTakeTheLockAlone)
 {
     if (::geteuid() != 0)
@@ -95,7 +136,8 @@ TEST_F(FolderLock, ASecondUserOfTheFolderCanTakeTheLockAlone)
         // While the other user holds it, this copy cannot.
         FolderHold mine;
         EXPECT_FALSE(mine.take(dir.path(), 0));
-        EXPECT_EQ(mine.error(), "Another copy of Pellandrovick keeps writing the data files.");
+        EXPECT_TRUE(mine.error().startsWith("The data files are being restored, updated or backed up by another copy"))
+            << mine.error().toStdString();
     } else {
         char buf[512] = {};
         (void)!::read(held.fd[0], buf, sizeof buf - 1);

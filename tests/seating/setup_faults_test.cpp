@@ -2,9 +2,10 @@
 // seating table held until the rolled-back file is in place, so another
 // copy is never told it saved a block that the roll-back then drops; a block
 // whose index does not fit on the disk is not added; and an edit, an added
-// or a deleted block with one fault at any of its file calls (a failing or
-// full disk, a kill, a write torn as by a power loss) leaves every block
-// whole and what the dialog says true, to the engine and to dbfread alike.
+// or a deleted block with a fault at any of its file calls (a full disk, a
+// disk failing once or for good, a kill, a write torn as by a power loss)
+// leaves every block whole and what the dialog says true of what the next
+// open reads, to the engine and to dbfread alike.
 #include "seating/theatersetupdlg.h"
 
 #include "platform/dbf/dbserver.h"
@@ -175,7 +176,8 @@ const Edit kEdits[] = {
      {"Grand/Balcony"}},
 };
 
-enum class Fault { NoSpace, IoError, Kill, Torn };
+// A disk that fails for good fails every call from the given one on.
+enum class Fault { NoSpace, IoError, Lasting, Kill, Torn };
 
 TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSaidTrue)
 {
@@ -200,23 +202,26 @@ TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSai
         ASSERT_GT(calls, 0) << e.what;
         ASSERT_EQ(blocksIn(counted), e.after) << e.what;
         for (int at = 0; at < calls; ++at) {
-            for (const Fault fault : {Fault::NoSpace, Fault::IoError, Fault::Kill, Fault::Torn}) {
+            for (const Fault fault : {Fault::NoSpace, Fault::IoError, Fault::Lasting, Fault::Kill, Fault::Torn}) {
                 const std::string where = std::string(e.what) + ", fault " + std::to_string(int(fault)) + " at call "
                                           + std::to_string(at);
                 SCOPED_TRACE(where);
                 const QString folder = data.file(QStringLiteral("f%1").arg(runs++));
                 QDir().mkpath(folder);
                 seatingtest::makeGrandSeating(folder);
-                const WriteFault injected = fault == Fault::IoError ? WriteFault::IoError
+                const WriteFault injected = fault == Fault::NoSpace ? WriteFault::NoSpace
                                             : fault == Fault::Torn  ? WriteFault::Torn
-                                                                    : WriteFault::NoSpace;
+                                                                    : WriteFault::IoError;
                 warnings.clear();
                 bool changed = false;
                 const bool inChild = fault == Fault::Kill || fault == Fault::Torn;
                 auto act = [&](DLGTHEATER &dlg) {
                     int seen = 0;
                     pv::dbf::setFaultHook([&](FileCall) {
-                        if (seen++ != at)
+                        const int call = seen++;
+                        if (fault == Fault::Lasting && call > at)
+                            return injected;
+                        if (call != at)
                             return WriteFault::None;
                         if (fault == Fault::Kill)
                             ::_exit(0);
@@ -247,7 +252,13 @@ TEST_F(SetupFaults, AFaultAtAnyFileCallOfAnEditLeavesEveryBlockWholeAndWhatIsSai
                 }
                 const QStringList stored = blocksIn(folder);
                 EXPECT_TRUE(stored == kOpening || stored == e.after) << stored.join(", ").toStdString();
-                if (!inChild) {
+                // Told that it may still show: either may be read, and the
+                // dialog counts it as a change.
+                const bool mayShow = !warnings.isEmpty() && warnings[0].contains("for certain");
+                if (mayShow) {
+                    EXPECT_TRUE(changed);
+                    EXPECT_TRUE(warnings[0].contains("may still show")) << warnings[0].toStdString();
+                } else if (!inChild) {
                     // Told that it failed exactly when it did; a delete that
                     // could only not pack is done.
                     EXPECT_EQ(changed, stored == e.after) << warnings.join(" | ").toStdString();

@@ -559,7 +559,7 @@ TEST_F(TheaterSetup, AnAddOrDeleteThatCannotBeWrittenChangesNothingAndIsNoChange
         dlg.PUSHBUTTON6->click();
     });
     ASSERT_GT(addWrites, 0);
-    ASSERT_GE(deleteWrites, 2) << "the deletion mark, then the pack";
+    ASSERT_GE(deleteWrites, 3) << "the deletion mark's log entry, the mark, then the pack";
 
     struct Case
     {
@@ -576,8 +576,10 @@ TEST_F(TheaterSetup, AnAddOrDeleteThatCannotBeWrittenChangesNothingAndIsNoChange
                          false, kOpeningBlocks});
     cases.push_back({"delete, no deletion mark written", &DLGTHEATER::PUSHBUTTON2, 0, "Delete Block", false,
                      kOpeningBlocks});
+    cases.push_back({"delete, only the mark's log entry written", &DLGTHEATER::PUSHBUTTON2, 1, "Delete Block", false,
+                     kOpeningBlocks});
     // Marked deleted the block is gone, packed or not.
-    cases.push_back({"delete, the pack not written", &DLGTHEATER::PUSHBUTTON2, 1, nullptr, true, {"Grand/Balcony"}});
+    cases.push_back({"delete, the pack not written", &DLGTHEATER::PUSHBUTTON2, 2, nullptr, true, {"Grand/Balcony"}});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
