@@ -667,12 +667,17 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
         warnNotMerged(QStringLiteral("Delivered updates could not be merged into your data files.\n\n%1\n\n")
                           .arg(failed.join(u'\n'))
                       + kTriedAgain);
-    if (!pending.isEmpty())
+    if (!pending.isEmpty()) {
+        QStringList later;
+        for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()})
+            if (m->what != pending && deliveredThere(f, *m))
+                later << m->what;
         warnNotMerged(QStringLiteral("The delivered %1 have been merged into yours, but files the merge replaced "
                                      "could not all be removed yet:\n\n%2\n\nThey are removed at the next start%3.")
                           .arg(pending, g_notErased.join(u'\n'),
-                               anyDelivered(f) ? QStringLiteral(", and the other delivered updates merged then")
-                                               : QString()));
+                               later.isEmpty() ? QString()
+                                               : QStringLiteral(", and the delivered %1 merged then").arg(listed(later))));
+    }
     return true;
 }
 
