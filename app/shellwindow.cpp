@@ -13,6 +13,7 @@
 #include "drawing/prompts.h"
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
+#include "platform/gui/activation.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -90,6 +91,7 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     dbf::setWaitPump([](int ms) { gui::keepWindowsAlive(ms); });
     dbf::setNoticeHook([this](const QString &text) { noteFolderChange(text); });
     gui::watchUserActions(this);
+    gui::handBackActivation(this);
     for (const QString &text : std::exchange(noticesBeforeMainWindow(), {}))
         noteFolderChange(text);
 

@@ -214,12 +214,26 @@ TEST_F(RealDesktopDesigners, TheDesignerThatPrintedOrOpenedADialogStaysInFront)
                     [] { return exposed(qobject_cast<QMessageBox *>(modal())); }},
                    {"replacing it agreed", [] { xdotool({"key", "Return"}); }, [] { return !modal(); }}};
     };
+    // The same while the window manager lags behind, as on a loaded
+    // machine: the question and the save dialog close before it sees
+    // either go, and it cannot hand the keyboard back by itself.
+    const auto saveOverWhileTheWindowManagerLags = [saveOver](Steps &s, QString pdf) {
+        saveOver(s, pdf);
+        Steps::Step &agree = s.steps.back();
+        agree.act = [] {
+            setWindowManagerPaused(true);
+            xdotool({"key", "Return"});
+        };
+        s.steps.push_back({"the window manager going on", [] { setWindowManagerPaused(false); }, [] { return true; }});
+    };
     const Case cases[] = {
         {"print dialog cancelled, from TEXT mode", 13122, 13117, escape},
         {"tickets printed, from TEXT mode", 13122, 13117, print},
         {"print dialog cancelled, from SELECT mode", 13121, 13117, escape},
         {"save dialog cancelled, from SELECT mode", 13121, 13115, escape},
         {"saved over itself after a question, from SELECT mode", 13121, 13115, saveOver},
+        {"saved over itself after a question while the window manager lags", 13121, 13115,
+         saveOverWhileTheWindowManagerLags},
         {"a question answered, from SELECT mode", 13121, 13124, escape},
     };
     int n = 0;
@@ -242,6 +256,7 @@ TEST_F(RealDesktopDesigners, TheDesignerThatPrintedOrOpenedADialogStaysInFront)
         Steps steps;
         c.user(steps, pdf);
         steps.run([&] { shell->COMMAND(c.command); });
+        setWindowManagerPaused(false);
         EXPECT_TRUE(steps.missed.isEmpty()) << "waited in vain for: " << steps.missed.join(", ").toStdString();
         ASSERT_TRUE(backInMainWindow());
         EXPECT_EQ(front(), user) << "in front: " << (front() ? front()->windowTitle().toStdString() : "none");

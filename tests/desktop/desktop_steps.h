@@ -17,6 +17,9 @@
 #include <functional>
 #include <vector>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace desktoptest {
 
 // One xdotool command; the pointer commands wait (--sync) until the server
@@ -85,6 +88,14 @@ inline WId activeWindowId()
         return 0;
     const QString out = QString::fromLatin1(p.readAllStandardOutput());
     return out.section(QLatin1Char('#'), 1).section(QLatin1Char(','), 0, 0).trimmed().toULongLong(nullptr, 16);
+}
+
+// Stops or resumes the window manager of under-x.sh, as a loaded machine
+// keeps it from running a while; false when there is none to stop.
+inline bool setWindowManagerPaused(bool paused)
+{
+    const pid_t wm = qEnvironmentVariableIntValue("PVPRO_DESKTOP_WM_PID");
+    return wm > 0 && ::kill(wm, paused ? SIGSTOP : SIGCONT) == 0;
 }
 
 // The user's steps, one after the other from a timer: each acts once and is

@@ -17,7 +17,7 @@ work="$(mktemp -d)"
 server=""
 wm=""
 cleanup() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$wm" ] && kill -CONT "$wm" 2>/dev/null && kill "$wm" 2>/dev/null
   [ -n "$server" ] && kill "$server" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -47,6 +47,8 @@ export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
+# A test may stop the window manager a while, as a loaded machine does.
+export PVPRO_DESKTOP_WM_PID="$wm"
 wait_for 120 "window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
   || { cat "$work/openbox.log"; exit 1; }
 
