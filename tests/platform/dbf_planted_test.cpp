@@ -151,7 +151,8 @@ struct PlantedFile : Planted, ::testing::WithParamInterface<std::tuple<Kept, Pla
 
 TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedAndTheMessageSaysWhatItIs)
 {
-    const auto &[kept, p] = GetParam();
+    const Kept kept = std::get<0>(GetParam());
+    const Plant p = std::get<1>(GetParam());
     const QString name = QString::fromLatin1(kept.name);
     plant(name, p);
     const QString folderPath = folder.path();
