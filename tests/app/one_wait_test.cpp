@@ -22,34 +22,6 @@ namespace {
 
 const QString kOthersAtWork = QStringLiteral("being restored, updated or backed up by another copy");
 
-// Another copy of the program that has the folder alone while it lives.
-class FolderHeldElsewhere
-{
-public:
-    explicit FolderHeldElsewhere(const QString &folder)
-    {
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            dbf::setWaitPump({});
-            dbf::guardFolder(folder);
-            dbf::FolderHold hold;
-            m_holding.send(hold.take(folder) ? "1" : "0");
-            m_done.receiveOne();
-            ::_exit(0);
-        }
-    }
-    ~FolderHeldElsewhere()
-    {
-        m_done.send("x");
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    bool holds() { return m_holding.receiveOne() == '1'; }
-
-private:
-    Pipe m_holding, m_done;
-    pid_t m_pid = -1;
-};
-
 // A user action's wait, short for the test; the waits it shows.
 struct ShortWaits
 {

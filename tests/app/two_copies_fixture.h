@@ -251,6 +251,45 @@ inline Layouts deliverUpdate(const QString &dir, const Layouts &before)
     return merged;
 }
 
+// Another copy of the program that has the folder alone until it is sent
+// a byte on done; held, when given, says whether it took the folder.
+inline pid_t holdFolderElsewhere(const QString &folder, const Pipe &done, bool *held = nullptr)
+{
+    Pipe holding;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        dbf::setWaitPump({});
+        dbf::guardFolder(folder);
+        dbf::FolderHold hold;
+        holding.send(hold.take(folder) ? "1" : "0");
+        done.receiveOne();
+        ::_exit(0);
+    }
+    const bool took = holding.receiveOne() == '1';
+    EXPECT_TRUE(took) << "the other copy could not have the folder alone";
+    if (held)
+        *held = took;
+    return child;
+}
+
+// Another copy of the program that has the folder alone while it lives.
+class FolderHeldElsewhere
+{
+public:
+    explicit FolderHeldElsewhere(const QString &folder) { m_pid = holdFolderElsewhere(folder, m_done, &m_held); }
+    ~FolderHeldElsewhere()
+    {
+        m_done.send("x");
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    bool holds() const { return m_held; }
+
+private:
+    Pipe m_done;
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
 // The other copy of the program: a process of its own on the same folder
 // that, once released, runs its saves and says whether it had to wait for
 // this copy ('w'), whether it was told that a replacement cut short was

@@ -237,24 +237,6 @@ TEST_F(TwoCopies, AReadOnlyDataFolderWithUpdatesSaysTheyWereNotMerged)
     EXPECT_FALSE(said.contains('\n')) << "one message, and no question: " << said.toStdString();
 }
 
-// Another copy of the program that has the folder alone until it is sent
-// a byte on done.
-pid_t holdFolderElsewhere(const QString &folder, const Pipe &done)
-{
-    Pipe holding;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        dbf::setWaitPump({});
-        dbf::guardFolder(folder);
-        dbf::FolderHold hold;
-        holding.send(hold.take(folder) ? "1" : "0");
-        done.receiveOne();
-        ::_exit(0);
-    }
-    EXPECT_EQ(holding.receiveOne(), '1') << "the other copy could not have the folder alone";
-    return child;
-}
-
 // Once a wait has gone on a while: notes that the event loop ran and what
 // the wait window says, does what else is given, then lets the other copy
 // finish.

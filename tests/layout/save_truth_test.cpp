@@ -80,6 +80,14 @@ char layoutNow(const QString &name)
     return found;
 }
 
+// Whether the file stands on the sample raffle ticket's record.
+bool onTheSample(tables::LAYOUTS &f)
+{
+    f.GOTOP();
+    f.LOCATE([&] { return f.LODE().toString().trimmed() == u"Sample raffle ticket"; });
+    return !f.EOF_();
+}
+
 // What fn reads, read in a process of its own, as the next start reads it.
 QByteArray inAnotherProcess(const std::function<QByteArray()> &fn)
 {
@@ -420,9 +428,7 @@ TEST_F(SaveTruth, AnActionThatMeetsAnotherCopysRewriteWaitsOnce)
             // A rewrite logged and made, its log not yet emptied, and the
             // log held as for the next one.
             tables::LAYOUTS f;
-            f.GOTOP();
-            f.LOCATE([&] { return f.LODE().toString().trimmed() == u"Sample raffle ticket"; });
-            const bool rewritten = !f.EOF_() && f.FIELDPUT("XTRA", "R").isValid() && f.COMMIT();
+            const bool rewritten = onTheSample(f) && f.FIELDPUT("XTRA", "R").isValid() && f.COMMIT();
             const int fd = ::open("layout.dbf", O_RDWR);
             holding.send(rewritten && dbf::io::setLock(fd, F_WRLCK, dbf::io::kJournalByte, 1) ? "1" : "0");
             done.receiveOne();
@@ -453,9 +459,7 @@ TEST_F(SaveTruth, ASaveWaitsForAPackOfAnotherCopy)
     ASSERT_GE(peer, 0);
     if (peer == 0) {
         tables::LAYOUTS f;
-        f.GOTOP();
-        f.LOCATE([&] { return f.LODE().toString().trimmed() == u"Sample raffle ticket"; });
-        const bool deleted = !f.EOF_() && f.RLOCK() && f.DELETE() && f.COMMIT();
+        const bool deleted = onTheSample(f) && f.RLOCK() && f.DELETE() && f.COMMIT();
         f.UNLOCK();
         bool paused = false;
         dbf::setFaultHook([&](FileCall) {
