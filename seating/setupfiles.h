@@ -41,7 +41,6 @@ public:
 
     // The open table; check STATUS() after construction.
     SEATING &table() { return *m_table; }
-    const SEATING &table() const { return *m_table; }
     // Closes the table and opens it anew; false when it does not open.
     bool reopen();
     bool isOpen() const;

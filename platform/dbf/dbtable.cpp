@@ -67,13 +67,13 @@ bool DbTable::writable()
 
 bool DbTable::replacedSinceOpen()
 {
-    const auto same = [](int fd, const QByteArray &name) {
+    const auto same = [](int fd, const QString &name) {
         struct stat open {}, named {};
         return fd < 0
-               || (::fstat(fd, &open) == 0 && ::stat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
-                   && open.st_ino == named.st_ino);
+               || (::fstat(fd, &open) == 0 && ::stat(QFile::encodeName(name).constData(), &named) == 0
+                   && open.st_dev == named.st_dev && open.st_ino == named.st_ino);
     };
-    if (same(m_fd, m_native) && same(m_memoFd, m_memoNative))
+    if (same(m_fd, path) && same(m_memoFd, memoPath()))
         return false;
     replaced = true;
     fail(QStringLiteral("%1 was replaced by a restore or an update of the data files since it was opened; nothing "
@@ -203,10 +203,8 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
             return bail(QStringLiteral("Memo file %1 is damaged").arg(mp));
         }
         m_memoFd = mfd;
-        m_memoNative = QFile::encodeName(mp);
     }
     m_fd = fd;
-    m_native = native;
     durable = shared && !readOnly;
     status.clear();
     replayRewrites();

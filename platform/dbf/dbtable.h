@@ -205,7 +205,6 @@ private:
 
     int m_fd = -1;
     int m_memoFd = -1;
-    QByteArray m_native, m_memoNative; // the names they were opened by
     int m_logFd = -1;
     bool m_logged = false; // rewrites logged since the last checkpoint
     QString m_unsettled;   // why nothing more is written (see unsettle)

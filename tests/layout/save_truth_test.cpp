@@ -6,6 +6,7 @@
 // failed, and another copy saves as usual afterwards. The engine's
 // whole-table check and dbfread judge every outcome. A save that meets
 // another copy's locks waits once, for a pack too.
+#include "tests/support/child.h"
 #include "tests/support/dbfread.h"
 #include "tests/support/pipe.h"
 #include "tests/support/tempdata.h"
@@ -86,20 +87,6 @@ bool onTheSample(tables::LAYOUTS &f)
     f.GOTOP();
     f.LOCATE([&] { return f.LODE().toString().trimmed() == u"Sample raffle ticket"; });
     return !f.EOF_();
-}
-
-// What fn reads, read in a process of its own, as the next start reads it.
-QByteArray inAnotherProcess(const std::function<QByteArray()> &fn)
-{
-    Pipe result;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        result.send(fn());
-        ::_exit(0);
-    }
-    const QByteArray read = result.receiveAll();
-    ::waitpid(child, nullptr, 0);
-    return read;
 }
 
 // What the layout file holds of Gala and of Ball, each as layoutNow says.
@@ -258,7 +245,7 @@ TEST_F(SaveTruth, AFaultAtAnyFileCallLeavesTheLayoutWholeAndWhatWasSaidTrue)
                     dbf::setFaultHook({});
                 }
                 // What the next start reads, in a process of its own.
-                const QString now = QString::fromLatin1(inAnotherProcess([] { return layoutsNow().toLatin1(); }));
+                const QString now = QString::fromLatin1(pvtest::runInChild([] { return layoutsNow().toLatin1(); }).said);
                 EXPECT_TRUE(now == op.before || now == op.after) << "the layouts read " << now.toStdString();
                 if (known && told != Told::MayShow)
                     EXPECT_EQ(now, QLatin1String(told == Told::Done ? op.after : op.before))
@@ -342,7 +329,7 @@ TEST_F(SaveTruth, AOneByteChangeIsOnTheDiskBeforeItIsToldDone)
             const Told told = c.run();
             dbf::setFaultHook({});
             ASSERT_NE(told, Told::MayShow);
-            const QByteArray now = inAnotherProcess([] { return QByteArray(1, layoutNow("Gala")) + layoutNow("Gale"); });
+            const QByteArray now = pvtest::runInChild([] { return QByteArray(1, layoutNow("Gala")) + layoutNow("Gale"); }).said;
             const QByteArray after = QByteArray(1, c.gala) + c.gale;
             EXPECT_EQ(now, told == Told::Done ? after : QByteArray("a-"));
         }
