@@ -295,7 +295,8 @@ public:
     bool takePictureFile(QWidget *picture, const QString &file, bool unrotated);
 
     // The frame of the commands that change the selected field: LCHANGE is
-    // put back when the selection has no slot; the field's box is repainted.
+    // put back when the selection has no slot or the change left its
+    // descriptor as it was; the field's box is repainted.
     bool changeSelectedField(const std::function<bool(int slot, QWidget *control)> &change);
 
     // The canvas box of a control (descriptor coordinates).
