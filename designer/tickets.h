@@ -309,7 +309,11 @@ public:
     void setStubSide(const QString &side) override { CSTUB = side; }
     void setChanged(bool on) override { LCHANGE = on; }
     void setLoadedVersion(const QByteArray &version) override { m_loadedVersion = version; }
-    void setReadWhole(bool whole) override { m_readDamaged = whole ? QString() : CLAYOUT.trimmed(); }
+    void setMissingTexts(const QString &missing) override
+    {
+        m_missingTexts = missing;
+        m_readDamaged = missing.isEmpty() ? QString() : CLAYOUT.trimmed();
+    }
     void resetSlots() override;
     void setSlot(int slot, const layout::ObjectDescriptor &d, const QString &text) override;
     void eraseCanvas() override;
@@ -366,6 +370,7 @@ protected:
     std::unique_ptr<tables::LAYOUTS> m_olsv;
     QByteArray m_loadedVersion; // of the record as loaded or last saved; empty for a new layout
     QString m_readDamaged;      // the layout whose stored texts could not all be read; empty when none
+    QString m_missingTexts;     // which of its texts, as loadform's missingTexts says it
     MenuKind m_installedMenu = MenuKind::None;
     bool m_ended = false;
 
