@@ -359,4 +359,31 @@ TEST_F(Help, UserManualOpensTheDataFoldersCopy)
     }
 }
 
+// Where no program can be started, as on a machine without the desktop's
+// opener, the message says where the manual is and what is missing.
+TEST_F(Help, WithoutAnOpenerTheUserManualsMessageSaysWhereItIs)
+{
+    pvtest::TempDataFolder dir(true);
+    STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    QTemporaryDir noPrograms;
+    ASSERT_TRUE(noPrograms.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(noPrograms.path()));
+
+    QStringList told;
+    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+        told << r.text;
+        return pv::gui::Reply::Ok;
+    });
+    shell->MENU()->item(30307)->trigger();
+    ASSERT_EQ(told.size(), 1);
+    const QString manual = QDir::toNativeSeparators(QFileInfo(dir.file("pvp_user_manual.pdf")).absoluteFilePath());
+    EXPECT_TRUE(told.first().startsWith("No program to show PDF files could be started.")) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(u'\n' + manual + u'\n')) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains("xdg-open (package xdg-utils), is not installed"))
+        << told.first().toStdString();
+}
+
 } // namespace help_test
