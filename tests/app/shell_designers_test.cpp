@@ -290,12 +290,26 @@ TEST_F(ShellDesigners, ADesignerTallerThanTheWorkAreaIsSizedToFitIt)
     QMdiSubWindow *frame = shell->mdiArea()->subWindowList().first();
     auto *designer = qobject_cast<pv::designer::DesignerWindow *>(frame->widget());
     ASSERT_NE(designer, nullptr);
+    // Resizes the main window until its work area has that height: the area
+    // follows once the window's resize and layout events are handled.
+    const auto giveWorkArea = [&](int height) {
+        int asked = -1;
+        return QTest::qWaitFor(
+            [&] {
+                const int now = shell->mdiArea()->viewport()->height();
+                if (now == height)
+                    return true;
+                if (asked < 0 || shell->height() == asked) {
+                    asked = shell->height() + height - now;
+                    shell->resize(1000, asked);
+                }
+                return false;
+            },
+            60000);
+    };
     // Work areas around the height of the 850-pixel upright canvas with its frame.
     for (int areaHeight = 600; areaHeight <= 960; areaHeight += 6) {
-        shell->resize(1000, 700);
-        QTest::qWait(10);
-        shell->resize(1000, 700 + areaHeight - shell->mdiArea()->viewport()->height());
-        QTest::qWait(10);
+        ASSERT_TRUE(giveWorkArea(areaHeight)) << areaHeight;
         const QSize area = shell->mdiArea()->viewport()->size();
         SCOPED_TRACE(testing::Message() << "work area " << area.width() << "x" << area.height());
         designer->fitIntoHost();

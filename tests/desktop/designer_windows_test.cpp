@@ -122,14 +122,17 @@ struct RealDesktopDesigners : ::testing::Test
         ASSERT_TRUE(QTest::qWaitFor([&] { return shell->ACHILDWINDOWS.isEmpty(); }, 120000));
     }
 
-    // Waits until the main window has the input again after a dialog.
+    // Waits until the main window has the input again after a dialog and
+    // what its activation set off is done: a designer in front, and the main
+    // window taking commands for that one.
     bool backInMainWindow() const
     {
-        const bool back = QTest::qWaitFor(
-            [&] { return QApplication::activeWindow() == shell && QApplication::focusWidget(); }, 120000);
-        // What its activation set off is handled by now.
-        QTest::qWait(300);
-        return back;
+        return QTest::qWaitFor(
+            [&] {
+                return QApplication::activeWindow() == shell && QApplication::focusWidget() && front()
+                       && shell->OACTIVE.data() == front();
+            },
+            120000);
     }
 };
 
