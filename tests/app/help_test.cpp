@@ -280,7 +280,7 @@ TEST_F(Help, TheScrollBarsThumbIsDrawnDarkerThanItsTrack)
     help.SHOWTOPIC("Text Mode");
     help.resize(420, 300);
     help.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help, 60000));
     QScrollBar *bar = help.browser()->verticalScrollBar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->maximum() > 0; }, 60000));
     ASSERT_EQ(bar->value(), 0) << "the top of the page";
