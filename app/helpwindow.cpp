@@ -4,6 +4,7 @@
 #include "app/helptopics.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/scrollbars.h"
 #include "platform/rtf/links.h"
 
 #include <QAction>
@@ -64,6 +65,7 @@ HELPWINDOW::HELPWINDOW(QWidget *owner)
     m_browser->setObjectName(QStringLiteral("HELPTEXT"));
     m_browser->setOpenLinks(false);
     m_browser->setSearchPaths({QStringLiteral(":/help")});
+    gui::showThumbsPlainly(m_browser);
 
     m_back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("&Back"));
     m_back->setShortcut(QKeySequence::Back);

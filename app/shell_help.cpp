@@ -36,10 +36,15 @@ void STANDARDSHELLWINDOW::HELPPDF()
                             .arg(name, QDir::toNativeSeparators(manual.absolutePath())));
         return;
     }
-    if (!gui::OPENWITHDESKTOP(QUrl::fromLocalFile(manual.absoluteFilePath())))
-        gui::WARNINGBOX(this, QStringLiteral("User Manual"),
-                        QStringLiteral("No program to show PDF files could be started for %1.")
-                            .arg(QDir::toNativeSeparators(manual.absoluteFilePath())));
+    if (gui::OPENWITHDESKTOP(QUrl::fromLocalFile(manual.absoluteFilePath())))
+        return;
+    // Where the manual is, so that it can be opened by hand.
+    QString text = QStringLiteral("No program to show PDF files could be started.\n\nThe user manual is the "
+                                  "file\n%1\nOpen it with any PDF viewer.")
+                       .arg(QDir::toNativeSeparators(manual.absoluteFilePath()));
+    if (!gui::desktopOpenerFound())
+        text += QStringLiteral("\n\nThe desktop's file opener, xdg-open (package xdg-utils), is not installed.");
+    gui::WARNINGBOX(this, QStringLiteral("User Manual"), text);
 }
 
 void STANDARDSHELLWINDOW::openWebPage(const QString &address)

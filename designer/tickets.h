@@ -295,7 +295,8 @@ public:
     bool takePictureFile(QWidget *picture, const QString &file, bool unrotated);
 
     // The frame of the commands that change the selected field: LCHANGE is
-    // put back when the selection has no slot; the field's box is repainted.
+    // put back when the selection has no slot or the change left its
+    // descriptor as it was; the field's box is repainted.
     bool changeSelectedField(const std::function<bool(int slot, QWidget *control)> &change);
 
     // The canvas box of a control (descriptor coordinates).
@@ -308,7 +309,11 @@ public:
     void setStubSide(const QString &side) override { CSTUB = side; }
     void setChanged(bool on) override { LCHANGE = on; }
     void setLoadedVersion(const QByteArray &version) override { m_loadedVersion = version; }
-    void setReadWhole(bool whole) override { m_readDamaged = whole ? QString() : CLAYOUT.trimmed(); }
+    void setMissingTexts(const QString &missing) override
+    {
+        m_missingTexts = missing;
+        m_readDamaged = missing.isEmpty() ? QString() : CLAYOUT.trimmed();
+    }
     void resetSlots() override;
     void setSlot(int slot, const layout::ObjectDescriptor &d, const QString &text) override;
     void eraseCanvas() override;
@@ -365,6 +370,7 @@ protected:
     std::unique_ptr<tables::LAYOUTS> m_olsv;
     QByteArray m_loadedVersion; // of the record as loaded or last saved; empty for a new layout
     QString m_readDamaged;      // the layout whose stored texts could not all be read; empty when none
+    QString m_missingTexts;     // which of its texts, as loadform's missingTexts says it
     MenuKind m_installedMenu = MenuKind::None;
     bool m_ended = false;
 

@@ -61,7 +61,12 @@ bool DesignerWindow::changeSelectedField(const std::function<bool(int, QWidget *
         LCHANGE = was;
         return false;
     }
+    const QString before = ALAYOUT.slot(n).descriptor.text();
     change(n, OSELEDIT);
+    // A dialog cancelled, or a choice the field already had, leaves the
+    // layout as it was: nothing to save then.
+    if (ALAYOUT.slot(n).descriptor.text() == before)
+        LCHANGE = was;
     OSELEDIT->update();
     canvasWidget()->update(fields::widgetRectOf(boxOf(OSELEDIT), view()));
     return true;

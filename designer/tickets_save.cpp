@@ -53,14 +53,15 @@ bool DesignerWindow::SAVE()
             }
             // What could not be read may still be recovered from the memo file.
             if (!m_readDamaged.isEmpty() && name == m_readDamaged) {
-                const gui::Reply reply = gui::TEXTBOX(
-                    this, QStringLiteral("Layout damaged"),
-                    QStringLiteral("\"%1\" could not be read whole when it opened: saving it under its own name "
-                                   "leaves the texts that could not be read missing for good.\n\nSave it under "
-                                   "its own name anyway?")
-                        .arg(name),
-                    gui::Buttons::YesNo, gui::Icon::Question);
-                if (reply != gui::Reply::Yes)
+                gui::BoxRequest ask{this, QStringLiteral("Layout damaged"),
+                                    QStringLiteral("\"%1\" could not be read whole when it opened. %2 Saving it "
+                                                   "under its own name makes that loss final.\n\nSave it under "
+                                                   "its own name anyway?")
+                                        .arg(name, m_missingTexts),
+                                    gui::Buttons::YesNo, gui::Icon::Question};
+                // Enter must not make the loss final.
+                ask.defaultReply = gui::Reply::No;
+                if (gui::SHOWBOX(ask) != gui::Reply::Yes)
                     continue;
             }
             break;
@@ -111,8 +112,10 @@ bool DesignerWindow::SAVE()
             return false;
         }
         m_loadedVersion = outcome.version;
-        if (name == m_readDamaged)
+        if (name == m_readDamaged) {
             m_readDamaged.clear();
+            m_missingTexts.clear();
+        }
         versionsSavedHere().insert(outcome.version);
         ALAYOUT = table;
         LCHANGE = false;

@@ -20,8 +20,9 @@ namespace {
 
 constexpr int kFaceWidth = 40;
 
-// The leading number of a text, as the old run time's VAL reads it: "12",
-// " 14 ", "10.6" (rounded); 0 when the text does not start with one.
+// The leading number of a typed size: "12", " 14 ", "10.6" (rounded), "12 pt";
+// 0 when the text does not start with one. What follows the number is
+// ignored, so a size typed with a unit still counts.
 int numericValue(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*([+-]?\\d+(?:\\.\\d*)?)"));

@@ -143,11 +143,6 @@ bool _STRETCHDIBT(DrawContext &dc, int x, int y, int width, int height, const QS
     return drawFile(dc, x, y, width, height, file, degrees, Scheme::Transparent);
 }
 
-bool _STRETCHDIBTC(DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees)
-{
-    return drawFile(dc, x, y, width, height, file, degrees, Scheme::Transparent);
-}
-
 bool _STRETCHDIB(DrawContext &dc, int x, int y, int width, int height, const QString &file)
 {
     return drawFile(dc, x, y, width, height, file, 0, Scheme::Opaque);

@@ -27,7 +27,6 @@ namespace pv::drawing {
 bool _STRETCHDIBA(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees);
 // Loaded, turned, key colour transparent (mask ANDed, then picture ORed).
 bool _STRETCHDIBT(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees);
-bool _STRETCHDIBTC(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file, int degrees);
 // Unturned, over what lies beneath.
 bool _STRETCHDIB(pv::gui::DrawContext &dc, int x, int y, int width, int height, const QString &file);
 // A picture file loaded and turned by degrees, to be drawn over what lies

@@ -9,6 +9,8 @@
 #include "tables/formats.h"
 #include "tables/layouts.h"
 
+#include <algorithm>
+
 namespace pv::layout {
 
 std::optional<StockFormatRecord> findStockFormat(const QString &formatCode)
@@ -82,30 +84,82 @@ QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString
         }
     }
 
+    std::vector<ObjectKind> lost;
     for (int n = 1; n <= kSlotCount; ++n) {
         const ObjectDescriptor d(layouts.OB(n).toString());
         // A kind this program does not know keeps its memo, so a save
         // writes the slot back as it was read.
+        const int damagedBefore = layouts.damagedMemos();
         const QString stored = layouts.OT(n).toString();
+        if (layouts.damagedMemos() > damagedBefore && keepsText(d.kind()))
+            lost.push_back(d.kind());
         const QString text = d.kind() == ObjectKind::Unknown ? stored : slotTextFromStored(d.kind(), stored);
         window.setSlot(n, d, text);
     }
     window.setLoadedVersion(recordVersion(layouts));
     const QString damage = layouts.MEMODAMAGE();
-    window.setReadWhole(damage.isEmpty());
+    const QString missing = missingTexts(lost);
+    window.setMissingTexts(missing);
     window.destroyControls();
     window.buildControls();
     window.setStubSide(stubSideFromStored(layouts.XTRA().toString()));
     window.setChanged(false);
     layouts.CLOSE();
     window.EDITFORM();
-    if (!damage.isEmpty())
+    if (!missing.isEmpty())
         gui::WARNINGBOX(nullptr, QStringLiteral("Layout damaged"),
-                        QStringLiteral("The layout \"%1\" could not be read whole.\n%2.\nThe texts that could not be "
-                                       "read are missing; saving the layout under its own name would leave them "
-                                       "missing for good.")
-                            .arg(layoutName.trimmed(), damage));
+                        QStringLiteral("The layout \"%1\" could not be read whole.\n%2.\n%3 Saving the layout "
+                                       "under its own name would make that loss final.")
+                            .arg(layoutName.trimmed(), damage, missing));
+    else if (!damage.isEmpty())
+        gui::WARNINGBOX(nullptr, QStringLiteral("Memo file damaged"),
+                        QStringLiteral("%1.\nThe layout \"%2\" lost nothing it uses; other layouts may have.")
+                            .arg(damage, layoutName.trimmed()));
     return formatCode;
+}
+
+bool keepsText(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Text:
+    case ObjectKind::RichText:
+    case ObjectKind::Picture:
+    case ObjectKind::Unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString missingTexts(const std::vector<ObjectKind> &lost)
+{
+    struct Named
+    {
+        ObjectKind kind;
+        const char *one, *many;
+    };
+    static const Named names[] = {
+        {ObjectKind::RichText, "a text field", "%1 text fields"},
+        {ObjectKind::Text, "a rotatable text field", "%1 rotatable text fields"},
+        {ObjectKind::Picture, "the file name of a picture", "the file names of %1 pictures"},
+        {ObjectKind::Unknown, "an object of a kind this program does not know",
+         "%1 objects of a kind this program does not know"},
+    };
+    QStringList parts;
+    for (const Named &n : names) {
+        const auto count = std::count(lost.begin(), lost.end(), n.kind);
+        if (count == 1)
+            parts << QString::fromLatin1(n.one);
+        else if (count > 1)
+            parts << QString::fromLatin1(n.many).arg(count);
+    }
+    if (parts.isEmpty())
+        return QString();
+    const QString list = parts.size() == 1 ? parts.first()
+                                           : parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" and ") + parts.last();
+    return lost.size() == 1 ? QStringLiteral("The text of one object is missing: %1.").arg(list)
+                            : QStringLiteral("The texts of %1 objects are missing: %2.").arg(lost.size()).arg(list);
 }
 
 QString layoutFileProblem()

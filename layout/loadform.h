@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -32,9 +33,9 @@ public:
     virtual void EDITLAYOUT() = 0;
     // The saved state of the record as loaded (see recordVersion).
     virtual void setLoadedVersion(const QByteArray &) {}
-    // Whether every text of the record could be read (a damaged memo file
-    // leaves some empty).
-    virtual void setReadWhole(bool) {}
+    // The texts of the record a damaged memo file left empty, said in a
+    // sentence (missingTexts); empty when every text was read.
+    virtual void setMissingTexts(const QString &) {}
 };
 
 // The stock-format record of a code: its 32 values and its canvas size.
@@ -52,6 +53,14 @@ std::optional<StockFormatRecord> findStockFormat(const QString &formatCode);
 // lacks it (then nothing is touched). The layout record is locked while it
 // is read; a refused lock asks Retry/Cancel, and Cancel loads it view-only.
 QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString &layoutName);
+
+// Whether an object of that kind keeps the text its memo holds (a picture its
+// file name); the others' memos are read and dropped.
+bool keepsText(ObjectKind kind);
+// The sentence that says how many texts a damaged memo file left missing and
+// of which objects: "The texts of 3 objects are missing: 2 text fields and the
+// file name of a picture." Empty for none.
+QString missingTexts(const std::vector<ObjectKind> &lost);
 
 // Why the layout file will not open (the table engine's explanation), or
 // empty when it opens.

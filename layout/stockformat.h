@@ -65,7 +65,7 @@ private:
 std::optional<int> quarterInchStep(int canvasWidth, double ticketWidthInches);
 std::optional<int> quarterInchStep(int canvasWidth, const StockFormatValues &values);
 
-// Rounds half away from zero, as the run time does.
+// Rounds half away from zero: a quarter inch of exactly 12.5 pixels takes 13.
 int roundHalfUp(double v);
 
 } // namespace pv::layout

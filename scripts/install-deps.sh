@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-urw-base35 fontconfig
   poppler-utils
+  xdg-utils
   cups-daemon cups-client libcups2-dev
   unrtf
   locales

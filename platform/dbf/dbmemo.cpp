@@ -45,16 +45,18 @@ QString DbTable::readMemo(quint32 block) const
     // Most memos fit in their first block: read that, then ever larger runs.
     QByteArray text;
     QByteArray chunk;
-    qint64 off = qint64(block) * kBlock;
+    const qint64 start = qint64(block) * kBlock;
+    qint64 off = start;
     qint64 want = kBlock;
     for (;;) {
         if (text.size() > memoLimit)
             return memoTooLong();
         chunk.resize(want);
         const qint64 got = readAt(m_memoFd, chunk.data(), want, off);
-        // A file cut short: what is left of the memo may end anywhere.
+        // A file cut short: what is left of the memo may end anywhere, or
+        // nothing of it may be left.
         if (got <= 0)
-            return memoCutShort();
+            return off == start ? memoPastEnd() : memoCutShort();
         const char *end = static_cast<const char *>(memchr(chunk.constData(), 0x1A, size_t(got)));
         if (end) {
             text.append(chunk.constData(), end - chunk.constData());
@@ -75,6 +77,7 @@ QString DbTable::readMemo(quint32 block) const
 // since the table opened is reported.
 QString DbTable::memoDamaged(const QString &what) const
 {
+    ++memoDamageCount;
     if (memoDamage.isEmpty())
         memoDamage = QStringLiteral("Memo file %1 is damaged: %2").arg(memoPath(), what);
     return QString();
@@ -88,6 +91,11 @@ QString DbTable::memoTooLong() const
 QString DbTable::memoCutShort() const
 {
     return memoDamaged(QStringLiteral("it ends inside a memo"));
+}
+
+QString DbTable::memoPastEnd() const
+{
+    return memoDamaged(QStringLiteral("a memo starts at or past its end"));
 }
 
 // The blocks a memo's text takes: up to the block of its terminator.

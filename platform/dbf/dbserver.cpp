@@ -51,6 +51,7 @@ bool DBSERVER::isShared() const { return d->shared; }
 QString DBSERVER::fullPath() const { return d->path; }
 void DBSERVER::setMemoLimit(qint64 bytes) { d->memoLimit = qMax<qint64>(0, bytes); }
 QString DBSERVER::MEMODAMAGE() const { return d->memoDamage; }
+int DBSERVER::damagedMemos() const { return d->memoDamageCount; }
 QString DBSERVER::checkWhole() { return d->checkWhole(); }
 
 int DBSERVER::FCOUNT() const { return d->isOpen() ? int(d->fields.size()) : 0; }

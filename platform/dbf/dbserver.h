@@ -89,9 +89,12 @@ public:
     QVariant FIELDPUT(int pos, const QVariant &value);
 
     // Memos longer than this many bytes read as empty and count as damage;
-    // MEMODAMAGE() explains the first one met since the table opened.
+    // MEMODAMAGE() explains the first one met since the table opened, and
+    // damagedMemos() counts them all, so a reader can tell which of its
+    // fields came back empty for damage.
     void setMemoLimit(qint64 bytes);
     QString MEMODAMAGE() const;
+    int damagedMemos() const;
     // Reads the whole table: empty when every record is a record and every
     // memo of a live record lies in the memo file, ends within the limit and
     // owns its blocks; the first fault otherwise.

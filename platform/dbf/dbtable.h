@@ -41,6 +41,7 @@ public:
     // Memos longer than this read as damage (empty, reported in memoDamage).
     qint64 memoLimit = io::kMaxMemo;
     mutable QString memoDamage;
+    mutable int memoDamageCount = 0; // every damaged memo read, the first included
     QString path;
     bool readOnly = false;
     bool shared = true;
@@ -139,6 +140,7 @@ private:
     QString memoDamaged(const QString &what) const;
     QString memoTooLong() const;
     QString memoCutShort() const;
+    QString memoPastEnd() const;
     quint32 memoBlocksUsed(quint32 block) const;
     bool writeMemos(std::vector<MemoRun> *replaced, MemoRun *stored);
     bool memoRunUnused(quint32 start, quint32 n) const;

@@ -11,7 +11,7 @@ class FILESPEC
 {
 public:
     FILESPEC() = default;
-    FILESPEC(const QString &name); // NOLINT: implicit like the original service
+    FILESPEC(const QString &name); // NOLINT: implicit, so a plain name serves wherever a file is asked for
 
     QString DRIVE() const;     // "D:" or empty
     QString PATH() const;      // folder with a trailing separator, or empty

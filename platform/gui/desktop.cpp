@@ -1,6 +1,7 @@
 #include "platform/gui/desktop.h"
 
 #include <QDesktopServices>
+#include <QStandardPaths>
 
 namespace pv::gui {
 
@@ -17,6 +18,11 @@ bool OPENWITHDESKTOP(const QUrl &url)
     if (const DesktopOpener &o = opener())
         return o(url);
     return QDesktopServices::openUrl(url);
+}
+
+bool desktopOpenerFound()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
 }
 
 DesktopOpener setDesktopOpener(DesktopOpener o)

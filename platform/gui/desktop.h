@@ -12,6 +12,10 @@ namespace pv::gui {
 // desktop could not hand it on.
 bool OPENWITHDESKTOP(const QUrl &url);
 
+// Whether the desktop's file opener, xdg-open (package xdg-utils), is on the
+// search path: without it most desktops open nothing for this program.
+bool desktopOpenerFound();
+
 // Tests install an opener; while one is set, every request goes to it and
 // nothing is started. Returns the previous opener.
 using DesktopOpener = std::function<bool(const QUrl &)>;

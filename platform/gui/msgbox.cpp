@@ -46,6 +46,21 @@ Reply toReply(int button)
     }
 }
 
+QMessageBox::StandardButton toButton(Reply r)
+{
+    switch (r) {
+    case Reply::Ok: return QMessageBox::Ok;
+    case Reply::Cancel: return QMessageBox::Cancel;
+    case Reply::Abort: return QMessageBox::Abort;
+    case Reply::Retry: return QMessageBox::Retry;
+    case Reply::Ignore: return QMessageBox::Ignore;
+    case Reply::Yes: return QMessageBox::Yes;
+    case Reply::No: return QMessageBox::No;
+    case Reply::Closed: break;
+    }
+    return QMessageBox::NoButton;
+}
+
 QMessageBox::Icon toIcon(Icon i)
 {
     switch (i) {
@@ -61,6 +76,8 @@ QMessageBox::Icon toIcon(Icon i)
 std::unique_ptr<QMessageBox> makeMessageBox(const BoxRequest &r)
 {
     auto box = std::make_unique<QMessageBox>(toIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.owner);
+    if (const QMessageBox::StandardButton d = toButton(r.defaultReply); standardButtons(r.buttons) & d)
+        box->setDefaultButton(d);
     if (r.closable) {
         // Escape and the title bar's close button press this hidden button,
         // which no reply of the button set stands for.

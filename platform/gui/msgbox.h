@@ -26,6 +26,9 @@ struct BoxRequest
     // A box with a close button in its title bar: closing it answers Closed
     // rather than one of its buttons.
     bool closable = false;
+    // The button Enter presses; Closed leaves the set's own (its first). A
+    // question whose Yes loses data has No here.
+    Reply defaultReply = Reply::Closed;
 };
 
 // Shows any box; the functions below are its common forms.

@@ -1,7 +1,7 @@
 #pragma once
-// A recorded drawing, our stand-in for an enhanced metafile: drawn once on a
-// canvas of a given size (logical units = canvas pixels, y down) and played
-// stretched into any rectangle of any device, printer pages included.
+// A recorded drawing: drawn once on a canvas of a given size (logical units =
+// canvas pixels, y down) and played stretched into any rectangle of any
+// device, printer pages included, so one drawing serves screen and paper.
 #include "platform/gui/drawcontext.h"
 
 #include <QPicture>

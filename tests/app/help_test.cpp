@@ -3,14 +3,21 @@
 #include "app/helpwindow.h"
 #include "app/shellwindow.h"
 #include "designer/tickets.h"
+#include "drawing/fieldcontrols.h"
+#include "layout/numbering.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "tests/app/shell_helpers.h"
+#include "tests/support/scrollbar.h"
 
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -218,6 +225,76 @@ TEST_F(Help, LinksBackAndForward)
     EXPECT_EQ(help.topic(), "Text Mode");
 }
 
+// The Text Mode page quotes what the field controls draw in that mode, and
+// gives the sample number to Preview Mode, where it is drawn.
+TEST_F(Help, TheTextModePageSaysWhatTheFieldsShow)
+{
+    HELPWINDOW help(nullptr);
+    help.SHOWTOPIC("Text Mode");
+    ASSERT_EQ(help.topic(), "Text Mode");
+    const QString page = help.browser()->toPlainText().simplified();
+    const auto quoted = [&](const QString &shown) { return page.contains(u'"' + shown + u'"'); };
+
+    pv::drawing::TNCONTROL number(nullptr, 1);
+    pv::drawing::TSCONTROL seat(nullptr, 2);
+    struct Case { const char *what; std::function<void()> set; pv::drawing::FieldControl *control; };
+    const Case cases[] = {
+        {"number", [&] {}, &number},
+        {"roman number", [&] { number.LROMAN = true; }, &number},
+        {"random number", [&] { number.LROMAN = false; number.LRAND = true; }, &number},
+        {"seat number", [&] {}, &seat},
+        {"theater row", [&] { seat.LROW = true; }, &seat},
+        {"theater section", [&] { seat.LROW = false; seat.LALPHA = true; }, &seat},
+    };
+    for (const Case &c : cases) {
+        c.set();
+        const QStringList lines = c.control->drawnLines();
+        ASSERT_EQ(lines.size(), 1) << c.what;
+        EXPECT_TRUE(quoted(lines.first())) << c.what << ": \"" << lines.first().toStdString() << "\"";
+    }
+
+    // Each preview sample is quoted where the page speaks of Preview Mode: the
+    // mode named last before it.
+    for (const bool roman : {false, true}) {
+        pv::layout::NumberFieldCodes codes;
+        codes.roman = roman;
+        const QString sample = pv::layout::numberPreviewSample(codes);
+        const qsizetype at = page.indexOf(u'"' + sample + u'"');
+        ASSERT_GE(at, 0) << sample.toStdString();
+        QString mode;
+        qsizetype modeAt = -1;
+        for (const QString name : {"Select Mode", "Text Mode", "this mode", "Preview Mode"}) {
+            const qsizetype i = page.lastIndexOf(name, at);
+            if (i > modeAt)
+                std::tie(mode, modeAt) = std::pair(name, i);
+        }
+        EXPECT_EQ(mode, "Preview Mode") << sample.toStdString();
+    }
+}
+
+// At the top of a long page the thumb covers the top of the track: drawn
+// paler than the track, the rest of the track would read as the thumb.
+TEST_F(Help, TheScrollBarsThumbIsDrawnDarkerThanItsTrack)
+{
+    HELPWINDOW help(nullptr);
+    help.SHOWTOPIC("Text Mode");
+    help.resize(420, 300);
+    help.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help, 60000));
+    QScrollBar *bar = help.browser()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->maximum() > 0; }, 60000));
+    ASSERT_EQ(bar->value(), 0) << "the top of the page";
+
+    const QImage shot = bar->grab().toImage();
+    const QRect thumb = pvtest::scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect track = pvtest::scrollBarPart(bar);
+    ASSERT_LT(thumb.bottom() + 4, track.bottom()) << "some of the track shows below the thumb";
+    const auto greyAt = [&](int y) { return qGray(shot.pixel(track.center().x(), y)); };
+    const int inThumb = greyAt(thumb.center().y());
+    const int onTrack = greyAt((thumb.bottom() + track.bottom()) / 2);
+    EXPECT_LT(inThumb + 16, onTrack) << "thumb " << inThumb << ", track " << onTrack;
+}
+
 TEST_F(Help, TheManualOfANewDataFolderHoldsEveryTopic)
 {
     pvtest::TempDataFolder dir(true);
@@ -280,6 +357,33 @@ TEST_F(Help, UserManualOpensTheDataFoldersCopy)
         }
         shellfx::shutDown();
     }
+}
+
+// Where no program can be started, as on a machine without the desktop's
+// opener, the message says where the manual is and what is missing.
+TEST_F(Help, WithoutAnOpenerTheUserManualsMessageSaysWhereItIs)
+{
+    pvtest::TempDataFolder dir(true);
+    STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    QTemporaryDir noPrograms;
+    ASSERT_TRUE(noPrograms.isValid());
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(noPrograms.path()));
+
+    QStringList told;
+    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+        told << r.text;
+        return pv::gui::Reply::Ok;
+    });
+    shell->MENU()->item(30307)->trigger();
+    ASSERT_EQ(told.size(), 1);
+    const QString manual = QDir::toNativeSeparators(QFileInfo(dir.file("pvp_user_manual.pdf")).absoluteFilePath());
+    EXPECT_TRUE(told.first().startsWith("No program to show PDF files could be started.")) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(u'\n' + manual + u'\n')) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains("xdg-open (package xdg-utils), is not installed"))
+        << told.first().toStdString();
 }
 
 } // namespace help_test

@@ -1,15 +1,20 @@
 #include "app/globals.h"
 #include "app/shellwindow.h"
 #include "designer/tickets.h"
+#include "drawing/fieldcontrols.h"
 #include "platform/gui/dialog.h"
-#include "designer/tickets.h"
 #include "layout/savelayoutdlg.h"
 #include "layout/selectlayoutdlg.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/gui/msgbox.h"
 #include "tests/app/shell_helpers.h"
+#include "tests/designer/tickets_host.h"
 
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
@@ -197,6 +202,68 @@ TEST_F(ShellDesigners, ExitClosesAnOpenDesigner)
     EXPECT_TRUE(shell->LQUITING);
 }
 
+// The sample raffle ticket's number field, right-clicked for its font: a
+// dialog left with Cancel changes nothing and Exit asks nothing; a font
+// chosen is a change that Exit asks about.
+TEST_F(ShellDesigners, ExitAsksAboutAFontChangeOnlyWhenAFontWasChosen)
+{
+    struct Case
+    {
+        const char *what;
+        QDialogButtonBox::StandardButton button;
+        bool asked;
+    };
+    for (const Case &c : {Case{"cancelled", QDialogButtonBox::Cancel, false},
+                          Case{"a larger size chosen", QDialogButtonBox::Ok, true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ARECENT.at(3).lode.trimmed(), "Sample raffle ticket");
+        ASSERT_TRUE(shell->COMMAND(13004));
+        ASSERT_EQ(shell->ACHILDWINDOWS.size(), 1);
+        auto *t = qobject_cast<pv::designer::DesignerWindow *>(shell->ACHILDWINDOWS.first().data());
+        ASSERT_NE(t, nullptr);
+        ASSERT_FALSE(t->LCHANGE);
+        QWidget *number = nullptr;
+        for (const auto &slot : t->ALAYOUT)
+            if (!number && qobject_cast<pv::drawing::TNCONTROL *>(slot.control.data()))
+                number = slot.control.data();
+        ASSERT_NE(number, nullptr);
+        const QString head = t->ALAYOUT.slot(t->__GETLAYOUTBYOBJECT(number)).descriptor.head();
+
+        int fontDialogs = 0;
+        pv::gui::ScopedDialogRunner dialogs([&](pv::gui::Dialog &d) {
+            auto *chooser = d.findChild<QFontDialog *>();
+            auto *buttons = d.findChild<QDialogButtonBox *>();
+            ASSERT_TRUE(chooser && buttons) << "the font dialog";
+            ++fontDialogs;
+            QFont f = chooser->currentFont();
+            f.setPointSize(f.pointSize() + 6);
+            chooser->setCurrentFont(f);
+            buttons->button(c.button)->click();
+        });
+        {
+            pv::designer::ScopedPopupRunner popups(
+                [](QMenu &menu, pv::designer::MenuKind) { return pvtest::findAction(menu, "NUMFONT"); });
+            QTest::mouseClick(t->canvasWidget(), Qt::RightButton, {}, number->geometry().center());
+        }
+        EXPECT_EQ(fontDialogs, 1);
+        EXPECT_EQ(t->ALAYOUT.slot(t->__GETLAYOUTBYOBJECT(number)).descriptor.head() != head, c.asked);
+
+        QStringList asked;
+        pv::gui::ScopedAnswerer answers([&](const pv::gui::BoxRequest &r) {
+            asked << r.caption + u' ' + r.text;
+            return pv::gui::Reply::No;
+        });
+        shell->FILEEXIT();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
+        EXPECT_EQ(asked, c.asked ? QStringList{"Changes have been made. Save those changes?"} : QStringList{});
+
+        shellfx::shutDown();
+        shell = shellfx::startIn(dir);
+        ASSERT_NE(shell, nullptr);
+    }
+}
+
 TEST_F(ShellDesigners, MainWindowGoesWithDesignersOpen)
 {
     ASSERT_TRUE(shell->COMMAND(13003));
@@ -223,12 +290,26 @@ TEST_F(ShellDesigners, ADesignerTallerThanTheWorkAreaIsSizedToFitIt)
     QMdiSubWindow *frame = shell->mdiArea()->subWindowList().first();
     auto *designer = qobject_cast<pv::designer::DesignerWindow *>(frame->widget());
     ASSERT_NE(designer, nullptr);
+    // Resizes the main window until its work area has that height: the area
+    // follows once the window's resize and layout events are handled.
+    const auto giveWorkArea = [&](int height) {
+        int asked = -1;
+        return QTest::qWaitFor(
+            [&] {
+                const int now = shell->mdiArea()->viewport()->height();
+                if (now == height)
+                    return true;
+                if (asked < 0 || shell->height() == asked) {
+                    asked = shell->height() + height - now;
+                    shell->resize(1000, asked);
+                }
+                return false;
+            },
+            60000);
+    };
     // Work areas around the height of the 850-pixel upright canvas with its frame.
     for (int areaHeight = 600; areaHeight <= 960; areaHeight += 6) {
-        shell->resize(1000, 700);
-        QTest::qWait(10);
-        shell->resize(1000, 700 + areaHeight - shell->mdiArea()->viewport()->height());
-        QTest::qWait(10);
+        ASSERT_TRUE(giveWorkArea(areaHeight)) << areaHeight;
         const QSize area = shell->mdiArea()->viewport()->size();
         SCOPED_TRACE(testing::Message() << "work area " << area.width() << "x" << area.height());
         designer->fitIntoHost();

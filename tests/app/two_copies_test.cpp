@@ -13,10 +13,13 @@
 #include "platform/gui/waitwindow.h"
 #include "tests/support/readonlymount.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace two_copies_test {
 
@@ -237,19 +240,32 @@ TEST_F(TwoCopies, AReadOnlyDataFolderWithUpdatesSaysTheyWereNotMerged)
     EXPECT_FALSE(said.contains('\n')) << "one message, and no question: " << said.toStdString();
 }
 
-// Once a wait has gone on a while: notes that the event loop ran and what
-// the wait window says, does what else is given, then lets the other copy
-// finish.
-void lookDuringTheWait(bool &ran, QString &shown, const Pipe &done, std::function<void()> also = {})
+// Once the wait window is up (looked for until two minutes have passed):
+// notes that the event loop ran and what the wait window says, does what
+// else is given, then lets the other copy finish. The look stops with the
+// timer returned.
+std::unique_ptr<QTimer> lookDuringTheWait(bool &ran, QString &shown, const Pipe &done,
+                                          std::function<void()> also = {})
 {
-    QTimer::singleShot(800, [&ran, &shown, &done, also] {
-        ran = true;
-        if (auto *w = qobject_cast<gui::WaitWindow *>(QApplication::activeModalWidget()))
+    auto poll = std::make_unique<QTimer>();
+    QElapsedTimer since;
+    since.start();
+    QTimer *timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, [timer, since, &ran, &shown, &done, also] {
+        auto *w = qobject_cast<gui::WaitWindow *>(QApplication::activeModalWidget());
+        if (!w && since.elapsed() < 120000)
+            return;
+        timer->stop();
+        if (w) {
+            ran = true;
             shown = w->text();
-        if (also)
-            also();
+            if (also)
+                also();
+        }
         done.send("x"); // the other copy finishes now
     });
+    poll->start(20);
+    return poll;
 }
 
 // A save that has to wait for another copy shows the busy cursor and says in
@@ -307,7 +323,7 @@ TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
     ASSERT_GT(child, 0);
     bool ran = false;
     QString shown;
-    lookDuringTheWait(ran, shown, done, [&] { QTest::mouseClick(&button, Qt::LeftButton); });
+    const auto look = lookDuringTheWait(ran, shown, done, [&] { QTest::mouseClick(&button, Qt::LeftButton); });
     EXPECT_TRUE(save("Saved after a wait", "wait", 100));
     done.send("x"); // in case the timer never ran
     int status = 0;
@@ -337,7 +353,7 @@ TEST(TwoCopiesShell, AStartThatWaitsShowsItsWaitWindow)
     ASSERT_GT(child, 0);
     bool ran = false;
     QString shown;
-    lookDuringTheWait(ran, shown, done);
+    const auto look = lookDuringTheWait(ran, shown, done);
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     done.send("x"); // in case the timer never ran
     int status = 0;

@@ -529,10 +529,15 @@ TEST_F(Saving, ALayoutWhoseMemoFileIsCutShortSaysSoAndAsksBeforeSavingOverIt)
         const char *cutAt; // the memo text where the memo file is cut
         int keepOf;        // bytes of that text left
         int lostSlot;
+        const char *damage;  // what the memo file has
+        const char *missing; // which texts are missing
     };
     const Case cases[] = {
-        {"inside a memo", "odd text", 3, 6},
-        {"before a memo", "old memo", 0, 1},
+        {"inside a memo", "odd text", 3, 6, "it ends inside a memo",
+         "The text of one object is missing: an object of a kind this program does not know."},
+        {"before a memo", "old memo", 0, 3, "a memo starts at or past its end",
+         "The texts of 4 objects are missing: a text field, a rotatable text field, the file name of a picture and "
+         "an object of a kind this program does not know."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,7 +558,9 @@ TEST_F(Saving, ALayoutWhoseMemoFileIsCutShortSaysSoAndAsksBeforeSavingOverIt)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, u"Layout damaged");
         EXPECT_TRUE(boxes[0].text.contains(u"\"Every kind\"")) << boxes[0].text.toStdString();
-        EXPECT_TRUE(boxes[0].text.contains(u"missing")) << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("layout.dbt is damaged: %1.").arg(c.damage)))
+            << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QLatin1String(c.missing))) << boxes[0].text.toStdString();
 
         struct Step
         {
@@ -576,10 +583,14 @@ TEST_F(Saving, ALayoutWhoseMemoFileIsCutShortSaysSoAndAsksBeforeSavingOverIt)
             };
             t->LCHANGE = true;
             EXPECT_EQ(saveAs(t, {s.typed}), s.saved);
-            const auto asked = std::count_if(boxes.begin(), boxes.end(), [](const gui::BoxRequest &b) {
+            const auto asked = std::find_if(boxes.begin(), boxes.end(), [](const gui::BoxRequest &b) {
                 return b.caption == u"Layout damaged" && b.buttons == gui::Buttons::YesNo;
             });
-            EXPECT_EQ(asked, s.asked ? 1 : 0);
+            EXPECT_EQ(asked != boxes.end(), s.asked);
+            if (asked != boxes.end()) {
+                EXPECT_EQ(asked->defaultReply, gui::Reply::No) << "Enter keeps what is left";
+                EXPECT_TRUE(asked->text.contains(QLatin1String(c.missing))) << asked->text.toStdString();
+            }
             EXPECT_EQ(readRecord(QStringLiteral("T401"), kName).dstamp == u"20200101", !(s.asked && s.saved))
                 << "the damaged record is written only when the user agreed";
         }
@@ -592,24 +603,59 @@ TEST_F(Saving, ALayoutWhoseMemoFileIsCutShortSaysSoAndAsksBeforeSavingOverIt)
 
 TEST_F(Saving, MemosPastTheLimitAreDamageLeftEmptyWithAMessage)
 {
-    // Written by another program, which knows no such limit.
+    struct Case
     {
-        dbf::DBSERVER f(dbf::FILESPEC(QStringLiteral("layout.dbf")));
-        f.GOTOP();
-        f.LOCATE([&] { return f.FIELDGET(QStringLiteral("LODE")).toString().trimmed() == kName; });
-        ASSERT_FALSE(f.EOF_());
-        ASSERT_TRUE(f.FIELDPUT(QStringLiteral("OT3"), QString(int(tables::LAYOUTS::kMemoLimit) + 10, u'x')).isValid());
-        ASSERT_TRUE(f.COMMIT());
-        f.CLOSE();
+        const char *what;
+        int slot;
+        const char *caption;
+        bool askedOnSave; // before a save under the layout's own name
+    };
+    const Case cases[] = {
+        {"a rotatable text field's", 3, "Layout damaged", true},
+        // A number field's memo holds nothing the layout uses.
+        {"a number field's", 1, "Memo file damaged", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::TempDataFolder own{true};
+        own.enter();
+        writeEveryKind();
+        // Written by another program, which knows no such limit.
+        {
+            dbf::DBSERVER f(dbf::FILESPEC(QStringLiteral("layout.dbf")));
+            f.GOTOP();
+            f.LOCATE([&] { return f.FIELDGET(QStringLiteral("LODE")).toString().trimmed() == kName; });
+            ASSERT_FALSE(f.EOF_());
+            ASSERT_TRUE(f.FIELDPUT(QStringLiteral("OT%1").arg(c.slot),
+                                   QString(int(tables::LAYOUTS::kMemoLimit) + 10, u'x'))
+                            .isValid());
+            ASSERT_TRUE(f.COMMIT());
+            f.CLOSE();
+        }
+        boxes.clear();
+        TICKETS *t = open();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->ALAYOUT.slot(c.slot).text, QString());
+        EXPECT_EQ(t->ALAYOUT.slot(5).text, u"sample.bmp") << "the other memos read as they are";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, QLatin1String(c.caption));
+        EXPECT_TRUE(boxes[0].text.contains(u"layout.dbt")) << boxes[0].text.toStdString();
+
+        // Replacing the layout agreed, the damage question declined.
+        boxes.clear();
+        answer = [](const gui::BoxRequest &r) {
+            return r.buttons == gui::Buttons::YesNo ? gui::Reply::No : gui::Reply::Ok;
+        };
+        t->LCHANGE = true;
+        EXPECT_EQ(saveAs(t, {kName}), !c.askedOnSave);
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [](const gui::BoxRequest &b) { return b.caption == u"Layout damaged"; }),
+                  c.askedOnSave ? 1 : 0);
+        answer = [](const gui::BoxRequest &) { return gui::Reply::Ok; };
+        t->LCHANGE = false;
+        t->close();
+        QCoreApplication::processEvents();
     }
-    boxes.clear();
-    TICKETS *t = open();
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->ALAYOUT.slot(3).text, QString());
-    EXPECT_EQ(t->ALAYOUT.slot(5).text, u"sample.bmp") << "the other memos read as they are";
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, u"Layout damaged");
-    EXPECT_TRUE(boxes[0].text.contains(u"layout.dbt")) << boxes[0].text.toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "printing/raffleprintdlg.h"
 #include "tests/app/shell_helpers.h"
 #include "tests/desktop/desktop_steps.h"
+#include "tests/support/scrollbar.h"
 
 #include <QApplication>
 #include <QFile>
@@ -121,14 +122,17 @@ struct RealDesktopDesigners : ::testing::Test
         ASSERT_TRUE(QTest::qWaitFor([&] { return shell->ACHILDWINDOWS.isEmpty(); }, 120000));
     }
 
-    // Waits until the main window has the input again after a dialog.
+    // Waits until the main window has the input again after a dialog and
+    // what its activation set off is done: a designer in front, and the main
+    // window taking commands for that one.
     bool backInMainWindow() const
     {
-        const bool back = QTest::qWaitFor(
-            [&] { return QApplication::activeWindow() == shell && QApplication::focusWidget(); }, 120000);
-        // What its activation set off is handled by now.
-        QTest::qWait(300);
-        return back;
+        return QTest::qWaitFor(
+            [&] {
+                return QApplication::activeWindow() == shell && QApplication::focusWidget() && front()
+                       && shell->OACTIVE.data() == front();
+            },
+            120000);
     }
 };
 
@@ -137,28 +141,12 @@ QWidget *modal()
     return QApplication::activeModalWidget();
 }
 
-// The track of a vertical scroll bar, between its arrows, in its pixels.
-QRect trackOf(QScrollBar *bar, QStyle::SubControl part = QStyle::SC_ScrollBarGroove)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.orientation = Qt::Vertical;
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.pageStep = bar->pageStep();
-    opt.singleStep = bar->singleStep();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.subControls = QStyle::SC_All;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
-
 // The thumb as the screen shows it: the longest run of the track, along its
 // middle, drawn darker than the rest. Rows of the scroll bar; none without
 // such a run.
 std::optional<std::pair<int, int>> shownThumb(QScrollBar *bar)
 {
-    const QRect track = trackOf(bar);
+    const QRect track = pvtest::scrollBarPart(bar);
     const QRect global(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     const QImage shot = bar->screen()->grabWindow(0, global.x(), global.y(), global.width(), global.height()).toImage();
     std::vector<int> grey;
@@ -296,7 +284,7 @@ TEST_F(RealDesktopDesigners, TheVerticalScrollBarsThumbStandsWhereTheViewIs)
             const auto thumb = shownThumb(bar);
             if (!thumb)
                 return std::nullopt;
-            const QRect track = trackOf(bar);
+            const QRect track = pvtest::scrollBarPart(bar);
             const int free = track.height() - (thumb->second - thumb->first + 1);
             return free > 0 ? (thumb->first - track.top()) / double(free) : 0.0;
         };
@@ -326,7 +314,7 @@ TEST_F(RealDesktopDesigners, TheVerticalScrollBarsThumbStandsWhereTheViewIs)
         ASSERT_TRUE(QTest::qWaitFor([&] { return viewAt() == 1.0; }, 120000)) << "the wheel scrolls to the end";
         ASSERT_TRUE(check("the wheel turned to the end"));
         before = viewAt();
-        const QRect up = trackOf(bar, QStyle::SC_ScrollBarSubLine);
+        const QRect up = pvtest::scrollBarPart(bar, QStyle::SC_ScrollBarSubLine);
         ASSERT_TRUE(clickAt(bar->mapToGlobal(up.center())));
         ASSERT_TRUE(scrolled(before)) << "the arrow scrolls";
         ASSERT_TRUE(check("a click on the up arrow"));
@@ -336,7 +324,7 @@ TEST_F(RealDesktopDesigners, TheVerticalScrollBarsThumbStandsWhereTheViewIs)
         const QPoint grip = bar->mapToGlobal(QPoint(bar->width() / 2, (thumb->first + thumb->second) / 2));
         ASSERT_TRUE(pointerTo(grip));
         xdotool({"mousedown", "1"});
-        const int third = (trackOf(bar).height() - (thumb->second - thumb->first)) / 3;
+        const int third = (pvtest::scrollBarPart(bar).height() - (thumb->second - thumb->first)) / 3;
         for (int i = 1; i <= 10; ++i)
             pointerTo(grip - QPoint(0, third * i / 10));
         xdotool({"mouseup", "1"});

@@ -41,6 +41,8 @@ TEST(RealDesktop, TheGraphicsManagerStaysAboveTheMainWindowAndItsCommandBringsIt
     QWidget *designer = shell->ACHILDWINDOWS.value(0).data();
     ASSERT_NE(designer, nullptr);
 
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
     tools::DLGIMAGES *manager = nullptr;
     bool aboveAfterClick = false;
     bool activeAfterCommand = false;
@@ -58,18 +60,30 @@ TEST(RealDesktop, TheGraphicsManagerStaysAboveTheMainWindowAndItsCommandBringsIt
                  manager->move(screen.right() - manager->frameGeometry().width(), screen.y() + 60);
              return manager->frameGeometry().right() >= screen.right() - 5;
          }},
+        // A window of another program above the main window: once the main
+        // window is above it again, the window manager has raised what was
+        // clicked, and the stacking can be read.
+        {"another window above the main window",
+         [&] {
+             // In a lower corner of the screen, away from where the click goes.
+             const QRect screen = shell->screen()->availableGeometry();
+             const QWidget *frame = designer->parentWidget();
+             const bool clickLeft = frame->mapToGlobal(QPoint(40, 0)).x() < screen.center().x();
+             other.setGeometry(clickLeft ? screen.right() - 170 : screen.x() + 10, screen.bottom() - 130, 160, 100);
+             other.show();
+             other.raise();
+         },
+         [&] { return exposed(&other) && stackedAbove(&other, shell); }},
         {"a click on the designer",
          [&] {
              const QWidget *frame = designer->parentWidget();
              clickAt(frame->mapToGlobal(QPoint(40, frame->contentsMargins().top() / 2)));
          },
-         [&] { return QApplication::activeWindow() == shell && activeWindowId() == shell->winId(); }},
-        {"the stacking read",
          [&] {
-             QTest::qWait(500); // the window manager raises what was clicked
-             aboveAfterClick = stackedAbove(manager, shell);
-         },
-         [] { return true; }},
+             return QApplication::activeWindow() == shell && activeWindowId() == shell->winId()
+                    && stackedAbove(shell, &other);
+         }},
+        {"the stacking read", [&] { aboveAfterClick = stackedAbove(manager, shell); }, [] { return true; }},
         {"Utilities > Graphics Manager",
          [&] { xdotool({"key", "alt+u", "g"}); },
          [&] {

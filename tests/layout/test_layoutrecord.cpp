@@ -1,4 +1,5 @@
 #include "layout/layoutrecord.h"
+#include "layout/loadform.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,28 @@ TEST(Caption, CardPrefixByFamily)
     EXPECT_EQ(cardCaptionPrefix("AU04"), QStringLiteral("Auction sheet "));
     EXPECT_EQ(designerCaption(cardCaptionPrefix("AU44"), "4-up bucket ", "Fair"),
               QStringLiteral("Bucket Raffle sheet 4-up bucket  -  Fair"));
+}
+
+TEST(MissingTexts, CountsTheTextsAndNamesTheirObjects)
+{
+    using K = ObjectKind;
+    struct Case
+    {
+        std::vector<ObjectKind> lost;
+        const char *said;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{K::Picture}, "The text of one object is missing: the file name of a picture."},
+        {{K::Picture, K::Picture}, "The texts of 2 objects are missing: the file names of 2 pictures."},
+        {{K::Text, K::RichText, K::RichText},
+         "The texts of 3 objects are missing: 2 text fields and a rotatable text field."},
+        {{K::Unknown, K::Picture, K::RichText},
+         "The texts of 3 objects are missing: a text field, the file name of a picture and an object of a kind "
+         "this program does not know."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(missingTexts(c.lost), QString::fromLatin1(c.said));
 }
 
 } // namespace test_layoutrecord

@@ -13,15 +13,20 @@ using namespace pv::gui;
 
 namespace {
 
-// Presses Escape on the box once it is up, the way a user dismisses it.
-Reply escapeFrom(const BoxRequest &request)
+// Presses a key on the box once it is up, the way a user answers it.
+Reply pressOn(const BoxRequest &request, Qt::Key key)
 {
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [key] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-                QTest::keyClick(box, Qt::Key_Escape);
+                QTest::keyClick(box, key);
     });
     return SHOWBOX(request);
+}
+
+Reply escapeFrom(const BoxRequest &request)
+{
+    return pressOn(request, Qt::Key_Escape);
 }
 
 } // namespace
@@ -40,6 +45,24 @@ TEST(MessageBoxes, EscapeAnswersTheButtonSetsOwnRefusal)
         BoxRequest r{nullptr, QStringLiteral("WARNING!!!"), QStringLiteral("Go on?"), c.buttons};
         r.closable = c.closable;
         EXPECT_EQ(escapeFrom(r), c.expected) << int(c.buttons) << ' ' << c.closable;
+    }
+}
+
+TEST(MessageBoxes, EnterAnswersTheDefaultButton)
+{
+    struct Case { Buttons buttons; Reply chosen; Reply expected; };
+    const Case cases[] = {
+        {Buttons::YesNo, Reply::Closed, Reply::Yes},
+        {Buttons::YesNo, Reply::No, Reply::No},
+        {Buttons::YesNoCancel, Reply::Cancel, Reply::Cancel},
+        {Buttons::OkCancel, Reply::Cancel, Reply::Cancel},
+        // A default the set does not have leaves the set's own.
+        {Buttons::OkCancel, Reply::No, Reply::Ok},
+    };
+    for (const Case &c : cases) {
+        BoxRequest r{nullptr, QStringLiteral("Layout damaged"), QStringLiteral("Save it anyway?"), c.buttons};
+        r.defaultReply = c.chosen;
+        EXPECT_EQ(pressOn(r, Qt::Key_Return), c.expected) << int(c.buttons) << ' ' << int(c.chosen);
     }
 }
 
