@@ -1,7 +1,8 @@
 // Names in a shared data folder that another user planted: a symbolic link
 // out of the folder, a second name (hard link) of a file elsewhere, a named
-// pipe. Under the name of a table, its memo file or an index, the planted
-// file is refused with a message that says what it is; under the name of
+// pipe. Under the name of a table, its memo file or an index, a link or a
+// pipe is refused with a message that says what it is, and a second name is
+// written only in a copy of the table's own; under the name of
 // the rewrite log, it is never read, emptied or written, and the save makes
 // a log of its own. Nothing outside the folder changes, and nothing hangs:
 // each step runs in a child process that must finish.
@@ -19,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -149,7 +153,11 @@ struct PlantedFile : Planted, ::testing::WithParamInterface<std::tuple<Kept, Pla
 
 } // namespace
 
-TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedAndTheMessageSaysWhatItIs)
+// A link or a pipe is refused, and the refusal names the file, says what it
+// is and advises nothing that hides the user's files; a second name of a
+// file elsewhere is read, and the save makes the table's own copy first, so
+// that the file elsewhere keeps its bytes.
+TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedOrWrittenOnlyInACopyOfItsOwn)
 {
     const Kept kept = std::get<0>(GetParam());
     const Plant p = std::get<1>(GetParam());
@@ -159,9 +167,44 @@ TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedAndTheMessageSays
     const pvtest::ChildOutcome run = pvtest::runInChild([&] { return kept.use(folderPath); });
     ASSERT_TRUE(run.finished) << "hangs on " << plantedWhat(p);
     const QString said = QString::fromUtf8(run.said);
-    EXPECT_TRUE(said.contains(name + " is ") && said.contains(plantedWhat(p))) << said.toStdString();
-    EXPECT_TRUE(said.contains("Move it out of the folder")) << said.toStdString();
+    switch (p) {
+    case Plant::Link:
+        EXPECT_TRUE(said.endsWith(name + " is a symbolic link: Pellandrovick opens only the file itself. Replace the "
+                                         "link with the file it points to."))
+            << said.toStdString();
+        break;
+    case Plant::Pipe:
+        EXPECT_TRUE(said.endsWith(name + " is a named pipe, not a plain file: Pellandrovick opens only plain files "
+                                         "and leaves this one as it is."))
+            << said.toStdString();
+        break;
+    case Plant::HardLink:
+        EXPECT_EQ(said.toStdString(), "saved");
+        // The save leaves the index alone: only the table and memo are written.
+        if (name != u"t.ntx")
+            EXPECT_TRUE(pvtest::plainFile(at(name))) << "written without a copy of its own";
+        break;
+    }
     expectVictimUnchanged();
+}
+
+// A link another user made is neither followed nor mended: the text says
+// whose it is, and advises nothing.
+TEST_F(Planted, ATableLinkMadeByAnotherUserIsRefusedAsTheirs)
+{
+    const std::optional<pvtest::SystemUser> nobody = pvtest::systemUser("nobody");
+    if (!nobody || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    plant("t.dbf", Plant::Link);
+    ASSERT_EQ(::lchown(QFile::encodeName(at("t.dbf")).constData(), nobody->uid, nobody->gid), 0);
+    const QString folderPath = folder.path();
+    const pvtest::ChildOutcome run = pvtest::runInChild([&] { return saveIn(folderPath); });
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.said.endsWith("t.dbf is a symbolic link made by another user: Pellandrovick neither follows nor "
+                                  "changes it."))
+        << run.said.toStdString();
+    expectVictimUnchanged();
+    EXPECT_TRUE(QFileInfo(at("t.dbf")).isSymLink());
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, PlantedFile,
