@@ -439,7 +439,7 @@ QString notOwnText(const QString &path, const QString &what)
             .arg(name);
     }
     if (what.startsWith(u"one of several"))
-        return QStringLiteral("%1 is %2: Pellandrovick makes this file itself and writes it under one name only, so it "
+        return QStringLiteral("%1 is %2: Pellandrovick makes this file itself and uses it under one name only, so it "
                               "leaves this one as it is.")
             .arg(name, what);
     return QStringLiteral("%1 is %2, not a plain file: Pellandrovick opens only plain files and leaves this one as it "
