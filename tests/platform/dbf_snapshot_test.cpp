@@ -381,6 +381,13 @@ TEST_F(Snapshot, ARewriteTornBeforeTheSnapshotIsWholeInTheOwnCopyOnly)
     ASSERT_TRUE(torn) << "no call tore the record";
     snapshot();
     const QStringList tornInSnapshot = pvtest::readWithDbfread(QDir(snap).filePath("t.dbf"), kFields);
+    // A reader in the data folder, which makes torn records whole, leaves
+    // a table with other names to the first write.
+    {
+        DBSERVER look(FILESPEC(table), true, true);
+        ASSERT_TRUE(look.STATUS().isEmpty()) << look.STATUS().toStdString();
+    }
+    expectSnapshotUnchanged();
     {
         DBSERVER t{FILESPEC(table)};
         ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
