@@ -22,7 +22,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <ostream>
 #include <string>
 
@@ -214,5 +216,43 @@ INSTANTIATE_TEST_SUITE_P(Planted, PlantedFile,
                              return pvtest::testName(std::string(std::get<0>(info.param).name) + " "
                                                      + plantedWhat(std::get<1>(info.param)));
                          });
+
+// Emptying a table makes its memo file anew; the file it goes on writing is
+// the one it made, whatever a racer puts under the name meanwhile.
+TEST_F(Planted, AnEmptiedTableWritesItsMemosIntoTheFileItMadeWhateverTheNameBecomes)
+{
+    victim = QDir(outside.path()).filePath("victim");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'v'));
+    }
+    victimBefore = sumOf(victim);
+    const QByteArray memo = QFile::encodeName(at("t.dbt"));
+    const QByteArray racer = QFile::encodeName(at("racer"));
+    const QByteArray target = QFile::encodeName(victim);
+    for (int round = 0; round < 150 && !HasFailure(); ++round) {
+        ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at("t.dbf")), {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}, true));
+        DBSERVER t(FILESPEC(at("t.dbf")), false, false);
+        ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+        std::atomic<bool> racing{true};
+        std::thread putLink([&] {
+            while (racing.load()) {
+                ::unlink(racer.constData());
+                if (::symlink(target.constData(), racer.constData()) == 0)
+                    ::rename(racer.constData(), memo.constData());
+            }
+        });
+        t.ZAP();
+        racing = false;
+        putLink.join();
+        t.APPEND();
+        t.FIELDPUT("NOTE", QString(2000, u'n'));
+        t.COMMIT();
+        t.CLOSE();
+        QFile::remove(at("t.dbt"));
+        expectVictimUnchanged();
+    }
+}
 
 } // namespace dbf_planted_test
