@@ -190,25 +190,6 @@ TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedOrWrittenOnlyInAC
     expectVictimUnchanged();
 }
 
-// A link another user made is neither followed nor mended: the text says
-// whose it is, and advises nothing.
-TEST_F(Planted, ATableLinkMadeByAnotherUserIsRefusedAsTheirs)
-{
-    const std::optional<pvtest::SystemUser> nobody = pvtest::systemUser("nobody");
-    if (!nobody || ::geteuid() != 0)
-        GTEST_SKIP() << "needs root to give a link to another user";
-    plant("t.dbf", Plant::Link);
-    ASSERT_EQ(::lchown(QFile::encodeName(at("t.dbf")).constData(), nobody->uid, nobody->gid), 0);
-    const QString folderPath = folder.path();
-    const pvtest::ChildOutcome run = pvtest::runInChild([&] { return saveIn(folderPath); });
-    ASSERT_TRUE(run.finished);
-    EXPECT_TRUE(run.said.endsWith("t.dbf is a symbolic link made by another user: Pellandrovick neither follows nor "
-                                  "changes it."))
-        << run.said.toStdString();
-    expectVictimUnchanged();
-    EXPECT_TRUE(QFileInfo(at("t.dbf")).isSymLink());
-}
-
 INSTANTIATE_TEST_SUITE_P(Planted, PlantedFile,
                          ::testing::Combine(::testing::ValuesIn(kKept),
                                             ::testing::Values(Plant::Link, Plant::HardLink, Plant::Pipe)),
@@ -216,6 +197,43 @@ INSTANTIATE_TEST_SUITE_P(Planted, PlantedFile,
                              return pvtest::testName(std::string(std::get<0>(info.param).name) + " "
                                                      + plantedWhat(std::get<1>(info.param)));
                          });
+
+// A link another user made is neither followed nor mended: under a table,
+// memo or index name the text says whose it is and advises nothing; under
+// the log's name the save makes a log of its own. Nothing outside changes.
+TEST_F(Planted, ALinkMadeByAnotherUserIsRefusedAsTheirsUnderEveryName)
+{
+    const std::optional<pvtest::SystemUser> nobody = pvtest::systemUser("nobody");
+    if (!nobody || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const QString folderPath = folder.path();
+    for (const Kept &kept : kKept) {
+        const QString name = QString::fromLatin1(kept.name);
+        SCOPED_TRACE(kept.name);
+        const QString saved = at(name + ".saved");
+        ASSERT_TRUE(QFile::copy(at(name), saved));
+        QFile::remove(QDir(outside.path()).filePath("victim"));
+        plant(name, Plant::Link);
+        ASSERT_EQ(::lchown(QFile::encodeName(at(name)).constData(), nobody->uid, nobody->gid), 0);
+        const pvtest::ChildOutcome run = pvtest::runInChild([&] { return kept.use(folderPath); });
+        ASSERT_TRUE(run.finished);
+        EXPECT_TRUE(run.said.endsWith(QFile::encodeName(name)
+                                      + " is a symbolic link made by another user: Pellandrovick neither follows nor "
+                                        "changes it."))
+            << run.said.toStdString();
+        expectVictimUnchanged();
+        EXPECT_TRUE(QFileInfo(at(name)).isSymLink());
+        QFile::remove(at(name));
+        ASSERT_TRUE(QFile::rename(saved, at(name)));
+    }
+    QFile::remove(QDir(outside.path()).filePath("victim"));
+    plant("t.dbf.pvr", Plant::Link);
+    ASSERT_EQ(::lchown(QFile::encodeName(at("t.dbf.pvr")).constData(), nobody->uid, nobody->gid), 0);
+    const pvtest::ChildOutcome run = pvtest::runInChild([&] { return saveIn(folderPath); });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.said.toStdString(), "saved");
+    expectVictimUnchanged();
+}
 
 // Emptying a table makes its memo file anew; the file it goes on writing is
 // the one it made, whatever a racer puts under the name meanwhile.
