@@ -2,6 +2,7 @@
 // file has a second name in the snapshot. Each thing a user does works on
 // it as on any folder, and the snapshot keeps exactly the bytes it had.
 #include "tests/app/shared_folder_fixture.h"
+#include "tests/app/shell_helpers.h"
 #include "tests/seating/blocks.h"
 #include "tests/support/planted.h"
 #include "tests/support/testname.h"
@@ -265,6 +266,32 @@ TEST_F(SnapshotFolder, ARestoreFromAFolderWhoseTableIsALinkSaysWhatItIs)
         EXPECT_EQ(sumsOf(data.path()), before);
         QFile::remove(otherFile("layout.dbf"));
     }
+}
+
+// The start itself tells it, in one box, before anything shows the folder
+// as empty.
+TEST(SnapshotStart, AStartOnAFolderWhoseTablesCannotBeOpenedSaysSoOnce)
+{
+    pvtest::TempDataFolder dir(true);
+    QTemporaryDir outside;
+    const QString elsewhere = QDir(outside.path()).filePath("layout.dbf");
+    ASSERT_TRUE(QFile::rename(dir.file("layout.dbf"), elsewhere));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(dir.file("layout.dbf")).constData()),
+              0);
+    QStringList told;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        told << r.caption + " | " + r.text;
+        return pv::gui::Reply::Ok;
+    });
+    pv::app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.join('\n').toStdString(),
+              "WARNING!!! | Some data files of this folder cannot be opened, so what they hold is not shown:\n\n"
+              "layout.dbf is a symbolic link: Pellandrovick opens only the file itself. Replace the link with the "
+              "file it points to.");
+    shellfx::shutDown();
 }
 
 } // namespace snapshot_folder_test
