@@ -268,6 +268,20 @@ TEST_F(SnapshotFolder, ARestoreFromAFolderWhoseTableIsALinkSaysWhatItIs)
     }
 }
 
+// A backup of a data folder whose table is a pipe says what it is and
+// copies nothing.
+TEST_F(SnapshotFolder, ABackupOfAFolderWhoseTableIsAPipeSaysWhatItIs)
+{
+    ASSERT_TRUE(QFile::remove(dataFile("seating.dbf")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dataFile("seating.dbf")).constData(), 0644), 0);
+    chosen = other.path();
+    SAVEDATAFILES(context());
+    EXPECT_EQ(texts.value(texts.size() - 1).toStdString(),
+              "WARNING!!! | Backup FAILED! seating.dbf is a named pipe, not a plain file: Pellandrovick opens only "
+              "plain files and leaves this one as it is. Nothing has been copied.");
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty());
+}
+
 // The start itself tells it, in one box, before anything shows the folder
 // as empty.
 TEST(SnapshotStart, AStartOnAFolderWhoseTablesCannotBeOpenedSaysSoOnce)
