@@ -7,6 +7,7 @@
 // a log of its own. Nothing outside the folder changes, and nothing hangs:
 // each step runs in a child process that must finish.
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/folderlock.h"
 #include "tests/support/child.h"
 #include "tests/support/dbfread.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -233,6 +235,42 @@ TEST_F(Planted, ALinkMadeByAnotherUserIsRefusedAsTheirsUnderEveryName)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.said.toStdString(), "saved");
     expectVictimUnchanged();
+}
+
+// What the user is told of each name the program does not open: what the
+// file is, and nothing that would hide a file of theirs.
+TEST_F(Planted, EachRefusalNamesTheFileAndSaysWhatItIs)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("f.dbf"));
+    ASSERT_EQ(::link(QFile::encodeName(at("t.dbf")).constData(), QFile::encodeName(at("own.jnl")).constData()), 0);
+    struct Case
+    {
+        const char *name;
+        io::Names names;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"f.dbf", io::Names::Several,
+         "f.dbf is a folder, not a plain file: Pellandrovick opens only plain files and leaves this one as it is."},
+        {"own.jnl", io::Names::One,
+         "own.jnl is one of several names of one file (a hard link): Pellandrovick makes this file itself and uses it "
+         "under one name only, so it leaves this one as it is."},
+        {"own.jnl", io::Names::Several, ""},
+        {"t.dbf", io::Names::Several, ""},
+        {"absent.dbf", io::Names::One, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(io::notOwn(at(c.name), c.names).toStdString(), c.told);
+        QString why;
+        const int fd = io::openOwn(at(c.name), O_RDONLY, &why, c.names);
+        if (fd >= 0)
+            ::close(fd);
+        if (*c.told)
+            EXPECT_EQ(why.toStdString(), c.told);
+        else
+            EXPECT_EQ(fd >= 0, QFile::exists(at(c.name)));
+    }
 }
 
 // Emptying a table makes its memo file anew; the file it goes on writing is
