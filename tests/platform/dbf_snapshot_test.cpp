@@ -91,30 +91,24 @@ struct Snapshot : ::testing::Test
     }
 };
 
-QByteArray saveOver(const QString &table)
+// Saves name and note over the first record, or as a new one.
+QByteArray saveRecord(const QString &table, bool asNew, const QString &name, const QString &note)
 {
     DBSERVER t{FILESPEC(table)};
     if (!t.STATUS().isEmpty())
         return "open: " + t.STATUS().toUtf8();
-    t.GOTOP();
-    t.FIELDPUT("NAME", QStringLiteral("saved"));
-    t.FIELDPUT("NOTE", QStringLiteral("the saved note"));
+    if (asNew ? !t.APPEND() : !t.GOTOP())
+        return "move: " + t.STATUS().toUtf8();
+    t.FIELDPUT("NAME", name);
+    t.FIELDPUT("NOTE", note);
     if (!t.COMMIT())
         return "commit: " + t.STATUS().toUtf8();
     return t.CLOSE() ? "done" : "close: " + t.STATUS().toUtf8();
 }
 
-QByteArray saveNew(const QString &table)
-{
-    DBSERVER t{FILESPEC(table)};
-    if (!t.APPEND())
-        return "append: " + t.STATUS().toUtf8();
-    t.FIELDPUT("NAME", QStringLiteral("fourth"));
-    t.FIELDPUT("NOTE", QStringLiteral("the note of fourth"));
-    if (!t.COMMIT())
-        return "commit: " + t.STATUS().toUtf8();
-    return t.CLOSE() ? "done" : "close: " + t.STATUS().toUtf8();
-}
+QByteArray saveOver(const QString &table) { return saveRecord(table, false, "saved", "the saved note"); }
+
+QByteArray saveNew(const QString &table) { return saveRecord(table, true, "fourth", "the note of fourth"); }
 
 QByteArray deleteAndPack(const QString &table)
 {
