@@ -2,8 +2,10 @@
 
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/folderlock.h"
 #include "tables/formats.h"
+#include "tools/backup.h"
 
 #include <QDir>
 #include <QLocale>
@@ -76,6 +78,19 @@ bool customFormatsPresent()
     const bool found = !formats.EOF_();
     formats.CLOSE();
     return found;
+}
+
+QString dataFilesNotOpened()
+{
+    QStringList why;
+    for (const QString &name : tools::backupSet())
+        if (const QString what = dbf::io::notOwn(QDir::current().filePath(name), dbf::io::Names::Several);
+            !what.isEmpty())
+            why << what;
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("Some data files of this folder cannot be opened, so what they hold is not shown:\n\n")
+           + why.join(u'\n');
 }
 
 } // namespace pv::app

@@ -29,5 +29,9 @@ bool editionMarkerPresent();
 // True when "formats.dbf" exists and holds a visible record whose FOID
 // begins with "C"; deleted records do not count.
 bool customFormatsPresent();
+// What keeps the data files of the current folder that are there from
+// being opened (a link or a pipe under a table's name), one line each;
+// empty when nothing does.
+QString dataFilesNotOpened();
 
 } // namespace pv::app

@@ -59,6 +59,8 @@ void watchFolderBeforeMainWindow()
     dbf::setNoticeHook([](const QString &text) { noticesBeforeMainWindow() << text; });
 }
 
+void noteBeforeMainWindow(const QString &text) { noticesBeforeMainWindow() << text; }
+
 STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
     : QMainWindow(nullptr)
 {

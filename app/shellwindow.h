@@ -27,6 +27,8 @@ namespace pv::app {
 // shown in a window of its own, with the event loop running, and what was
 // finished is told by the main window once it is made.
 void watchFolderBeforeMainWindow();
+// Told by the main window once it is made, as a finished replacement is.
+void noteBeforeMainWindow(const QString &text);
 
 // Designers reach the main window through DesignerHost (toolbar, menu,
 // status bar, child list, recent list); commands reach them by method name

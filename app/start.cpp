@@ -34,6 +34,9 @@ STANDARDSHELLWINDOW *startApplication(const StartOptions &options)
         // The start is one user action: it waits for other copies once.
         const dbf::io::BriefWaitBudget oneWait;
         establishDataFolder();
+        // Said once here, rather than by an empty list and a missing menu.
+        if (const QString unopened = dataFilesNotOpened(); !unopened.isEmpty())
+            noteBeforeMainWindow(unopened);
         LEDITION = editionMarkerPresent();
         LCUSTOMFORMATS = customFormatsPresent();
 

@@ -163,6 +163,11 @@ SeatingSetupFiles::Rollback SeatingSetupFiles::rollBackTo(const QString &copyNam
     m_failure.clear();
     if (!QFileInfo::exists(copy))
         return Rollback::CopyMissing;
+    // The copy is this program's own: under its name, nothing else is read.
+    if (const QString why = pv::dbf::io::notOwn(copy); !why.isEmpty()) {
+        m_failure = why;
+        return Rollback::Failed;
+    }
     const QString scratch = scratchPath(QStringLiteral("seating"));
     // The scratch table has the seating table's own fields, filled from the copy.
     bool ok = !refused(QStringLiteral("build from %1").arg(copyName));

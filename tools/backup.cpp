@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -31,11 +32,18 @@ QString inFolder(const QString &folder, const QString &name)
     return dbf::resolvePath(QDir(folder).filePath(name));
 }
 
-bool allPresent(const QString &folder)
+// Whether every file of the set is in folder; *notPlain, what the first
+// there that is no plain file is (a link, a pipe), else nothing.
+bool allPresent(const QString &folder, QString *notPlain)
 {
-    for (const QString &name : backupSet())
-        if (!QFileInfo::exists(inFolder(folder, name)))
+    notPlain->clear();
+    for (const QString &name : backupSet()) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(inFolder(folder, name)).constData(), &st) != 0)
             return false;
+        if (notPlain->isEmpty())
+            *notPlain = dbf::io::notOwn(inFolder(folder, name), dbf::io::Names::Several);
+    }
     return true;
 }
 
@@ -324,9 +332,15 @@ bool SAVEDATAFILES(const BackupContext &c)
         return false;
     }
     noteFolder(c, folder);
-    if (!allPresent(c.dataFolder)) {
+    QString notPlain;
+    if (!allPresent(c.dataFolder, &notPlain)) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Data file missing, backup is unusable and will be terminated."));
+        return true;
+    }
+    if (!notPlain.isEmpty()) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Backup FAILED! %1 Nothing has been copied.").arg(notPlain));
         return true;
     }
     // The set is copied as it stands at one moment: no copy writes it
@@ -397,9 +411,15 @@ bool GETDATAFILES(const BackupContext &c)
                             + kUnchanged);
         return true;
     }
-    if (!allPresent(folder)) {
+    QString notPlain;
+    if (!allPresent(folder, &notPlain)) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Data file missing, restore can not continue."));
+        return true;
+    }
+    if (!notPlain.isEmpty()) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Restore FAILED! %1 ").arg(notPlain) + kUnchanged);
         return true;
     }
     const FormatsCheck formats = checkFormats(inFolder(folder, backupSet().at(0)));

@@ -1,5 +1,6 @@
 #include "platform/dbf/dbtable.h"
 
+#include "platform/dbf/filejournal.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/folderlock.h"
 
@@ -112,12 +113,7 @@ int DbTable::rewriteLog(bool create)
     if (made) {
         givePermissions(fd, path, table.st_mode & 0666); // and the table's group
         // The log is of use after a crash only if its name survives it too.
-        const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            (void)!::fsync(dir);
-            ::close(dir);
-        }
+        syncPath(QFileInfo(path).absolutePath(), true);
     }
     m_logFd = fd;
     return fd;
@@ -230,15 +226,20 @@ bool DbTable::rewriteInPlace(qint64 at, bool *logged, bool *untouched)
 // folder that is only read stays as it is.
 void DbTable::replayRewrites()
 {
-    struct stat logStat {};
-    if (::lstat(QFile::encodeName(rewriteLogPath()).constData(), &logStat) != 0 || !S_ISREG(logStat.st_mode)
-        || logStat.st_size == 0)
+    // A table with other names is written only once it is a file of its
+    // own, which makes the log's rewrites in its copy.
+    if (hasOtherNames(m_fd) || (readOnly && !inGuardedFolder(path)))
+        return;
+    const int log = openOwn(rewriteLogPath(), O_RDONLY);
+    if (log < 0)
+        return;
+    const bool empty = fileSize(log) <= 0;
+    ::close(log);
+    if (empty)
         return;
     int fd = m_fd;
-    if (readOnly && !inGuardedFolder(path))
-        return;
     if ((fcntl(m_fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        fd = openOwn(path, O_RDWR);
         struct stat a {}, b {};
         if (fd >= 0 && (fstat(fd, &a) != 0 || fstat(m_fd, &b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev)) {
             ::close(fd);
@@ -259,19 +260,35 @@ void DbTable::replayRewrites()
         if (shared)
             setLock(fd, F_UNLCK, kJournalByte, 1);
     });
-    const int log = rewriteLog(false);
-    if (log < 0)
+    const int logFd = rewriteLog(false);
+    if (logFd < 0)
         return;
     struct stat st {};
     quint32 count = 0;
     if (fstat(fd, &st) != 0 || !readCount(&count))
         return;
     count = quint32(qBound<qint64>(0, (fileSize(fd) - m_headerLen) / m_recLen, count));
-    for (const Entry &e : readEntries(log, st, m_headerLen, m_recLen, count))
+    for (const Entry &e : readEntries(logFd, st, m_headerLen, m_recLen, count))
         if (!writeAt(fd, e.image.constData(), m_recLen, qint64(m_headerLen) + qint64(e.recno - 1) * m_recLen))
             return; // tried again at the next open
     if (sync(fd))
-        io::truncate(log, 0);
+        io::truncate(logFd, 0);
+}
+
+void DbTable::applyLoggedRewrites(QByteArray &data)
+{
+    // Only read: a log with other names is read as any file is.
+    const int log = openOwn(rewriteLogPath(), O_RDONLY, nullptr, Names::Several);
+    if (log < 0)
+        return;
+    const auto closeLog = qScopeGuard([&] { ::close(log); });
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0 || data.size() < m_headerLen)
+        return;
+    const quint32 count = quint32(qBound<qint64>(0, (data.size() - m_headerLen) / m_recLen,
+                                                 qFromLittleEndian<quint32>(data.constData() + 4)));
+    for (const Entry &e : readEntries(log, st, m_headerLen, m_recLen, count))
+        memcpy(data.data() + m_headerLen + qint64(e.recno - 1) * m_recLen, e.image.constData(), size_t(m_recLen));
 }
 
 // Once the table is synced, nothing in the log is needed.
@@ -292,14 +309,12 @@ void DbTable::checkpointRewrites()
 // short that no open could make whole yet.
 QString DbTable::tornRecords()
 {
-    struct stat logStat {};
-    if (::lstat(QFile::encodeName(rewriteLogPath()).constData(), &logStat) != 0 || !S_ISREG(logStat.st_mode)
-        || logStat.st_size == 0)
-        return {};
-    const int log = ::open(QFile::encodeName(rewriteLogPath()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int log = openOwn(rewriteLogPath(), O_RDONLY, nullptr, Names::Several);
     if (log < 0)
         return {};
     const auto closeLog = qScopeGuard([&] { ::close(log); });
+    if (fileSize(log) <= 0)
+        return {};
     struct stat st {};
     if (fstat(m_fd, &st) != 0)
         return {};

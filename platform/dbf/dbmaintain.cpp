@@ -2,6 +2,7 @@
 
 #include "platform/dbf/cp1252.h"
 #include "platform/dbf/fileio.h"
+#include "platform/dbf/filejournal.h"
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,9 +81,82 @@ bool DbTable::swapIn(const QByteArray &data)
     m_flocked = false;
     // What the log held was for the old file.
     if (const int log = rewriteLog(false); log >= 0)
-        (void)!::ftruncate(log, 0);
+        (void)io::truncate(log, 0);
     m_logged = false;
     return true;
+}
+
+// A snapshot made with cp -al, or a tool that joins identical files, gives
+// a table other names. Before anything is written into it, it is copied
+// beside itself and the copy renamed over its name: the other names keep
+// their bytes. A crash at any step leaves under the name the old file or
+// the whole copy, which holds the same records. Only a server alone on the
+// table may swap it, lest another copy's write go to the file left behind.
+bool DbTable::ownFiles()
+{
+    if (!hasOtherNames(m_fd) && !hasOtherNames(m_memoFd))
+        return true;
+    if (!exclusiveNow())
+        return fail(QStringLiteral("%1 has other names (hard links, as a snapshot makes) and another copy of "
+                                   "Pellandrovick has it open: nothing was written, so that the other names keep "
+                                   "their contents. It can be saved once the other copy has closed it.")
+                        .arg(path));
+    const bool ok = ownCopy(&m_memoFd, memoPath(), false) && ownCopy(&m_fd, path, true);
+    releaseExclusive();
+    return ok;
+}
+
+bool DbTable::ownCopy(int *fd, const QString &name, bool table)
+{
+    if (!hasOtherNames(*fd))
+        return true;
+    const qint64 size = fileSize(*fd);
+    if (size < 0 || size > qint64(INT_MAX) - 1)
+        return fail(QStringLiteral("%1 cannot be read to its end").arg(name));
+    QByteArray data(size, '\0');
+    if (readAt(*fd, data.data(), size, 0) != size)
+        return fail(QStringLiteral("%1 cannot be read to its end").arg(name));
+    // Rewrites the log holds for the old file are made in the copy: the
+    // log names the file it was written for, and the copy is another.
+    if (table)
+        applyLoggedRewrites(data);
+    int held = -1;
+    if (!replaceFile(name, data, modeOf(name), &held))
+        return fail(QStringLiteral("Cannot write %1%2").arg(name, reason()));
+    if (table)
+        carryLocks(held);
+    else {
+        setLock(held, F_UNLCK, kOpenByte, 1);
+        setLock(held, F_UNLCK, kReplaceByte, 1);
+    }
+    ::close(*fd);
+    *fd = held;
+    // Saves told written go into the copy: its name must outlive a crash.
+    if (!syncPath(QFileInfo(name).absolutePath(), true))
+        return fail(QStringLiteral("Cannot write %1%2").arg(name, reason()));
+    if (table) {
+        if (m_logFd >= 0)
+            ::close(m_logFd);
+        m_logFd = -1;
+        // A log with other names stays as it is: what it holds names the
+        // old file, and the next rewrite makes a log of its own.
+        if (const int log = rewriteLog(false); log >= 0)
+            (void)io::truncate(log, 0);
+        m_logged = false;
+    }
+    return true;
+}
+
+void DbTable::carryLocks(int fd)
+{
+    // Nobody else has the new file yet: these cannot be refused.
+    const short type = (!readOnly || !shared) ? F_WRLCK : F_RDLCK;
+    if (m_flocked)
+        setLock(fd, type, kRecordBase, 0);
+    for (int r : m_locks)
+        setLock(fd, type, kRecordBase + r, 1);
+    if (m_appendHeld && shared)
+        setLock(fd, F_WRLCK, kAppendByte, 1);
 }
 
 namespace {
@@ -155,9 +230,12 @@ bool DbTable::zap()
         QByteArray memo(kBlock, '\0');
         qToLittleEndian<quint32>(1, memo.data());
         memo[16] = 0x03;
-        ok = replaceFile(memoPath(), memo, modeOf(memoPath()));
-        const int mfd = ok ? ::open(QFile::encodeName(memoPath()).constData(), O_RDWR | O_CLOEXEC) : -1;
-        if (mfd >= 0) {
+        int mfd = -1;
+        ok = replaceFile(memoPath(), memo, modeOf(memoPath()), &mfd);
+        if (ok) {
+            // Kept from its making: no name is opened again.
+            setLock(mfd, F_UNLCK, kOpenByte, 1);
+            setLock(mfd, F_UNLCK, kReplaceByte, 1);
             ::close(m_memoFd);
             m_memoFd = mfd;
         }

@@ -192,7 +192,7 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
     if (hasMemo()) {
         const QString mp = memoPath();
         QString why;
-        const int mfd = openOwn(mp, wantWrite ? O_RDWR : O_RDONLY, &why);
+        const int mfd = openOwn(mp, wantWrite ? O_RDWR : O_RDONLY, &why, Names::Several);
         if (mfd < 0 && errno == ENOENT)
             return bail(QStringLiteral("Memo file %1 is missing").arg(mp));
         if (mfd < 0)
@@ -206,6 +206,10 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
     }
     m_fd = fd;
     durable = shared && !readOnly;
+    // Made its own now, while most often no other copy has it open; when
+    // that cannot be, the first write tries again and says why.
+    if (!readOnly)
+        ownFiles();
     status.clear();
     replayRewrites();
     setEof();
@@ -219,7 +223,7 @@ bool DbTable::openLocked(const QByteArray &native, bool wantWrite, int *out)
 {
     for (int tries = 0;; ++tries) {
         QString why;
-        const int fd = openOwn(path, wantWrite ? O_RDWR : O_RDONLY, &why);
+        const int fd = openOwn(path, wantWrite ? O_RDWR : O_RDONLY, &why, Names::Several);
         if (fd < 0)
             return fail(QStringLiteral("Cannot open %1: %2").arg(path, why));
         if (setLock(fd, shared ? F_RDLCK : F_WRLCK, kOpenByte, 1)) {
@@ -634,6 +638,8 @@ bool DbTable::flushRecord(Written *w)
     }
     if (durable && replacedSinceOpen())
         return flushFailed(MemoRun{}, true);
+    if (!ownFiles())
+        return flushFailed(MemoRun{}, true);
     const bool memos = !m_pendingMemo.empty();
     if (memos && !writeMemos(&w->replaced, &w->stored))
         return flushFailed(w->stored, true);
@@ -789,7 +795,7 @@ bool DbTable::append()
     const FolderShare folder(path);
     if (!folder.ok())
         return fail(folder.error());
-    if (durable && replacedSinceOpen())
+    if ((durable && replacedSinceOpen()) || !ownFiles())
         return false;
     if (shared && !lockBriefly(m_fd, kAppendByte))
         return fail(QStringLiteral("Cannot lock %1 to append").arg(path));

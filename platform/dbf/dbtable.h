@@ -176,6 +176,12 @@ private:
     bool aloneForSwap(const FolderShare &folder);
     // Swaps the file for data (header and records), holding the file all along.
     bool swapIn(const QByteArray &data);
+    // Makes the table and its memo file files of their own before anything
+    // is written into them, when they have other names (dbmaintain.cpp).
+    bool ownFiles();
+    bool ownCopy(int *fd, const QString &name, bool table);
+    // Takes the locks this server holds on the table onto fd, its new file.
+    void carryLocks(int fd);
     bool rebuildIndexes();
     bool saveIndexes();
     void rekey(const QByteArray &from, const QByteArray &to);
@@ -202,6 +208,8 @@ private:
     // next open puts the failed one.
     void unsettle();
     void replayRewrites();
+    // Writes the log's rewrites for the table's file into data, its bytes.
+    void applyLoggedRewrites(QByteArray &data);
     void checkpointRewrites();
     QString tornRecords();
 

@@ -401,8 +401,8 @@ bool givePermissions(int fd, const QString &path, mode_t mode)
 
 namespace {
 
-// What the file of st is when it cannot be the program's own, or nothing.
-QString plantedAs(const struct stat &st)
+// What the file of st is when the program does not open it, or nothing.
+QString plantedAs(const struct stat &st, Names names)
 {
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("a symbolic link");
@@ -412,15 +412,39 @@ QString plantedAs(const struct stat &st)
         return QStringLiteral("a folder");
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("a device or another special file");
-    if (st.st_nlink != 1)
+    if (names == Names::One && st.st_nlink != 1)
         return QStringLiteral("one of several names of one file (a hard link)");
     return {};
 }
 
+// Every text names the file and says what it is, and what it advises
+// hides nothing of the user's.
 QString notOwnText(const QString &path, const QString &what)
 {
-    return QStringLiteral("%1 is %2: Pellandrovick neither reads nor writes through it. Move it out of the folder.")
-        .arg(QFileInfo(path).fileName(), what);
+    const QString name = QFileInfo(path).fileName();
+    if (what == u"a symbolic link") {
+        // A link the user or the folder's owner made (tables kept on
+        // another disk) is theirs to mend; anyone else's is left alone.
+        struct stat link {}, folder {};
+        const bool theirs = ::lstat(QFile::encodeName(path).constData(), &link) == 0
+                            && (link.st_uid == ::geteuid()
+                                || (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
+                                    && link.st_uid == folder.st_uid));
+        if (theirs)
+            return QStringLiteral("%1 is a symbolic link: Pellandrovick opens only the file itself. Replace the link "
+                                  "with the file it points to.")
+                .arg(name);
+        return QStringLiteral("%1 is a symbolic link made by another user: Pellandrovick neither follows nor changes "
+                              "it.")
+            .arg(name);
+    }
+    if (what.startsWith(u"one of several"))
+        return QStringLiteral("%1 is %2: Pellandrovick makes this file itself and uses it under one name only, so it "
+                              "leaves this one as it is.")
+            .arg(name, what);
+    return QStringLiteral("%1 is %2, not a plain file: Pellandrovick opens only plain files and leaves this one as it "
+                          "is.")
+        .arg(name, what);
 }
 
 int refuseOwn(const QString &path, const QString &what, QString *why)
@@ -433,16 +457,16 @@ int refuseOwn(const QString &path, const QString &what, QString *why)
 
 } // namespace
 
-QString notOwn(const QString &path)
+QString notOwn(const QString &path, Names names)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    const QString what = plantedAs(st);
+    const QString what = plantedAs(st, names);
     return what.isEmpty() ? QString() : notOwnText(path, what);
 }
 
-int openOwn(const QString &path, int flags, QString *why)
+int openOwn(const QString &path, int flags, QString *why, Names names)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
@@ -453,13 +477,20 @@ int openOwn(const QString &path, int flags, QString *why)
         return -1;
     }
     struct stat st {};
-    const QString planted = ::fstat(fd, &st) == 0 ? plantedAs(st) : QStringLiteral("a file that cannot be looked at");
+    const QString planted =
+        ::fstat(fd, &st) == 0 ? plantedAs(st, names) : QStringLiteral("a file that cannot be looked at");
     if (!planted.isEmpty()) {
         ::close(fd);
         return refuseOwn(path, planted, why);
     }
     (void)!::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+bool hasOtherNames(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
 int createOwn(const QString &path, mode_t mode, QString *why)

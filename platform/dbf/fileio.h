@@ -109,14 +109,21 @@ bool givePermissions(int fd, const QString &path, mode_t mode);
 
 // Any name in a shared folder may have been planted by another user: a link
 // out of the folder, a named pipe that blocks whoever opens it, a second
-// name of a file elsewhere. Only a plain file with one link can be the
-// program's own. Why the file at path is not, as the user is told it;
-// empty when it is one, or when nothing is there.
-QString notOwn(const QString &path);
+// name of a file elsewhere. The program's own files (journals, logs, staged
+// copies) are plain files with one name; a data file (a table, memo, index
+// or backup file) may also have other names, as snapshots and deduplicating
+// tools make them: it is read like any file, and made a file of its own
+// before it is written (DbTable). Which of the two a name must be:
+enum class Names { One, Several };
+// Why the file at path is not one the program opens, as the user is told
+// it; empty when it is one, or when nothing is there.
+QString notOwn(const QString &path, Names names = Names::One);
 // Opens such a file with flags (O_RDONLY or O_RDWR), never through a link
 // and never waiting on a pipe; -1 for anything else, with errno set and
 // *why, when given, saying why.
-int openOwn(const QString &path, int flags, QString *why = nullptr);
+int openOwn(const QString &path, int flags, QString *why = nullptr, Names names = Names::One);
+// Whether the open file has names besides the one it was opened by.
+bool hasOtherNames(int fd);
 // Makes path a new empty file of mode, open for reading and writing:
 // whatever stands under the name is removed first and the file created
 // exclusively, so nothing found there is written through or reused. -1 as

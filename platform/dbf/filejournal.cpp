@@ -27,7 +27,7 @@ namespace pv::dbf {
 bool syncPath(const QString &path, bool directory)
 {
     const int fd = directory ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                             : io::openOwn(path, O_RDONLY);
+                             : io::openOwn(path, O_RDONLY, nullptr, io::Names::Several);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -94,12 +94,15 @@ bool FileFolder::rename(const QString &from, const QString &to) const
     const QString target = path(to);
     // Only a file of ours goes in, and whoever could write the file it
     // replaces can write it.
+    // A renamed table may have other names (a snapshot's): its bytes are
+    // not touched, and neither is its mode, which they share.
     QString why;
-    const int fd = io::openOwn(path(from), O_RDONLY, &why);
-    if (fd < 0 && !io::notOwn(path(from)).isEmpty())
+    const int fd = io::openOwn(path(from), O_RDONLY, &why, io::Names::Several);
+    if (fd < 0 && !io::notOwn(path(from), io::Names::Several).isEmpty())
         return failed(to, why);
     if (fd >= 0) {
-        io::givePermissions(fd, target, io::modeOf(target));
+        if (!io::hasOtherNames(fd))
+            io::givePermissions(fd, target, io::modeOf(target));
         ::close(fd);
     }
     if (std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) != 0)
@@ -137,7 +140,7 @@ bool FileFolder::copy(const QString &from, const QString &to) const
     if (!step(QStringLiteral("copy %1 %2").arg(from, to)))
         return false;
     QString why;
-    const int in = io::openOwn(path(from), O_RDONLY, &why);
+    const int in = io::openOwn(path(from), O_RDONLY, &why, io::Names::Several);
     if (in < 0)
         return failed(from, why);
     const int out = io::createOwn(path(to), io::modeOf(path(to)), &why);
@@ -187,11 +190,21 @@ TableHold::~TableHold()
 
 bool TableHold::take(const QString &tablePath)
 {
-    const QByteArray native = QFile::encodeName(tablePath);
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    // Only the table's own file is held: a link or a pipe in its place is
+    // nobody's table, and no server opens it.
+    const int fd = io::openOwn(tablePath, O_RDWR, nullptr, io::Names::Several);
     if (fd < 0) {
         // A file we may not write can still be tested, though not held.
-        return errno == ENOENT || !io::heldOpen(tablePath);
+        return errno == ENOENT || errno == EPERM || !io::heldOpen(tablePath);
+    }
+    // Nor is the folder's lock file under a table's name: locked here, it
+    // would shut out the copies that only mean to take the folder.
+    const QString lockFile = QDir(QFileInfo(tablePath).absolutePath()).filePath(kFolderLockFile);
+    struct stat held {}, lock {};
+    if (::fstat(fd, &held) == 0 && ::stat(QFile::encodeName(lockFile).constData(), &lock) == 0
+        && held.st_dev == lock.st_dev && held.st_ino == lock.st_ino) {
+        ::close(fd);
+        return true;
     }
     if (!io::setLock(fd, F_WRLCK, io::kOpenByte, 1)) {
         ::close(fd);

@@ -87,8 +87,10 @@ public:
     TableHold(const TableHold &) = delete;
     TableHold &operator=(const TableHold &) = delete;
 
-    // False when a server has the table open already; a missing file is
-    // held trivially.
+    // False when a server has the table open already. A missing file, and
+    // whatever under the name is no table file of the folder's own (a link,
+    // a pipe, the folder's lock file), is held trivially: nothing is opened
+    // through it.
     bool take(const QString &tablePath);
 
 private:

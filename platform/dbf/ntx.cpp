@@ -450,7 +450,7 @@ std::unique_ptr<NtxIndex> NtxIndex::load(const QString &path, const std::vector<
         return nullptr;
     };
     QString why;
-    const int fd = io::openOwn(path, O_RDONLY, &why);
+    const int fd = io::openOwn(path, O_RDONLY, &why, io::Names::Several);
     QFile f;
     if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return fail(fd < 0 && errno != ENOENT ? why : QStringLiteral("cannot open"));

@@ -18,7 +18,9 @@
 
 #include <ostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace planted_names_test {
 
@@ -276,5 +278,42 @@ INSTANTIATE_TEST_SUITE_P(Planted, SwappedMidway,
                              return pvtest::testName(std::string(std::get<0>(info.param).what) + " "
                                                      + plantedWhat(std::get<1>(info.param)));
                          });
+
+// The restore holds the tables it replaces so that no copy opens them
+// meanwhile: only the folder's own table files, never a file a link leads
+// to, nor the folder's lock file under a table's name.
+TEST_F(PlantedNames, TheRestoreHoldsNoFileBeyondTheTablesItReplaces)
+{
+    backupWith(data.path(), other.path(), "Restored");
+    for (const bool lockFile : {false, true}) {
+        SCOPED_TRACE(lockFile ? "the lock file under a table's name" : "a link out of the folder");
+        const QString held = lockFile ? dataFile(pv::dbf::kFolderLockFile) : victim;
+        QFile::remove(dataFile("seating.dbf"));
+        const QByteArray at = QFile::encodeName(dataFile("seating.dbf"));
+        ASSERT_EQ(lockFile ? ::link(QFile::encodeName(held).constData(), at.constData())
+                           : ::symlink(QFile::encodeName(held).constData(), at.constData()),
+                  0);
+        const pvtest::ChildOutcome run = inOtherCopy([&] {
+            BackupContext c = context();
+            QByteArray lockedAt;
+            c.beforeStep = [&](const QString &step) {
+                const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0 && pv::dbf::io::othersHold(fd, F_WRLCK, pv::dbf::io::kOpenByte) && lockedAt.isEmpty())
+                    lockedAt = step.toUtf8();
+                if (fd >= 0)
+                    ::close(fd);
+                return true;
+            };
+            chosen = other.path();
+            GETDATAFILES(c);
+            return lockedAt.isEmpty() ? QByteArray("not held") : "held at " + lockedAt;
+        });
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.said.toStdString(), "not held");
+        expectNothingChangedOutside();
+        QFile::remove(dataFile("seating.dbf"));
+        ASSERT_TRUE(QFile::copy(otherFile("seating.dbf"), dataFile("seating.dbf")));
+    }
+}
 
 } // namespace planted_names_test

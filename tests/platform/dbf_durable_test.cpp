@@ -607,6 +607,46 @@ TEST_F(DbfDurable, ARewriteThatCanBeNeitherMadeNorTakenBackLeavesTheTableToTheNe
 // Another copy that packs or empties the table holds it alone for as long
 // as that takes; a copy that opens it meanwhile waits and then opens what it
 // put in place, rather than being told the table is in use.
+// A pack puts a new file in place: what the log holds for the old one is
+// dropped, through the fault hook like every truncation. Should that fail,
+// the entries left name the old file and never go into the new one.
+TEST_F(DbfDurable, APackDropsTheLogOfTheOldFileAndAFailureToDropItChangesNothing)
+{
+    for (const WriteFault fault : {WriteFault::None, WriteFault::IoError}) {
+        SCOPED_TRACE(fault == WriteFault::None ? "dropped" : "left");
+        makeLayouts();
+        DBSERVER db(FILESPEC("t.dbf"));
+        ASSERT_TRUE(toGala(db));
+        writeVersion(db, 'b');
+        ASSERT_TRUE(db.COMMIT());
+        ASSERT_GT(QFileInfo(kLog).size(), 0) << "the rewrite went through the log";
+        db.GOTOP();
+        ASSERT_TRUE(db.DELETE() && db.COMMIT());
+        int truncations = 0;
+        setFaultHook([&](FileCall call) {
+            if (call != FileCall::InPlace)
+                return WriteFault::None;
+            ++truncations;
+            return fault;
+        });
+        ASSERT_TRUE(db.PACK()) << db.STATUS().toStdString();
+        setFaultHook({});
+        EXPECT_GE(truncations, 1) << "the log was emptied past the fault hook";
+        EXPECT_EQ(QFileInfo(kLog).size() == 0, fault == WriteFault::None);
+        ASSERT_TRUE(toGala(db));
+        writeVersion(db, 'c');
+        db.dropChanges();
+        ASSERT_TRUE(db.CLOSE());
+        DBSERVER again(FILESPEC("t.dbf"));
+        EXPECT_EQ(again.checkWhole(), "");
+        EXPECT_EQ(again.RECCOUNT(), 2);
+        ASSERT_TRUE(toGala(again));
+        EXPECT_EQ(wholeTag(again), 'b');
+        again.GOTOP();
+        EXPECT_EQ(again.FIELDGET("LODE").toString().trimmed().toStdString(), "Gala");
+    }
+}
+
 TEST_F(DbfDurable, AnOpenWaitsForAnotherCopyThatPacksOrEmptiesTheTable)
 {
     struct Case

@@ -1,11 +1,13 @@
 // Names in a shared data folder that another user planted: a symbolic link
 // out of the folder, a second name (hard link) of a file elsewhere, a named
-// pipe. Under the name of a table, its memo file or an index, the planted
-// file is refused with a message that says what it is; under the name of
+// pipe. Under the name of a table, its memo file or an index, a link or a
+// pipe is refused with a message that says what it is, and a second name is
+// written only in a copy of the table's own; under the name of
 // the rewrite log, it is never read, emptied or written, and the save makes
 // a log of its own. Nothing outside the folder changes, and nothing hangs:
 // each step runs in a child process that must finish.
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/folderlock.h"
 #include "tests/support/child.h"
 #include "tests/support/dbfread.h"
@@ -19,6 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
 #include <ostream>
 #include <string>
 
@@ -149,7 +157,11 @@ struct PlantedFile : Planted, ::testing::WithParamInterface<std::tuple<Kept, Pla
 
 } // namespace
 
-TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedAndTheMessageSaysWhatItIs)
+// A link or a pipe is refused, and the refusal names the file, says what it
+// is and advises nothing that hides the user's files; a second name of a
+// file elsewhere is read, and the save makes the table's own copy first, so
+// that the file elsewhere keeps its bytes.
+TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedOrWrittenOnlyInACopyOfItsOwn)
 {
     const Kept kept = std::get<0>(GetParam());
     const Plant p = std::get<1>(GetParam());
@@ -159,8 +171,24 @@ TEST_P(PlantedFile, ATableMemoOrIndexPlantedInItsPlaceIsRefusedAndTheMessageSays
     const pvtest::ChildOutcome run = pvtest::runInChild([&] { return kept.use(folderPath); });
     ASSERT_TRUE(run.finished) << "hangs on " << plantedWhat(p);
     const QString said = QString::fromUtf8(run.said);
-    EXPECT_TRUE(said.contains(name + " is ") && said.contains(plantedWhat(p))) << said.toStdString();
-    EXPECT_TRUE(said.contains("Move it out of the folder")) << said.toStdString();
+    switch (p) {
+    case Plant::Link:
+        EXPECT_TRUE(said.endsWith(name + " is a symbolic link: Pellandrovick opens only the file itself. Replace the "
+                                         "link with the file it points to."))
+            << said.toStdString();
+        break;
+    case Plant::Pipe:
+        EXPECT_TRUE(said.endsWith(name + " is a named pipe, not a plain file: Pellandrovick opens only plain files "
+                                         "and leaves this one as it is."))
+            << said.toStdString();
+        break;
+    case Plant::HardLink:
+        EXPECT_EQ(said.toStdString(), "saved");
+        // The save leaves the index alone: only the table and memo are written.
+        if (name != u"t.ntx")
+            EXPECT_TRUE(pvtest::plainFile(at(name))) << "written without a copy of its own";
+        break;
+    }
     expectVictimUnchanged();
 }
 
@@ -171,5 +199,116 @@ INSTANTIATE_TEST_SUITE_P(Planted, PlantedFile,
                              return pvtest::testName(std::string(std::get<0>(info.param).name) + " "
                                                      + plantedWhat(std::get<1>(info.param)));
                          });
+
+// A link another user made is neither followed nor mended: under a table,
+// memo or index name the text says whose it is and advises nothing; under
+// the log's name the save makes a log of its own. Nothing outside changes.
+TEST_F(Planted, ALinkMadeByAnotherUserIsRefusedAsTheirsUnderEveryName)
+{
+    const std::optional<pvtest::SystemUser> nobody = pvtest::systemUser("nobody");
+    if (!nobody || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const QString folderPath = folder.path();
+    for (const Kept &kept : kKept) {
+        const QString name = QString::fromLatin1(kept.name);
+        SCOPED_TRACE(kept.name);
+        const QString saved = at(name + ".saved");
+        ASSERT_TRUE(QFile::copy(at(name), saved));
+        QFile::remove(QDir(outside.path()).filePath("victim"));
+        plant(name, Plant::Link);
+        ASSERT_EQ(::lchown(QFile::encodeName(at(name)).constData(), nobody->uid, nobody->gid), 0);
+        const pvtest::ChildOutcome run = pvtest::runInChild([&] { return kept.use(folderPath); });
+        ASSERT_TRUE(run.finished);
+        EXPECT_TRUE(run.said.endsWith(QFile::encodeName(name)
+                                      + " is a symbolic link made by another user: Pellandrovick neither follows nor "
+                                        "changes it."))
+            << run.said.toStdString();
+        expectVictimUnchanged();
+        EXPECT_TRUE(QFileInfo(at(name)).isSymLink());
+        QFile::remove(at(name));
+        ASSERT_TRUE(QFile::rename(saved, at(name)));
+    }
+    QFile::remove(QDir(outside.path()).filePath("victim"));
+    plant("t.dbf.pvr", Plant::Link);
+    ASSERT_EQ(::lchown(QFile::encodeName(at("t.dbf.pvr")).constData(), nobody->uid, nobody->gid), 0);
+    const pvtest::ChildOutcome run = pvtest::runInChild([&] { return saveIn(folderPath); });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.said.toStdString(), "saved");
+    expectVictimUnchanged();
+}
+
+// What the user is told of each name the program does not open: what the
+// file is, and nothing that would hide a file of theirs.
+TEST_F(Planted, EachRefusalNamesTheFileAndSaysWhatItIs)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("f.dbf"));
+    ASSERT_EQ(::link(QFile::encodeName(at("t.dbf")).constData(), QFile::encodeName(at("own.jnl")).constData()), 0);
+    struct Case
+    {
+        const char *name;
+        io::Names names;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"f.dbf", io::Names::Several,
+         "f.dbf is a folder, not a plain file: Pellandrovick opens only plain files and leaves this one as it is."},
+        {"own.jnl", io::Names::One,
+         "own.jnl is one of several names of one file (a hard link): Pellandrovick makes this file itself and uses it "
+         "under one name only, so it leaves this one as it is."},
+        {"own.jnl", io::Names::Several, ""},
+        {"t.dbf", io::Names::Several, ""},
+        {"absent.dbf", io::Names::One, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(io::notOwn(at(c.name), c.names).toStdString(), c.told);
+        QString why;
+        const int fd = io::openOwn(at(c.name), O_RDONLY, &why, c.names);
+        if (fd >= 0)
+            ::close(fd);
+        if (*c.told)
+            EXPECT_EQ(why.toStdString(), c.told);
+        else
+            EXPECT_EQ(fd >= 0, QFile::exists(at(c.name)));
+    }
+}
+
+// Emptying a table makes its memo file anew; the file it goes on writing is
+// the one it made, whatever a racer puts under the name meanwhile.
+TEST_F(Planted, AnEmptiedTableWritesItsMemosIntoTheFileItMadeWhateverTheNameBecomes)
+{
+    victim = QDir(outside.path()).filePath("victim");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'v'));
+    }
+    victimBefore = sumOf(victim);
+    const QByteArray memo = QFile::encodeName(at("t.dbt"));
+    const QByteArray racer = QFile::encodeName(at("racer"));
+    const QByteArray target = QFile::encodeName(victim);
+    for (int round = 0; round < 150 && !HasFailure(); ++round) {
+        ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at("t.dbf")), {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}, true));
+        DBSERVER t(FILESPEC(at("t.dbf")), false, false);
+        ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+        std::atomic<bool> racing{true};
+        std::thread putLink([&] {
+            while (racing.load()) {
+                ::unlink(racer.constData());
+                if (::symlink(target.constData(), racer.constData()) == 0)
+                    ::rename(racer.constData(), memo.constData());
+            }
+        });
+        t.ZAP();
+        racing = false;
+        putLink.join();
+        t.APPEND();
+        t.FIELDPUT("NOTE", QString(2000, u'n'));
+        t.COMMIT();
+        t.CLOSE();
+        QFile::remove(at("t.dbt"));
+        expectVictimUnchanged();
+    }
+}
 
 } // namespace dbf_planted_test

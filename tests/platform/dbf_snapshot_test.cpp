@@ -1,0 +1,395 @@
+// A data folder copied with `cp -al` (a snapshot) shares every file with
+// the original. Tables with other names are read like any file; before the
+// first write into one it becomes a file of its own, so that the snapshot
+// keeps exactly its bytes, and a crash, a full disk or an I/O error at any
+// call of that step leaves a whole table that holds every save told written.
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
+#include "platform/dbf/folderlock.h"
+#include "tests/support/dbfread.h"
+#include "tests/support/planted.h"
+#include "tests/support/testname.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dbf_snapshot_test {
+
+using namespace pv::dbf;
+
+namespace {
+
+const QStringList kFields{"NAME", "NOTE"};
+
+QMap<QString, QByteArray> sumsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> sums;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        sums[name] = pvtest::sumOf(QDir(folder).filePath(name));
+    return sums;
+}
+
+nlink_t namesOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_nlink : 0;
+}
+
+struct Snapshot : ::testing::Test
+{
+    QTemporaryDir root;
+    QString data, snap;
+    QMap<QString, QByteArray> snapBefore;
+
+    QString at(const QString &name) const { return QDir(data).filePath(name); }
+
+    void SetUp() override
+    {
+        data = QDir(root.path()).filePath("data");
+        snap = QDir(root.path()).filePath("data-monday");
+        ASSERT_TRUE(QDir().mkpath(data));
+        guardFolder(data);
+        ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at("t.dbf")), {{"NAME", 'C', 10, 0}, {"NOTE", 'M', 10, 0}}, true));
+        DBSERVER t(FILESPEC(at("t.dbf")));
+        for (const char *name : {"first", "second", "third"}) {
+            ASSERT_TRUE(t.APPEND());
+            t.FIELDPUT("NAME", name);
+            t.FIELDPUT("NOTE", QStringLiteral("the note of %1").arg(name));
+            ASSERT_TRUE(t.COMMIT());
+        }
+        ASSERT_TRUE(t.CREATEINDEX(FILESPEC(at("t.ntx")), "NAME"));
+        ASSERT_TRUE(t.CLOSE());
+    }
+    void TearDown() override
+    {
+        setFaultHook({});
+        guardFolder(QString());
+    }
+
+    // The snapshot, made as a user makes it.
+    void snapshot()
+    {
+        ASSERT_EQ(QProcess::execute("cp", {"-al", data, snap}), 0);
+        ASSERT_EQ(namesOf(at("t.dbf")), 2u);
+        ASSERT_EQ(namesOf(at("t.dbt")), 2u);
+        snapBefore = sumsOf(snap);
+    }
+    void expectSnapshotUnchanged() const
+    {
+        EXPECT_EQ(sumsOf(snap), snapBefore) << "a write changed the snapshot's bytes";
+    }
+};
+
+// Saves name and note over the first record, or as a new one.
+QByteArray saveRecord(const QString &table, bool asNew, const QString &name, const QString &note)
+{
+    DBSERVER t{FILESPEC(table)};
+    if (!t.STATUS().isEmpty())
+        return "open: " + t.STATUS().toUtf8();
+    if (asNew ? !t.APPEND() : !t.GOTOP())
+        return "move: " + t.STATUS().toUtf8();
+    t.FIELDPUT("NAME", name);
+    t.FIELDPUT("NOTE", note);
+    if (!t.COMMIT())
+        return "commit: " + t.STATUS().toUtf8();
+    return t.CLOSE() ? "done" : "close: " + t.STATUS().toUtf8();
+}
+
+QByteArray saveOver(const QString &table) { return saveRecord(table, false, "saved", "the saved note"); }
+
+QByteArray saveNew(const QString &table) { return saveRecord(table, true, "fourth", "the note of fourth"); }
+
+QByteArray deleteAndPack(const QString &table)
+{
+    DBSERVER t(FILESPEC(table), false, false);
+    t.GOTOP();
+    if (!t.DELETE() || !t.PACK())
+        return "delete: " + t.STATUS().toUtf8();
+    return t.CLOSE() ? "done" : "close: " + t.STATUS().toUtf8();
+}
+
+QByteArray emptyIt(const QString &table)
+{
+    DBSERVER t(FILESPEC(table), false, false);
+    if (!t.ZAP())
+        return "zap: " + t.STATUS().toUtf8();
+    return t.CLOSE() ? "done" : "close: " + t.STATUS().toUtf8();
+}
+
+QByteArray saveInOrder(const QString &table)
+{
+    {
+        DBSERVER t{FILESPEC(table)};
+        if (!t.SETINDEX(FILESPEC(QDir(QFileInfo(table).path()).filePath("t.ntx"))))
+            return "index: " + t.STATUS().toUtf8();
+        t.GOTOP();
+        t.FIELDPUT("NAME", QStringLiteral("zulu"));
+        if (!t.COMMIT())
+            return "commit: " + t.STATUS().toUtf8();
+    }
+    return "done";
+}
+
+QByteArray readAll(const QString &table)
+{
+    DBSERVER t(FILESPEC(table), true, true);
+    if (!t.STATUS().isEmpty())
+        return "open: " + t.STATUS().toUtf8();
+    for (t.GOTOP(); !t.EOF_(); t.SKIP(1))
+        t.FIELDGET("NOTE");
+    return "done";
+}
+
+struct Use
+{
+    const char *name;
+    QByteArray (*run)(const QString &table);
+    QStringList after; // what an independent reader finds in the table
+    bool writes;
+};
+
+const QStringList kThree{"first/the note of first", "second/the note of second", "third/the note of third"};
+
+const Use kUses[] = {
+    {"read", readAll, kThree, false},
+    {"save over", saveOver, {"saved/the saved note", "second/the note of second", "third/the note of third"}, true},
+    {"save new", saveNew, kThree + QStringList{"fourth/the note of fourth"}, true},
+    {"delete and pack", deleteAndPack, {"second/the note of second", "third/the note of third"}, true},
+    {"empty", emptyIt, {}, true},
+    {"save in an order", saveInOrder, {"zulu/the note of first", "second/the note of second", "third/the note of third"},
+     true},
+};
+
+void PrintTo(const Use &u, std::ostream *os) { *os << u.name; }
+
+struct SnapshotUse : Snapshot, ::testing::WithParamInterface<Use>
+{
+};
+
+} // namespace
+
+TEST_P(SnapshotUse, WorksOnTheDataFolderAndLeavesEveryOtherNameAsItWas)
+{
+    const Use use = GetParam();
+    snapshot();
+    EXPECT_EQ(use.run(at("t.dbf")).toStdString(), "done");
+    expectSnapshotUnchanged();
+    EXPECT_EQ(pvtest::readWithDbfread(at("t.dbf"), kFields), use.after);
+    DBSERVER t(FILESPEC(at("t.dbf")), true, true);
+    EXPECT_EQ(t.checkWhole(), "");
+    // Reading alone makes no copy: the snapshot's disk space stays shared.
+    if (!use.writes)
+        EXPECT_EQ(namesOf(at("t.dbf")), 2u);
+    else
+        EXPECT_TRUE(pvtest::plainFile(at("t.dbf")) && pvtest::plainFile(at("t.dbt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotUse, ::testing::ValuesIn(kUses),
+                         [](const auto &info) { return pvtest::testName(info.param.name); });
+
+// The copy keeps the file's mode and group, so that whoever could write the
+// table can write it still.
+TEST_F(Snapshot, TheTablesOwnCopyKeepsItsMode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(at("t.dbf")).constData(), 0664), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(at("t.dbt")).constData(), 0660), 0);
+    snapshot();
+    ASSERT_EQ(saveOver(at("t.dbf")).toStdString(), "done");
+    struct stat table {}, memo {};
+    ASSERT_EQ(::lstat(QFile::encodeName(at("t.dbf")).constData(), &table), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(at("t.dbt")).constData(), &memo), 0);
+    EXPECT_EQ(table.st_nlink, 1u);
+    EXPECT_EQ(table.st_mode & 07777, 0664u);
+    EXPECT_EQ(memo.st_mode & 07777, 0660u);
+}
+
+// Another copy with the table open keeps its hold on the shared file: the
+// file is not swapped under it, nothing is written into it, and the write
+// says why.
+TEST_F(Snapshot, AWriteWhileAnotherServerHasTheSharedFileOpenIsRefusedAndSaysWhy)
+{
+    DBSERVER other(FILESPEC(at("t.dbf")), true, true);
+    ASSERT_TRUE(other.STATUS().isEmpty());
+    snapshot();
+    DBSERVER t{FILESPEC(at("t.dbf"))};
+    ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+    t.GOTOP();
+    t.FIELDPUT("NAME", QStringLiteral("saved"));
+    EXPECT_FALSE(t.COMMIT());
+    EXPECT_EQ(t.STATUS().toStdString(),
+              (at("t.dbf")
+               + " has other names (hard links, as a snapshot makes) and another copy of Pellandrovick has it open: "
+                 "nothing was written, so that the other names keep their contents. It can be saved once the other "
+                 "copy has closed it.")
+                  .toStdString());
+    expectSnapshotUnchanged();
+    other.CLOSE();
+    t.GOTOP();
+    t.FIELDPUT("NAME", QStringLiteral("saved"));
+    EXPECT_TRUE(t.COMMIT()) << t.STATUS().toStdString();
+    t.CLOSE();
+    expectSnapshotUnchanged();
+    EXPECT_EQ(pvtest::readWithDbfread(at("t.dbf"), kFields).value(0), "saved/the note of first");
+}
+
+namespace {
+
+// Runs fn in a child that ends as fn leaves it; its exit code.
+int inChild(const std::function<int()> &fn)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(fn());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The calls a save over the first record makes on a folder just snapshot:
+// the own copies first, then the save.
+int callsOfAFirstSave(const QString &table)
+{
+    int calls = 0;
+    setFaultHook([&](FileCall) {
+        ++calls;
+        return WriteFault::None;
+    });
+    const QByteArray said = saveOver(table);
+    setFaultHook({});
+    return said == "done" ? calls : -1;
+}
+
+struct Fault
+{
+    const char *name;
+    WriteFault fault;
+};
+void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
+
+struct SnapshotFault : Snapshot, ::testing::WithParamInterface<Fault>
+{
+};
+
+} // namespace
+
+// A save told written is in the table after a fault at any call of the
+// first save on a snapshot folder (the own copies are its first calls),
+// whether the fault kills the run, fills the disk or fails it; a save told
+// failed is not; the snapshot keeps its bytes throughout.
+TEST_P(SnapshotFault, AFaultAtAnyCallOfMakingTheTableItsOwnLeavesItWholeAndTheSnapshotUnchanged)
+{
+    const Fault fault = GetParam();
+    const QString saved = QDir(root.path()).filePath("saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    // The folder as it was before any snapshot, to start each run from.
+    for (const QString &name : QDir(data).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(data).filePath(name), QDir(saved).filePath(name)));
+    snapshot();
+    const int calls = callsOfAFirstSave(at("t.dbf"));
+    ASSERT_GT(calls, 4) << "the own copies write and sync";
+    for (int call = 0; call < calls; ++call) {
+        SCOPED_TRACE("fault at call " + std::to_string(call));
+        QDir(data).removeRecursively();
+        QDir(snap).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        for (const QString &name : QDir(saved).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(saved).filePath(name), QDir(data).filePath(name)));
+        snapshot();
+        const QString table = at("t.dbf");
+        const QString toldMark = QDir(root.path()).filePath("told");
+        QFile::remove(toldMark);
+        const int exit = inChild([&] {
+            int seen = 0;
+            setFaultHook([&](FileCall) { return seen++ == call ? fault.fault : WriteFault::None; });
+            DBSERVER t{FILESPEC(table)};
+            t.GOTOP();
+            t.FIELDPUT("NAME", QStringLiteral("saved"));
+            t.FIELDPUT("NOTE", QStringLiteral("the saved note"));
+            if (t.STATUS().isEmpty() && t.COMMIT()) {
+                QFile mark(toldMark);
+                if (!mark.open(QIODevice::WriteOnly))
+                    return 4;
+            }
+            t.CLOSE();
+            return 0;
+        });
+        ASSERT_EQ(exit, 0) << "the child ended otherwise";
+        expectSnapshotUnchanged();
+        {
+            DBSERVER t{FILESPEC(table)};
+            ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+            EXPECT_EQ(t.checkWhole(), "");
+        }
+        const QStringList now = pvtest::readWithDbfread(table, kFields);
+        if (QFile::exists(toldMark))
+            EXPECT_EQ(now.value(0), "saved/the saved note") << "a save told written is gone";
+        else if (fault.fault != WriteFault::Torn)
+            EXPECT_EQ(now.value(0), "first/the note of first") << "a save told failed shows";
+        else
+            EXPECT_TRUE(now.value(0) == "first/the note of first" || now.value(0) == "saved/the saved note")
+                << now.value(0).toStdString();
+        EXPECT_EQ(now.mid(1), QStringList({"second/the note of second", "third/the note of third"}));
+        expectSnapshotUnchanged();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotFault,
+                         ::testing::Values(Fault{"a kill", WriteFault::Torn}, Fault{"a full disk", WriteFault::NoSpace},
+                                           Fault{"an IO error", WriteFault::IoError}),
+                         [](const auto &info) { return pvtest::testName(info.param.name); });
+
+// A rewrite a crash tore before the snapshot was made lies whole in the
+// table's log: the table's own copy is made whole from it, and the snapshot
+// keeps the torn bytes it was made with.
+TEST_F(Snapshot, ARewriteTornBeforeTheSnapshotIsWholeInTheOwnCopyOnly)
+{
+    const QString table = at("t.dbf");
+    // Killed halfway through a write: at the record's, after its log entry
+    // was synced, the record is left torn.
+    bool torn = false;
+    for (int call = 0; call < 8 && !torn; ++call) {
+        inChild([&] {
+            int seen = 0;
+            setFaultHook([&](FileCall c) {
+                return c == FileCall::Write && seen++ == call ? WriteFault::Torn : WriteFault::None;
+            });
+            DBSERVER t{FILESPEC(table)};
+            t.GOTOP();
+            t.FIELDPUT("NAME", QStringLiteral("rewritten!"));
+            t.COMMIT();
+            return 0;
+        });
+        torn = pvtest::readWithDbfread(table, kFields).value(0) == "rewritten/the note of first";
+    }
+    ASSERT_TRUE(torn) << "no call tore the record";
+    snapshot();
+    const QStringList tornInSnapshot = pvtest::readWithDbfread(QDir(snap).filePath("t.dbf"), kFields);
+    // A reader in the data folder, which makes torn records whole, leaves
+    // a table with other names to the first write.
+    {
+        DBSERVER look(FILESPEC(table), true, true);
+        ASSERT_TRUE(look.STATUS().isEmpty()) << look.STATUS().toStdString();
+    }
+    expectSnapshotUnchanged();
+    {
+        DBSERVER t{FILESPEC(table)};
+        ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+        EXPECT_EQ(t.checkWhole(), "");
+    }
+    EXPECT_EQ(pvtest::readWithDbfread(table, kFields).value(0), "rewritten!/the note of first");
+    expectSnapshotUnchanged();
+    EXPECT_EQ(pvtest::readWithDbfread(QDir(snap).filePath("t.dbf"), kFields), tornInSnapshot);
+}
+
+} // namespace dbf_snapshot_test
