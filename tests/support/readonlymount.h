@@ -11,6 +11,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,33 @@ inline std::optional<QByteArray> onReadOnlyMount(const QString &folder, const st
     }
     const QByteArray said = report.receiveAll();
     ::waitpid(child, nullptr, 0);
+    if (!said.startsWith('1'))
+        return std::nullopt;
+    return said.mid(1);
+}
+
+// Runs fn in a forked child for which folder cannot be written: mounted
+// read-only where this process may mount (root), else with the folder's
+// write permission taken away until fn returns. Nothing where neither
+// keeps the child from writing there.
+inline std::optional<QByteArray> onUnwritableFolder(const QString &folder, const std::function<QByteArray()> &fn)
+{
+    if (::geteuid() == 0)
+        return onReadOnlyMount(folder, fn);
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || ::chmod(path.constData(), st.st_mode & ~mode_t(0222)) != 0)
+        return std::nullopt;
+    Pipe report;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        report.send(::access(path.constData(), W_OK) != 0 ? "1" + fn() : QByteArray("0"));
+        ::_exit(0);
+    }
+    const QByteArray said = child > 0 ? report.receiveAll() : QByteArray();
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    ::chmod(path.constData(), st.st_mode & 07777);
     if (!said.startsWith('1'))
         return std::nullopt;
     return said.mid(1);
