@@ -54,7 +54,9 @@ TEST(CreateOwn, NeverOpensANamePutBackMeanwhile)
                 ++planted;
     });
     int made = 0, opened = 0;
-    for (int i = 0; i < 20000; ++i) {
+    // Until the racer has won often enough to matter, within a bound far
+    // beyond what that takes on a busy machine.
+    for (int i = 0; i < 400000 && planted < 200; ++i) {
         const int fd = io::createOwn(name, 0600);
         if (fd < 0)
             continue;
