@@ -128,7 +128,9 @@ qint64 DbTable::logRewrite(const QByteArray &image)
     const int fd = rewriteLog(true);
     if (fd < 0) {
         // Made without the log, a rewrite torn by a crash would stay torn.
+        const int why = errno;
         const QString planted = notOwn(rewriteLogPath());
+        errno = why;
         fail(planted.isEmpty() ? QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()) : planted);
         return -1;
     }

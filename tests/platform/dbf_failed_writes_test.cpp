@@ -8,6 +8,7 @@
 #include "tests/support/child.h"
 #include "tests/support/tempdata.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -208,6 +211,35 @@ TEST_F(DbfFailedWrites, AnAppendThatCannotBeTakenBackStopsTheServer)
         db.CLOSE();
         EXPECT_EQ(records().value(0), "a/1");
     }
+}
+
+// A folder this user may write the table in but make no file in: the
+// rewrite cannot be logged, so it is not made, and the user is told why.
+TEST_F(DbfFailedWrites, ARewriteWhoseLogCannotBeMadeIsRefused)
+{
+    makeTable();
+    const QByteArray folder = QFile::encodeName(QDir::currentPath());
+    // Root makes files anywhere: the save is made as another user then.
+    const std::optional<pvtest::SystemUser> other = pvtest::systemUser("nobody");
+    if (::geteuid() == 0 && !other)
+        GTEST_SKIP() << "needs the user nobody to act as a user of the folder without root";
+    ASSERT_EQ(::chmod("t.dbf", 0666), 0);
+    ASSERT_EQ(::chmod(folder.constData(), other ? 0755 : 0555), 0);
+    const pvtest::ChildOutcome run = pvtest::runInChild(
+        [&]() -> QByteArray {
+            DBSERVER db(FILESPEC(QDir(QFile::decodeName(folder)).filePath("t.dbf")));
+            if (!db.STATUS().isEmpty())
+                return "not opened: " + db.STATUS().toUtf8();
+            db.GOTO(2);
+            db.FIELDPUT("NAME", "renamed");
+            return db.COMMIT() ? "saved" : db.STATUS().toUtf8();
+        },
+        other);
+    ::chmod(folder.constData(), 0700);
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.said.startsWith("Cannot write " + folder + "/t.dbf.pvr: Permission denied"))
+        << run.said.constData();
+    EXPECT_EQ(records(), QStringList({"a/1", "b/2"}));
 }
 
 // Put in place by a restore or a merge while a server has the old ones
