@@ -200,7 +200,7 @@ TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
         return texts.join('\n').toUtf8();
     });
     if (!said)
-        GTEST_SKIP() << "no read-only mount here";
+        GTEST_SKIP() << "no read-only mount here: it needs root or a user namespace of this user's own";
     EXPECT_EQ(*said, "--\nBackup is complete | Data files have been copied.");
     for (const QString &name : backupSet())
         EXPECT_EQ(bytes(otherFile(name)), bytes(dataFile(name))) << name.toStdString();

@@ -255,7 +255,7 @@ TEST_F(FolderLock, AReplacementCutShortOnAReadOnlyFileSystemIsToldUnfinishable)
             return said.join(u'\n').toUtf8();
         });
         if (!report)
-            GTEST_SKIP() << "no read-only mount here";
+            GTEST_SKIP() << "no read-only mount here: it needs root or a user namespace of this user's own";
         const QStringList said = QString::fromUtf8(*report).split(u'\n');
         ASSERT_EQ(said.size(), 2);
         const std::string told = "A restore or a merge of the data files was cut short, and this copy of "
