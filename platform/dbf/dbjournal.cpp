@@ -92,7 +92,7 @@ QString DbTable::rewriteLogPath() const
 }
 
 // The log's descriptor, opened once; -1 when there is none (and create is
-// false) or none can be made here: then rewrites are written without it.
+// false) or none can be made here.
 int DbTable::rewriteLog(bool create)
 {
     if (m_logFd >= 0)
@@ -122,20 +122,26 @@ int DbTable::rewriteLog(bool create)
 qint64 DbTable::logRewrite(const QByteArray &image)
 {
     const int fd = rewriteLog(true);
-    if (fd < 0)
+    if (fd < 0) {
+        // Made without the log, a rewrite torn by a crash would stay torn.
+        const int why = errno;
+        const QString planted = notOwn(rewriteLogPath());
+        errno = why;
+        fail(planted.isEmpty() ? QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()) : planted);
         return -1;
+    }
     struct stat st {};
-    if (fstat(m_fd, &st) != 0)
+    qint64 at = fstat(m_fd, &st) == 0 ? fileSize(fd) : -1;
+    if (at < 0) {
+        fail(QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()));
         return -1;
-    qint64 at = fileSize(fd);
-    if (at < 0)
-        return -1;
+    }
     if (at >= kCheckpointAt) {
         // Past this an open would not read the entry: a rewrite that
         // cannot be logged where it is read is not made.
         if (!sync(m_fd) || !io::truncate(fd, 0)) {
             fail(QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()));
-            return -2;
+            return -1;
         }
         at = 0;
     }
@@ -157,7 +163,7 @@ qint64 DbTable::logRewrite(const QByteArray &image)
         if (!strikeRewrites(at))
             unsettle();
         errno = why;
-        return -2;
+        return -1;
     }
     m_logged = true;
     return at;
@@ -200,12 +206,12 @@ bool DbTable::rewriteInPlace(qint64 at, bool *logged, bool *untouched)
     // it is told as made; the record itself reaches the disk by the next
     // open or the close.
     const qint64 entry = logRewrite(m_rec);
-    if (entry == -2) {
+    if (entry < 0) {
         *untouched = m_unsettled.isEmpty();
         return false;
     }
     if (writeAt(m_fd, m_rec.constData(), m_recLen, at)) {
-        *logged = entry >= 0;
+        *logged = true;
         return true;
     }
     const int why = errno;
@@ -214,7 +220,7 @@ bool DbTable::rewriteInPlace(qint64 at, bool *logged, bool *untouched)
     // Should either fail, the entry stays to make the record whole at the
     // next open, and the record's new texts are not free to be given back.
     *untouched = overwriteAt(m_fd, m_orig.constData(), m_recLen, at) && sync(m_fd)
-                 && (entry < 0 || strikeRewrites(entry));
+                 && strikeRewrites(entry);
     if (!*untouched)
         unsettle();
     errno = why;

@@ -197,8 +197,8 @@ private:
     // durable table through the log. *untouched: a failure left the file's
     // record as it was.
     bool rewriteInPlace(qint64 at, bool *logged, bool *untouched);
-    // The offset of the entry written for image, -1 when there is no log to
-    // write to (a folder we cannot create it in), -2 on failure.
+    // The offset of the entry written for image; -1, with status set, when
+    // it cannot be written, and then the rewrite is not made.
     qint64 logRewrite(const QByteArray &image);
     // Takes the log's entries from that offset on out of it, on the disk;
     // false when they may still be there.

@@ -504,7 +504,9 @@ int createOwn(const QString &path, mode_t mode, QString *why)
         errno = error;
         return -1;
     }
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    // An exclusive create follows no link: whatever was put back under the
+    // name meanwhile makes it fail.
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         const int error = errno;
         if (why)

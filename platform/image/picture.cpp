@@ -69,8 +69,9 @@ QImage fromMagick(Magick::Image &img)
 
 // The one colour an 8-bit RGB PNG names transparent in its tRNS chunk. The
 // library reads that chunk for grey, palette and 16-bit pictures but drops
-// it for 8-bit RGB ones, so it is read here: the chunks before the pixels,
-// each length checked against the file.
+// it for 8-bit RGB ones, so it is read here: the chunks before the pixels.
+// The library has read the file whole by then; a length past its end only
+// makes the next read come up short.
 std::optional<QRgb> pngTransparentColour(const QString &path)
 {
     QFile f(path);
@@ -93,7 +94,7 @@ std::optional<QRgb> pngTransparentColour(const QString &path)
             return std::nullopt;
         const quint32 length = qFromBigEndian<quint32>(h.constData());
         const QByteArray type = h.mid(4);
-        if (type == "IDAT" || type == "IEND" || qint64(length) > f.size() - at - 12)
+        if (type == "IDAT" || type == "IEND")
             return std::nullopt;
         if (type == "tRNS") {
             if (length != 6)

@@ -12,6 +12,7 @@
 
 #include <QScopeGuard>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -23,7 +24,6 @@ using namespace sharedfx;
 
 namespace {
 
-constexpr gid_t kGroup = 4242; // a group of the folder's users, not root's
 constexpr mode_t kShared = 0660;
 
 struct Permissions
@@ -55,13 +55,29 @@ void give(const QString &path, Permissions p)
     ASSERT_EQ(::chmod(native.constData(), p.mode), 0) << path.toStdString();
 }
 
+// A group of the folder's users other than this process's own, which new
+// files do not get by themselves: any for root, else one this user is in
+// besides its own; nullopt for a user of one group only.
+std::optional<gid_t> otherGroup()
+{
+    if (::geteuid() == 0)
+        return 4242;
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    return std::nullopt;
+}
+
 struct SharedFolder : TwoCopies
 {
     void SetUp() override
     {
         TwoCopies::SetUp();
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to give files another group";
+        // For a user of one group only, the group a file keeps is its own
+        // either way, and only its mode is looked at.
+        group = otherGroup().value_or(::getegid());
         // The folder's lock file, as the first copy on it makes it.
         pv::dbf::FolderShare opened(data.file("layout.dbf"));
         ASSERT_TRUE(opened.ok());
@@ -72,6 +88,7 @@ struct SharedFolder : TwoCopies
         backupWith(data.path(), other.path(), layout);
         chosen = other.path();
     }
+    gid_t group = 0;
 };
 
 struct Replacement
@@ -125,7 +142,7 @@ const Replacement kReplacements[] = {
      }},
     // The log is new: it takes its table's permissions.
     {"the rewrite log of a save", {"layout.dbf.pvr"},
-     [](SharedFolder &f) { give(f.dataFile("layout.dbf"), {kShared, kGroup}); }, saveOverAlayout},
+     [](SharedFolder &f) { give(f.dataFile("layout.dbf"), {kShared, f.group}); }, saveOverAlayout},
 };
 
 struct ReplacedFiles : SharedFolder, ::testing::WithParamInterface<Replacement>
@@ -140,12 +157,12 @@ TEST_P(ReplacedFiles, KeepTheModeAndGroupOfWhatTheyReplace)
     r.prepare(*this);
     for (const QString &name : r.files)
         if (QFile::exists(dataFile(name)))
-            give(dataFile(name), {kShared, kGroup});
+            give(dataFile(name), {kShared, group});
     const mode_t umask = ::umask(077);
     const auto restoreUmask = qScopeGuard([&] { ::umask(umask); });
     r.run(*this);
     for (const QString &name : r.files)
-        EXPECT_EQ(permissionsOf(dataFile(name)), (Permissions{kShared, kGroup})) << name.toStdString();
+        EXPECT_EQ(permissionsOf(dataFile(name)), (Permissions{kShared, group})) << name.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedFolder, ReplacedFiles, ::testing::ValuesIn(kReplacements),
@@ -178,7 +195,7 @@ TEST_F(SharedFolder, ARestoreByOneUserLeavesTheFolderWritableForAnother)
 {
     const auto a = pvtest::systemUser("nobody"), b = pvtest::systemUser("daemon");
     if (!a || !b)
-        GTEST_SKIP() << "needs the users nobody and daemon";
+        GTEST_SKIP() << "needs root and the users nobody and daemon, to act as two other users";
     ASSERT_EQ(::chmod(QFile::encodeName(data.path()).constData(), 0777), 0);
     for (const QString &name : QDir(data.path()).entryList(QDir::Files))
         give(dataFile(name), {0666, 0});

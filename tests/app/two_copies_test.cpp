@@ -203,15 +203,16 @@ TEST_F(TwoCopies, AReadOnlyDataFolderIsBackedUpAndItsStartSaysNothing)
         return texts.join('\n').toUtf8();
     });
     if (!said)
-        GTEST_SKIP() << "no read-only mount here";
+        GTEST_SKIP() << "no read-only mount here: it needs root or a user namespace of this user's own";
     EXPECT_EQ(*said, "--\nBackup is complete | Data files have been copied.");
     for (const QString &name : backupSet())
         EXPECT_EQ(bytes(otherFile(name)), bytes(dataFile(name))) << name.toStdString();
     EXPECT_FALSE(QFile::exists(dataFile("pvpro.lck")));
 }
 
-// The same folder holding delivered updates and a lock file: the start
-// asks nothing it could not carry out and says that nothing was merged.
+// The same folder holding delivered updates and a lock file, read-only or
+// only not writable for this user: the start asks nothing it could not
+// carry out and says that nothing was merged.
 TEST_F(TwoCopies, AReadOnlyDataFolderWithUpdatesSaysTheyWereNotMerged)
 {
     for (const char *user : {"layout", "formats", "seating"}) {
@@ -223,7 +224,7 @@ TEST_F(TwoCopies, AReadOnlyDataFolderWithUpdatesSaysTheyWereNotMerged)
         QFile lock(dataFile(dbf::kFolderLockFile));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     }
-    const auto report = pvtest::onReadOnlyMount(data.path(), [&] {
+    const auto report = pvtest::onUnwritableFolder(data.path(), [&] {
         QStringList told;
         gui::ScopedAnswerer yes([&](const gui::BoxRequest &r) {
             told << r.caption + " | " + r.text;
@@ -233,7 +234,7 @@ TEST_F(TwoCopies, AReadOnlyDataFolderWithUpdatesSaysTheyWereNotMerged)
         return told.join('\n').toUtf8();
     });
     if (!report)
-        GTEST_SKIP() << "no read-only mount here";
+        GTEST_SKIP() << "this user writes in any folder and may not mount one read-only";
     const QString said = QString::fromUtf8(*report);
     EXPECT_TRUE(said.startsWith("WARNING!!! | The data folder cannot be written")) << said.toStdString();
     EXPECT_TRUE(said.contains("the delivered updates were not merged")) << said.toStdString();

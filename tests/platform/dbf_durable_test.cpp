@@ -363,6 +363,8 @@ TEST_F(DbfDurable, ARewriteLogThatIsNotThisTablesOwnChangesNothing)
         const char *what;
         std::function<void()> place; // puts the log beside the table
         char gala;                   // what Gala reads then
+        // Why a save is refused while it stands there; empty: it is not.
+        const char *refused = "";
     };
     const Case cases[] = {
         {"garbage", [] { writeAll(kLog, QByteArray(5000, 'x')); }, 'a'},
@@ -394,7 +396,7 @@ TEST_F(DbfDurable, ARewriteLogThatIsNotThisTablesOwnChangesNothing)
              QFile::remove(kLog);
              QDir().mkdir(kLog);
          },
-         'a'},
+         'a', "t.dbf.pvr is a folder"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,14 +406,20 @@ TEST_F(DbfDurable, ARewriteLogThatIsNotThisTablesOwnChangesNothing)
         loggedNotWritten();
         c.place();
         EXPECT_EQ(galaNow(), c.gala);
-        // A save goes through, and the next open keeps it.
+        // A save goes through, and the next open keeps it; or, where no log
+        // can be made, it is refused and says why.
         {
             DBSERVER db(FILESPEC("t.dbf"));
             ASSERT_TRUE(toGala(db));
             writeVersion(db, 'c');
-            EXPECT_TRUE(db.COMMIT()) << db.STATUS().toStdString();
+            if (*c.refused) {
+                EXPECT_FALSE(db.COMMIT());
+                EXPECT_TRUE(db.STATUS().contains(QLatin1String(c.refused))) << db.STATUS().toStdString();
+            } else {
+                EXPECT_TRUE(db.COMMIT()) << db.STATUS().toStdString();
+            }
         }
-        EXPECT_EQ(galaNow(), 'c');
+        EXPECT_EQ(galaNow(), *c.refused ? c.gala : 'c');
         DBSERVER check(FILESPEC("t.dbf"), true, true);
         EXPECT_EQ(check.checkWhole(), "");
         if (QFileInfo::exists("victim"))
@@ -500,6 +508,24 @@ TEST_F(DbfDurable, ALogEntryOfAnotherShapeOrPlaceIsNotReplayed)
          {"a", "b"}},
         {"for record 0", [](const LogEntry &e, Table) { return e.with(kRecordNumber, 0).bytes(); }, {"a", "b"}},
         {"for a record past the last", [](const LogEntry &e, Table) { return e.with(kRecordNumber, 3).bytes(); },
+         {"a", "b"}},
+        // Whole but for its checksum's last byte, which is 0: past the end of
+        // what was read lies a 0 too, so only the bound on the entry's
+        // length tells it from a whole one.
+        {"cut short by a last byte of 0",
+         [](const LogEntry &e, Table) {
+             LogEntry renamed = e;
+             for (int i = 0; i < 26 * 26 * 26; ++i) {
+                 renamed.record[8] = char('a' + i % 26);
+                 renamed.record[9] = char('a' + i / 26 % 26);
+                 renamed.record[10] = char('a' + i / 676);
+                 const QByteArray whole = renamed.bytes();
+                 if (whole.endsWith('\0'))
+                     return whole.chopped(1);
+             }
+             ADD_FAILURE() << "no entry ends in 0";
+             return QByteArray();
+         },
          {"a", "b"}},
         {"after more of the record as it stands than any log a crash leaves",
          [](const LogEntry &e, Table table) {

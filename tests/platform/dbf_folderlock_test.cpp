@@ -189,19 +189,24 @@ TEST_F(FolderLock, ALockThatCannotBeHadSaysWhy)
         std::function<void()> make;
         bool asNobody;
         QString says;
+        // Where this process cannot act as another user, what keeps it out
+        // as the case keeps nobody out.
+        std::function<void()> keepThisUserOut = [] {};
     };
+    const bool root = ::geteuid() == 0;
     const Case cases[] = {
         {"a folder in its place", [&] { QDir().mkpath(lockFile()); }, false, "it is a folder"},
         {"a lock file only its owner may write", [&] {
              QFile f(lockFile());
              f.open(QIODevice::WriteOnly);
              f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-         }, true, "may not be written by this user"},
-        {"a data folder this user may not write in", [&] {}, true, "cannot be made in the data folder"},
+         }, true, "may not be written by this user",
+         [&] { QFile(lockFile()).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther); }},
+        {"a data folder this user may not write in", [&] {}, true, "cannot be made in the data folder",
+         [&] { ::chmod(QFile::encodeName(dir.path()).constData(), 0555); }},
     };
     for (const Case &c : cases) {
-        if (c.asNobody && ::geteuid() != 0)
-            continue;
+        SCOPED_TRACE(c.what);
         QDir(lockFile()).removeRecursively();
         QFile::remove(lockFile());
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
@@ -211,7 +216,10 @@ TEST_F(FolderLock, ALockThatCannotBeHadSaysWhy)
             FolderHold hold;
             return hold.take(dir.path(), 0) ? QByteArray("taken") : hold.error().toUtf8();
         };
-        const QString said = QString::fromUtf8(c.asNobody ? asNobody(take) : take());
+        if (c.asNobody && !root)
+            c.keepThisUserOut();
+        const QString said = QString::fromUtf8(c.asNobody && root ? asNobody(take) : take());
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
         EXPECT_TRUE(said.contains(c.says)) << c.what << ": " << said.toStdString();
         EXPECT_FALSE(said.contains("Another copy")) << c.what;
     }
@@ -247,7 +255,7 @@ TEST_F(FolderLock, AReplacementCutShortOnAReadOnlyFileSystemIsToldUnfinishable)
             return said.join(u'\n').toUtf8();
         });
         if (!report)
-            GTEST_SKIP() << "no read-only mount here";
+            GTEST_SKIP() << "no read-only mount here: it needs root or a user namespace of this user's own";
         const QStringList said = QString::fromUtf8(*report).split(u'\n');
         ASSERT_EQ(said.size(), 2);
         const std::string told = "A restore or a merge of the data files was cut short, and this copy of "

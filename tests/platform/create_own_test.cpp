@@ -1,0 +1,79 @@
+// A file the program makes in a shared folder is new and its own: a name
+// put back by someone else between the removal of the old file and the
+// creation is never written through, and the file gets the mode asked for
+// whatever the umask of whoever makes it.
+#include "platform/dbf/fileio.h"
+#include "tests/platform/dbf_test_util.h"
+#include "tests/support/tempdata.h"
+
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace create_own_test {
+
+using namespace pv::dbf;
+
+TEST(CreateOwn, GivesTheModeAskedForPastTheUmask)
+{
+    pvtest::TempDataFolder tmp;
+    const mode_t old = ::umask(077);
+    const auto restore = qScopeGuard([&] { ::umask(old); });
+    for (const mode_t mode : {mode_t(0666), mode_t(0660), mode_t(0644)}) {
+        const QString path = tmp.file(QStringLiteral("m%1").arg(mode, 0, 8));
+        const int fd = io::createOwn(path, mode);
+        ASSERT_GE(fd, 0);
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        ::close(fd);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << st.st_mode;
+    }
+}
+
+// Someone keeps linking a file of theirs under the name: every file made is
+// new, empty and has one name, or none is made.
+TEST(CreateOwn, NeverOpensANamePutBackMeanwhile)
+{
+    pvtest::TempDataFolder tmp;
+    const QString victim = tmp.file("victim"), name = tmp.file("merge.jnl");
+    ASSERT_TRUE(dbftest::writeAll(victim, "the user's own"));
+    struct stat victimStat {};
+    ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &victimStat), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> planted{0};
+    std::thread racer([&] {
+        const QByteArray from = QFile::encodeName(victim), to = QFile::encodeName(name);
+        while (!stop)
+            if (::link(from.constData(), to.constData()) == 0)
+                ++planted;
+    });
+    int made = 0, opened = 0;
+    // Until the racer has won often enough to matter, within a bound far
+    // beyond what that takes on a busy machine.
+    for (int i = 0; i < 400000 && planted < 200; ++i) {
+        const int fd = io::createOwn(name, 0600);
+        if (fd < 0)
+            continue;
+        ++made;
+        struct stat st {};
+        ASSERT_EQ(::fstat(fd, &st), 0);
+        if (st.st_ino == victimStat.st_ino)
+            ++opened;
+        EXPECT_EQ(st.st_size, 0);
+        (void)!::write(fd, "x", 1);
+        ::close(fd);
+    }
+    stop = true;
+    racer.join();
+    EXPECT_EQ(opened, 0) << "of " << made << " files made, with " << planted.load() << " names planted";
+    EXPECT_EQ(dbftest::readAll(victim), "the user's own");
+    EXPECT_GT(planted.load(), 0);
+}
+
+} // namespace create_own_test

@@ -1,0 +1,136 @@
+// The steps of a replacement of the data files, each where a failure or a
+// crash stops it: a copy is on the disk before it is told made, an erasure
+// among the renames stops the run as a rename does, a journal past its
+// renames is only ever finished, and a journal planted under the journal's
+// name is told for what it is.
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/filejournal.h"
+#include "tests/platform/dbf_test_util.h"
+#include "tests/support/planted.h"
+#include "tests/support/testname.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace journal_steps_test {
+
+using namespace pv::dbf;
+using dbftest::readAll;
+using dbftest::writeAll;
+
+namespace {
+
+struct Crash
+{
+};
+
+class JournalSteps : public ::testing::Test
+{
+protected:
+    void TearDown() override { setFaultHook({}); }
+    QTemporaryDir dir;
+    QString at(const QString &name) const { return QDir(dir.path()).filePath(name); }
+};
+
+} // namespace
+
+TEST_F(JournalSteps, ACopyWhoseSyncFailsIsNotToldMade)
+{
+    ASSERT_TRUE(writeAll(at("layout.dbf"), "the user's layouts"));
+    const FileFolder f(dir.path());
+    setFaultHook([](FileCall kind) { return kind == FileCall::Sync ? WriteFault::IoError : WriteFault::None; });
+    EXPECT_FALSE(f.copy("layout.dbf", "layout.dbf.new"));
+    setFaultHook({});
+    EXPECT_TRUE(f.lastError().startsWith("layout.dbf: ")) << f.lastError().toStdString();
+}
+
+// The rewrite log of a replaced table cannot be erased: the new table does
+// not go in, nor anything after it, and the run says why.
+TEST_F(JournalSteps, AnErasureAmongTheRenamesThatFailsStopsTheRun)
+{
+    for (const char *name : {"layout.dbf", "layout.dbf.new", "layout.dbf.pvr", "layout.dbt", "layout.dbt.new"})
+        ASSERT_TRUE(writeAll(at(name), name));
+    const FileFolder f(dir.path(), [](const QString &step) { return step != "erase layout.dbf.pvr"; });
+    const std::vector<JournalOp> ops = {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
+                                        dropRewriteLog("layout.dbf"),
+                                        {JournalOp::Rename, "layout.dbt.new", "layout.dbt"},
+                                        {JournalOp::Erase, "xlayout.dbf"}};
+    ASSERT_TRUE(writeJournal(f, ops, JournalKind::Restore));
+    EXPECT_EQ(runJournal(f, ops, JournalKind::Restore), JournalResult::Failed);
+    EXPECT_EQ(readAll(at("layout.dbt")), "layout.dbt") << "renamed past a failed erasure";
+    EXPECT_TRUE(QFile::exists(at("layout.dbt.new")));
+    EXPECT_TRUE(QFile::exists(at(kJournal)));
+}
+
+// Stopped dead at its first erasure, a run whose renames are all done leaves
+// a journal of the erasures alone: the next open finishes it and never puts
+// the old copies back, whatever the tables hold by then.
+TEST_F(JournalSteps, AJournalPastItsRenamesHoldsOnlyItsErasures)
+{
+    for (const char *name : {"layout.dbf", "layout.dbf.new", "layout.olf", "xlayout.dbf"})
+        ASSERT_TRUE(writeAll(at(name), name));
+    const std::vector<JournalOp> renames = {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
+                                            {JournalOp::Undo, "layout.olf", "layout.dbf"}};
+    const std::vector<JournalOp> erasures = {{JournalOp::Erase, "xlayout.dbf"}, {JournalOp::Erase, "layout.olf"}};
+    std::vector<JournalOp> ops = renames;
+    ops.insert(ops.end(), erasures.begin(), erasures.end());
+    const FileFolder f(dir.path(), [](const QString &step) {
+        if (step.startsWith("erase "))
+            throw Crash();
+        return true;
+    });
+    ASSERT_TRUE(writeJournal(f, ops, JournalKind::Merge));
+    EXPECT_THROW(runJournal(f, ops, JournalKind::Merge), Crash);
+    EXPECT_EQ(readAll(at("layout.dbf")), "layout.dbf.new");
+    const std::optional<Journal> left = readJournal(FileFolder(dir.path()));
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->kind, JournalKind::Merge);
+    ASSERT_EQ(left->ops.size(), erasures.size());
+    for (size_t i = 0; i < erasures.size(); ++i) {
+        EXPECT_EQ(left->ops[i].kind, JournalOp::Erase);
+        EXPECT_EQ(left->ops[i].a, erasures[i].a);
+    }
+    const Recovered r = recoverJournal(FileFolder(dir.path()));
+    EXPECT_EQ(r.how, Recovery::Finished);
+    EXPECT_EQ(readAll(at("layout.dbf")), "layout.dbf.new");
+    EXPECT_FALSE(QFile::exists(at("xlayout.dbf")));
+    EXPECT_FALSE(QFile::exists(at(kJournal)));
+}
+
+namespace {
+
+struct PlantedJournal : JournalSteps, ::testing::WithParamInterface<pvtest::Plant>
+{
+};
+
+} // namespace
+
+// Whatever stands under the journal's name, a journal the program would
+// carry out if it were a plain file of its own is told as planted, with
+// what it is, and nothing of it is carried out.
+TEST_P(PlantedJournal, IsToldAsPlantedNotAsDamaged)
+{
+    QTemporaryDir outside;
+    const QString real = QDir(outside.path()).filePath("journal");
+    ASSERT_TRUE(writeAll(real, "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n"));
+    ASSERT_TRUE(writeAll(at("layout.dbf"), "old"));
+    ASSERT_TRUE(writeAll(at("layout.dbf.new"), "new"));
+    ASSERT_TRUE(pvtest::plant(at(kJournal), GetParam(), real));
+    const Recovered r = recoverJournal(FileFolder(dir.path()));
+    EXPECT_EQ(r.how, Recovery::Damaged);
+    const QString notice = recoveryNotice(r);
+    EXPECT_TRUE(notice.contains("but not as a plain file of its own")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QLatin1String(pvtest::plantedWhat(GetParam())))) << notice.toStdString();
+    EXPECT_EQ(readAll(at("layout.dbf")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PlantedJournal,
+                         ::testing::Values(pvtest::Plant::Link, pvtest::Plant::HardLink, pvtest::Plant::Pipe),
+                         [](const auto &info) { return pvtest::testName(pvtest::plantedWhat(info.param)); });
+
+} // namespace journal_steps_test
