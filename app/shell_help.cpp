@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 namespace pv::app {
@@ -36,15 +37,21 @@ void STANDARDSHELLWINDOW::HELPPDF()
                             .arg(name, QDir::toNativeSeparators(manual.absolutePath())));
         return;
     }
-    if (gui::OPENWITHDESKTOP(QUrl::fromLocalFile(manual.absoluteFilePath())))
-        return;
     // Where the manual is, so that it can be opened by hand.
-    QString text = QStringLiteral("No program to show PDF files could be started.\n\nThe user manual is the "
-                                  "file\n%1\nOpen it with any PDF viewer.")
-                       .arg(QDir::toNativeSeparators(manual.absoluteFilePath()));
+    const QString text = QStringLiteral("No program to show PDF files could be started.\n\nThe user manual is the "
+                                        "file\n%1\nOpen it with any PDF viewer.")
+                             .arg(QDir::toNativeSeparators(manual.absoluteFilePath()));
+    const QPointer<STANDARDSHELLWINDOW> self(this);
+    const bool started = gui::OPENWITHDESKTOP(QUrl::fromLocalFile(manual.absoluteFilePath()), [self, text] {
+        if (self)
+            gui::WARNINGBOX(self, QStringLiteral("User Manual"), text);
+    });
+    if (started)
+        return;
+    QString why = text;
     if (!gui::desktopOpenerFound())
-        text += QStringLiteral("\n\nThe desktop's file opener, xdg-open (package xdg-utils), is not installed.");
-    gui::WARNINGBOX(this, QStringLiteral("User Manual"), text);
+        why += QStringLiteral("\n\nThe desktop's file opener, xdg-open (package xdg-utils), is not installed.");
+    gui::WARNINGBOX(this, QStringLiteral("User Manual"), why);
 }
 
 void STANDARDSHELLWINDOW::openWebPage(const QString &address)
@@ -56,9 +63,13 @@ void STANDARDSHELLWINDOW::openWebPage(const QString &address)
         gui::WARNINGBOX(this, QStringLiteral("Web page"), QStringLiteral("\"%1\" is no web address.").arg(address));
         return;
     }
-    if (!gui::OPENWITHDESKTOP(url))
-        gui::WARNINGBOX(this, QStringLiteral("Web page"),
-                        QStringLiteral("No web browser could be started for %1.").arg(address));
+    const QString why = QStringLiteral("No web browser could be started for %1.").arg(address);
+    const QPointer<STANDARDSHELLWINDOW> self(this);
+    if (!gui::OPENWITHDESKTOP(url, [self, why] {
+            if (self)
+                gui::WARNINGBOX(self, QStringLiteral("Web page"), why);
+        }))
+        gui::WARNINGBOX(this, QStringLiteral("Web page"), why);
 }
 
 void STANDARDSHELLWINDOW::WEBFAQS() { openWebPage(web::kFaqs); }

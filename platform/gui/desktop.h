@@ -9,8 +9,10 @@
 namespace pv::gui {
 
 // Opens the address with the desktop's default program; false when the
-// desktop could not hand it on.
-bool OPENWITHDESKTOP(const QUrl &url);
+// desktop could not hand it on. xdg-open may start and only then find no
+// program for the file: failedLater, when given, is called then, so that
+// the user hears of it.
+bool OPENWITHDESKTOP(const QUrl &url, std::function<void()> failedLater = {});
 
 // Whether the desktop's file opener, xdg-open (package xdg-utils), is on the
 // search path: without it most desktops open nothing for this program.

@@ -386,4 +386,44 @@ TEST_F(Help, WithoutAnOpenerTheUserManualsMessageSaysWhereItIs)
         << told.first().toStdString();
 }
 
+// xdg-open starts, finds no program for the file and says so only by its
+// exit code: the user still hears where the manual is. One that opens the
+// manual says nothing; it runs first, so that a box it caused would be
+// among those counted when the second one's box has come.
+TEST_F(Help, AnOpenerThatFindsNoViewerLaterStillSaysWhereTheManualIs)
+{
+    pvtest::TempDataFolder dir(true);
+    STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    const QString manual = QFileInfo(dir.file("pvp_user_manual.pdf")).absoluteFilePath();
+    QStringList told;
+    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+        told << r.text;
+        return pv::gui::Reply::Ok;
+    });
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    for (const int code : {0, 3}) {
+        SCOPED_TRACE(code);
+        QTemporaryDir programs;
+        ASSERT_TRUE(programs.isValid());
+        const QString asked = programs.filePath("asked");
+        QFile script(programs.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(asked).arg(code).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(programs.path()) + ":/usr/bin:/bin");
+
+        shell->MENU()->item(30307)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(asked); }, 60000));
+        QFile got(asked);
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QUrl(QString::fromUtf8(got.readAll())).toLocalFile(), manual);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 60000));
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told.first().startsWith("No program to show PDF files could be started."));
+    EXPECT_TRUE(told.first().contains(u'\n' + QDir::toNativeSeparators(manual) + u'\n')) << told.first().toStdString();
+}
 } // namespace help_test
