@@ -133,6 +133,7 @@ void FolderLockLost::loseTheLockAtEveryStep(const Operation &op)
             // Why it stopped; or, when the other copy finished what it had
             // begun, that it is done, which must then be true.
             EXPECT_EQ(texts.size(), 1) << at << ": " << texts.join('\n').toStdString();
+            EXPECT_FALSE(texts.value(0).contains("neither completed nor undone")) << at << ": " << texts.value(0).toStdString();
             if (!texts.value(0).contains("lock file of the data folder was removed or replaced")) {
                 EXPECT_EQ(texts.value(0), "Restore is complete | Data files have been restored.") << at;
                 snapshots.take(data.path(), at + ", told complete", {toldSaved ? savedOver(op.after) : op.after});
