@@ -414,6 +414,25 @@ TEST_F(FolderLock, AJournalLeftInTheFolderIsFinishedByTheNextTakerOrStopsItsWork
     setNoticeHook({});
 }
 
+// A new journal never takes the place of one already there, which may be
+// another copy's: it is refused, and the one there keeps its bytes.
+TEST(FolderJournal, ANewJournalNeverReplacesOneInPlace)
+{
+    QTemporaryDir dir;
+    const FileFolder f(dir.path());
+    QFile(f.path("seating.dbf.new")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "seating.dbf.new", "seating.dbf"}}, JournalKind::Restore));
+    QFile there(f.path(kJournal));
+    ASSERT_TRUE(there.open(QIODevice::ReadOnly));
+    const QByteArray before = there.readAll();
+    EXPECT_FALSE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Merge));
+    EXPECT_EQ(f.lastError(), QStringLiteral("merge.jnl: another journal is in its place"));
+    QFile after(f.path(kJournal));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_FALSE(f.exists(kJournal + kStaged));
+}
+
 // A copy writes a restore's journal while it has the folder alone, and is
 // frozen before the journal lands in place. Its lock file is removed or
 // replaced; another copy takes the folder and saves; only then does the
