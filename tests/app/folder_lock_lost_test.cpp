@@ -128,6 +128,9 @@ void FolderLockLost::loseTheLockAtEveryStep(const Operation &op)
                         if (!QFile::exists(dataFile(name)) && writeOnce(dataFile(name), kOthers))
                             planted << name;
             });
+            // A journal being written when the lock file went never lands.
+            if (steps.at(k).startsWith("the journal's"))
+                EXPECT_FALSE(QFile::exists(dataFile(dbf::kJournal))) << at;
             for (const QString &name : planted)
                 EXPECT_EQ(bytes(dataFile(name)), kOthers) << at << ": " << name.toStdString() << " was removed";
             // Why it stopped; or, when the other copy finished what it had
