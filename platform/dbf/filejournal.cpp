@@ -465,10 +465,6 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
     return runJournal(f, back, JournalKind::Undo) == JournalResult::Done;
 }
 
-} // namespace
-
-namespace {
-
 // Every rename carried out: the sources of all of them are gone. Told by the
 // files alone, so that it holds however the run before ended.
 bool pastRenames(const FileFolder &f, const std::vector<JournalOp> &ops)

@@ -9,6 +9,7 @@
 
 #include "app/startup_merge.h"
 #include "platform/dbf/filejournal.h"
+#include "tests/support/restorecutshort.h"
 
 namespace save_finishes_cut_short_test {
 
@@ -40,23 +41,7 @@ struct Told
 
 struct SaveFinishesCutShort : TwoCopies
 {
-    // A restore of the backup's layouts cut short before its renames, as
-    // another copy leaves it.
-    void restoreCutShort()
-    {
-        const dbf::FileFolder f(data.path());
-        std::vector<dbf::JournalOp> ops;
-        for (const QString name : {"layout.dbf", "layout.dbt"}) {
-            EXPECT_TRUE(f.copy(other.file(name), name + ".new"));
-            EXPECT_TRUE(f.copy(name, name + ".prv"));
-            ops.push_back({dbf::JournalOp::Rename, name + ".new", name});
-        }
-        for (const QString name : {"layout.dbf", "layout.dbt"})
-            ops.push_back({dbf::JournalOp::Undo, name + ".prv", name});
-        for (const QString name : {"layout.dbf", "layout.dbt"})
-            ops.push_back({dbf::JournalOp::Erase, name + ".prv"});
-        EXPECT_TRUE(dbf::writeJournal(f, ops, dbf::JournalKind::Restore));
-    }
+    void restoreCutShort() { pvtest::restoreLayoutsCutShort(data.path(), other.path()); }
 
     // The save in a process of its own, with the fault at call k.
     Told saveWith(Fault fault, int k)

@@ -1,5 +1,6 @@
 // The layout selection, save and rename dialogs on real layout files.
 #include "tests/support/dbfread.h"
+#include "tests/support/restorecutshort.h"
 #include "tests/support/tempdata.h"
 
 #include "layout/descriptor.h"
@@ -409,20 +410,6 @@ TEST_F(Dialogs, ALayoutDeletedAsARestoreIsFinishedIsDeletedInTheRestoredSet)
         t.FIELDPUT("OT1", QString(700, u'r'));
         ASSERT_TRUE(t.CLOSE());
     }
-    const auto restoreCutShort = [&] {
-        const dbf::FileFolder f(data.path());
-        std::vector<dbf::JournalOp> ops;
-        for (const QString file : {"layout.dbf", "layout.dbt"}) {
-            EXPECT_TRUE(f.copy(QDir(backup.path()).filePath(file), file + ".new"));
-            EXPECT_TRUE(f.copy(file, file + ".prv"));
-            ops.push_back({dbf::JournalOp::Rename, file + ".new", file});
-        }
-        for (const QString file : {"layout.dbf", "layout.dbt"})
-            ops.push_back({dbf::JournalOp::Undo, file + ".prv", file});
-        for (const QString file : {"layout.dbf", "layout.dbt"})
-            ops.push_back({dbf::JournalOp::Erase, file + ".prv"});
-        EXPECT_TRUE(dbf::writeJournal(f, ops, dbf::JournalKind::Restore));
-    };
     layout::SELECTLAYOUT sel(nullptr, code, QString(), QStringLiteral("T40"), name);
     ASSERT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), name);
     // Armed by the delete question; goes off at the first write after it.
@@ -434,7 +421,7 @@ TEST_F(Dialogs, ALayoutDeletedAsARestoreIsFinishedIsDeletedInTheRestoredSet)
     });
     dbf::setFaultHook([&](dbf::FileCall) {
         if (std::exchange(armed, false)) {
-            restoreCutShort();
+            pvtest::restoreLayoutsCutShort(data.path(), backup.path());
             planted = true;
         }
         return dbf::WriteFault::None;
