@@ -433,6 +433,45 @@ TEST(FolderJournal, ANewJournalNeverReplacesOneInPlace)
     EXPECT_FALSE(f.exists(kJournal + kStaged));
 }
 
+// A journal found past its renames whose erasure among them fails is only
+// ever finished, never undone: the copies it would put back are older than
+// what may have been saved since; it stays, to be tried again.
+TEST(FolderJournal, AJournalPastItsRenamesIsNeverUndone)
+{
+    QTemporaryDir dir;
+    const auto put = [&](const QString &name, const QByteArray &content) {
+        QFile file(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    put("layout.dbf.new", "restored");
+    put("layout.dbf", "old");
+    put("layout.dbf.prv", "old");
+    const FileFolder f(dir.path());
+    ASSERT_TRUE(writeJournal(f,
+                             {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
+                              {JournalOp::Erase, "layout.dbf.pvr"},
+                              {JournalOp::Undo, "layout.dbf.prv", "layout.dbf"},
+                              {JournalOp::Erase, "layout.dbf.prv"}},
+                             JournalKind::Restore));
+    // Its rename was made before it was cut short; a log stands where it
+    // must go, and cannot.
+    ASSERT_TRUE(QFile::remove(f.path("layout.dbf.new")));
+    put("layout.dbf", "restored, then saved");
+    put("layout.dbf.pvr", "");
+    const FileFolder stuck(dir.path(), [](const QString &step) { return step != "erase layout.dbf.pvr"; });
+    const Recovered r = recoverJournal(stuck);
+    EXPECT_EQ(r.how, Recovery::Failed);
+    QFile table(f.path("layout.dbf"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(table.readAll(), "restored, then saved");
+    EXPECT_TRUE(f.exists(kJournal));
+    EXPECT_EQ(recoverJournal(f).how, Recovery::Finished);
+    EXPECT_FALSE(f.exists(kJournal));
+    EXPECT_FALSE(f.exists("layout.dbf.pvr"));
+    EXPECT_FALSE(f.exists("layout.dbf.prv"));
+}
+
 // A copy writes a restore's journal while it has the folder alone, and is
 // frozen before the journal lands in place. Its lock file is removed or
 // replaced; another copy takes the folder and saves; only then does the
