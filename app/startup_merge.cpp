@@ -152,6 +152,11 @@ Outcome failedFor(const QString &why)
 // otherwise undone, before the start goes on.
 Outcome afterFailedRun(const Folder &f)
 {
+    // A copy that lost the folder leaves its journal to the next holder.
+    if (const QString lost = pv::dbf::folderHoldLost(); !lost.isEmpty()) {
+        g_lastWhy = lost;
+        return Outcome::Stop;
+    }
     const pv::dbf::Recovered r = pv::dbf::recoverJournal(f);
     g_lastWhy = r.why;
     g_notErased = r.notErased;
@@ -391,6 +396,9 @@ bool setAsideUserTables(const Folder &f)
     }
     if (runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done)
         return true;
+    // Whatever it began is for the next holder: nothing more is tried here.
+    if (stoppedByLostHold(f))
+        return false;
     switch (afterFailedRun(f)) {
     case Outcome::Done: return true;
     case Outcome::Undone:

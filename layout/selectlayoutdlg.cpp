@@ -333,9 +333,13 @@ void SELECTLAYOUT::remove()
                                           gui::Buttons::OkCancel, gui::Icon::Question);
     if (reply != gui::Reply::Ok)
         return;
-    bool found = false, deleted = false, mayShow = false;
+    bool found = false, deleted = false, mayShow = false, replacedSet = false;
     QString failure;
-    {
+    // A restore or an update by another copy may put a new set in place
+    // while the layout is deleted: it is deleted again in that set, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        found = deleted = mayShow = false;
+        failure.clear();
         const dbf::io::BriefWaitBudget oneWait;
         FormatLayouts layouts(CFOR, false);
         tables::LAYOUTS &f = layouts.file;
@@ -363,12 +367,22 @@ void SELECTLAYOUT::remove()
         // Packing needs the file to itself; while a designer holds it open
         // the record stays deleted, and deleted records are hidden anyway.
         // Other copies that open the file while it is packed wait for it.
-        if (deleted)
-            f.PACK();
+        if (deleted && !f.PACK() && f.replacedMeanwhile()) {
+            deleted = false;
+            failure = f.STATUS();
+        }
+        const bool replacedNow = f.replacedMeanwhile();
+        replacedSet = replacedSet || replacedNow;
         f.CLOSE();
+        if (!replacedNow)
+            break;
     }
     const QString notDeleted = QStringLiteral("The layout could not be deleted.");
-    if (!found)
+    if (!found && replacedSet)
+        gui::WARNINGBOX(this, QStringLiteral("Layout not found"),
+                        QStringLiteral("The data files were replaced by a restore or an update from another copy of "
+                                       "Pellandrovick meanwhile, and the layout is not among them."));
+    else if (!found)
         gui::WARNINGBOX(this, QStringLiteral("Layout not found"),
                         QStringLiteral("Another user renamed or deleted this layout meanwhile."));
     else if (mayShow)

@@ -1,7 +1,10 @@
 #include "tables/layouts.h"
 
 #include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
 #include "platform/gui/msgbox.h"
+
+#include <QFileInfo>
 
 namespace pv::tables {
 
@@ -9,8 +12,20 @@ QString NETPATH;
 
 QString _GETNETPATH()
 {
-    if (pv::dbf::File(NETPATH + QStringLiteral("layout.dbf")))
+    const QString table = NETPATH + QStringLiteral("layout.dbf");
+    if (pv::dbf::File(table))
         return NETPATH;
+    {
+        // Another copy's restore or merge may have the table set aside for
+        // a moment: waited for as every open waits for it.
+        const pv::dbf::FolderShare folder(QFileInfo(table).absoluteFilePath());
+        if (!folder.ok()) {
+            pv::gui::WARNINGBOX(nullptr, QStringLiteral("Data files in use"), folder.error());
+            return NETPATH;
+        }
+        if (pv::dbf::File(table))
+            return NETPATH;
+    }
     pv::gui::WARNINGBOX(nullptr, QStringLiteral("Invalid network path"),
                         QStringLiteral("No data files could be found, local data files will be used."));
     return QString();

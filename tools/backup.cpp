@@ -222,6 +222,15 @@ QString restoreStart(const BackupContext &c)
     return QFileInfo(proposed).isDir() ? proposed : c.dataFolder;
 }
 
+// A rewrite a crash cut short is made whole by an open: a copy taken before
+// one would keep the record torn, and its log would not fit the copy.
+void finishPendingRewrites(const QString &dataFolder)
+{
+    for (const QString &name : backupSet())
+        if (name.endsWith(QLatin1String(".dbf")))
+            dbf::DBSERVER(dbf::FILESPEC(inFolder(dataFolder, name)), true, true).CLOSE();
+}
+
 void noteFolder(const BackupContext &c, const QString &folder)
 {
     if (c.lastFolder)
@@ -354,11 +363,7 @@ bool SAVEDATAFILES(const BackupContext &c)
                                    folderHold.error()));
         return true;
     }
-    // A rewrite a crash cut short is made whole by an open: copied before
-    // one, the backup would keep the record torn.
-    for (const QString &name : backupSet())
-        if (name.endsWith(QLatin1String(".dbf")))
-            dbf::DBSERVER(dbf::FILESPEC(inFolder(c.dataFolder, name)), true, true).CLOSE();
+    finishPendingRewrites(c.dataFolder);
     QString why;
     const bool ok = copyInto(dbf::FileFolder(folder, c.beforeStep), c.dataFolder, backupSet(), &why);
     folderHold.release();
@@ -485,6 +490,8 @@ bool GETDATAFILES(const BackupContext &c)
                             + kUnchanged);
         return false;
     }
+    // The old copies a restore keeps to go back to are whole ones.
+    finishPendingRewrites(c.dataFolder);
     std::optional<dbf::TableHold> hold(std::in_place);
     for (const QString &name : names)
         if (name.endsWith(QLatin1String(".dbf")) && !hold->take(inFolder(c.dataFolder, name))) {

@@ -109,7 +109,9 @@ QString DbTable::checkWhole()
     // Each memo owns its blocks: two that share one belong to another file.
     std::sort(extents.begin(), extents.end(), [](const MemoExtent &a, const MemoExtent &b) { return a.first < b.first; });
     for (size_t i = 1; i < extents.size(); ++i)
-        if (extents[i].first < extents[i - 1].end)
+        if (extents[i].first < extents[i - 1].end && extents[i].recno == extents[i - 1].recno)
+            return QStringLiteral("Two memos of record %1 of %2 overlap in %3").arg(extents[i].recno).arg(path, memoPath());
+        else if (extents[i].first < extents[i - 1].end)
             return QStringLiteral("Memos of records %1 and %2 of %3 overlap in %4")
                 .arg(extents[i - 1].recno)
                 .arg(extents[i].recno)

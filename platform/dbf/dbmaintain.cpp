@@ -180,6 +180,9 @@ bool DbTable::aloneForSwap(const FolderShare &folder)
         return fail(folder.error());
     if (!writable() || !flush())
         return false;
+    // Swapped in over a set put in place since, the old file would undo it.
+    if (shared && replacedSinceOpen())
+        return false;
     if (!exclusiveNow())
         return fail(QStringLiteral("%1 is in use elsewhere").arg(path));
     return true;

@@ -73,7 +73,7 @@ bool DbTable::replacedSinceOpen()
                || (::fstat(fd, &open) == 0 && ::stat(QFile::encodeName(name).constData(), &named) == 0
                    && open.st_dev == named.st_dev && open.st_ino == named.st_ino);
     };
-    if (same(m_fd, path) && same(m_memoFd, memoPath()))
+    if (!replaced && same(m_fd, path) && same(m_memoFd, memoPath()))
         return false;
     replaced = true;
     fail(QStringLiteral("%1 was replaced by a restore or an update of the data files since it was opened; nothing "

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,11 +58,16 @@ bool FileFolder::step(const QString &what) const
     if (m_hook && !m_hook(what))
         return false;
     // Looked at after the hook, as the step is about to be carried out.
-    if (const QString lost = folderHoldLost(); !lost.isEmpty()) {
-        m_error = lost;
-        return false;
-    }
-    return true;
+    return holdKept();
+}
+
+bool FileFolder::holdKept() const
+{
+    const QString lost = folderHoldLost();
+    if (lost.isEmpty())
+        return true;
+    m_error = lost;
+    return false;
 }
 
 QString FileFolder::path(const QString &name) const
@@ -105,6 +111,8 @@ bool FileFolder::rename(const QString &from, const QString &to) const
             io::givePermissions(fd, target, io::modeOf(target));
         ::close(fd);
     }
+    if (!holdKept())
+        return false;
     if (std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) != 0)
         return failed(to, systemError());
     return true;
@@ -121,7 +129,8 @@ bool FileFolder::erase(const QString &name) const
 }
 void FileFolder::discard(const QString &name) const
 {
-    if (exists(name))
+    // A name of the folder may be another copy's once this one lost it.
+    if (exists(name) && folderHoldLost().isEmpty())
         QFile::remove(path(name));
 }
 bool FileFolder::sync(const QString &name) const
@@ -226,12 +235,14 @@ constexpr KindName kKindNames[] = {{JournalKind::Restore, "restore"},
                                    {JournalKind::Backup, "backup"},
                                    {JournalKind::Undo, "undo"}};
 
-QString serialise(const std::vector<JournalOp> &ops, JournalKind kind)
+QString serialise(const std::vector<JournalOp> &ops, JournalKind kind, const QString &hold)
 {
     QString s;
     for (const KindName &k : kKindNames)
         if (k.kind == kind)
             s += QStringLiteral("KIND\t%1\n").arg(QLatin1String(k.name));
+    if (!hold.isEmpty())
+        s += QStringLiteral("HOLD\t%1\n").arg(hold);
     for (const JournalOp &op : ops) {
         switch (op.kind) {
         case JournalOp::Rename: s += QStringLiteral("RENAME\t%1\t%2\n").arg(op.a, op.b); break;
@@ -276,6 +287,11 @@ std::optional<Journal> parse(const QByteArray &data)
             if (it == std::end(kKindNames))
                 return std::nullopt;
             j.kind = it->kind;
+        } else if (word == QLatin1String("HOLD") && p.size() == 2 && j.ops.empty() && j.hold.isEmpty()) {
+            static const QRegularExpression mark(QStringLiteral("^[0-9]{1,20}:[0-9]{1,20}$"));
+            if (!mark.match(p.at(1)).hasMatch())
+                return std::nullopt;
+            j.hold = p.at(1);
         } else if (word == QLatin1String("RENAME") && p.size() == 3) {
             j.ops.push_back({JournalOp::Rename, p.at(1), p.at(2)});
         } else if (word == QLatin1String("CHECK") && p.size() == 3) {
@@ -304,7 +320,28 @@ std::optional<Journal> parse(const QByteArray &data)
 
 } // namespace
 
-bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
+namespace {
+
+// The staged journal goes in place; a new one only where none is, so that
+// it never takes the place of another copy's.
+bool putInPlace(const FileFolder &f, const QString &staged, bool replace)
+{
+    const QByteArray from = QFile::encodeName(f.path(staged));
+    const QByteArray to = QFile::encodeName(f.path(kJournal));
+    if (replace)
+        return std::rename(from.constData(), to.constData()) == 0;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename without replacing can still link.
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+bool putJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind, bool replace)
 {
     if (!f.step(QStringLiteral("write %1").arg(kJournal)))
         return false;
@@ -313,20 +350,33 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journa
     const int fd = io::createOwn(f.path(staged), io::modeOf(f.path(kJournal)), &why);
     if (fd < 0)
         return f.failed(kJournal, why);
-    const QByteArray bytes = serialise(ops, kind).toUtf8();
+    const QByteArray bytes = serialise(ops, kind, folderHoldMark(f.dir())).toUtf8();
     // Through the engine's own calls, so that a fault at either is seen.
     const bool synced = io::writeAt(fd, bytes.constData(), bytes.size(), 0) && io::sync(fd);
     if (!synced)
         why = systemError();
     ::close(fd);
-    if (!synced || std::rename(QFile::encodeName(f.path(staged)).constData(),
-                               QFile::encodeName(f.path(kJournal)).constData()) != 0) {
-        const QString reason = why.isEmpty() ? systemError() : why;
+    // The hold is looked at once more as the journal is about to take
+    // effect: the work before it may have lasted long.
+    if (synced && !f.holdKept())
+        return false;
+    if (!synced || !putInPlace(f, staged, replace)) {
+        const bool taken = why.isEmpty() && errno == EEXIST;
+        QString reason = why.isEmpty() ? systemError() : why;
+        if (taken)
+            reason = QStringLiteral("another journal is in its place");
         f.discard(staged);
         return f.failed(kJournal, reason);
     }
     f.syncFolder();
     return true;
+}
+
+} // namespace
+
+bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
+{
+    return putJournal(f, ops, kind, false);
 }
 
 std::optional<Journal> readJournal(const FileFolder &f)
@@ -414,22 +464,42 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
     }
     for (const JournalOp &op : ops) {
         // New files that never went in, and old copies kept only for this.
-        const bool unused = op.kind == JournalOp::Rename && f.exists(op.a) && !made.contains(op.a);
+        // A merge that only renames moves the user's or the delivered files
+        // themselves: what it did not move stays where it is.
+        const bool unused = op.kind == JournalOp::Rename && fromCopies(ops) && f.exists(op.a) && !made.contains(op.a);
         const bool copyKept = op.kind == JournalOp::Erase && std::any_of(ops.begin(), ops.end(), [&](const JournalOp &u) {
                                   return u.kind == JournalOp::Undo && u.a == op.a;
                               });
         if (unused || copyKept)
             back.push_back({JournalOp::Erase, op.a});
     }
-    if (!writeJournal(f, back, JournalKind::Undo))
+    if (!putJournal(f, back, JournalKind::Undo, true))
         return fail();
     return runJournal(f, back, JournalKind::Undo) == JournalResult::Done;
+}
+
+// Every rename carried out: the sources of all of them are gone. Told by the
+// files alone, so that it holds however the run before ended.
+bool pastRenames(const FileFolder &f, const std::vector<JournalOp> &ops)
+{
+    bool any = false;
+    for (const JournalOp &op : ops) {
+        if (op.kind != JournalOp::Rename)
+            continue;
+        if (f.exists(op.a))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 } // namespace
 
 JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
 {
+    // A run after every rename is only ever finished: its check was made
+    // before, and what users saved since may change what it counted.
+    const bool past = pastRenames(f, ops);
     QStringList notErased;
     const auto notRemoved = [&](const QString &name) {
         const QString why = f.lastError().section(QStringLiteral(": "), 1, -1);
@@ -457,7 +527,7 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops,
                 ++renamed;
             }
             f.syncFolder();
-        } else if (op.kind == JournalOp::Check) {
+        } else if (op.kind == JournalOp::Check && !past) {
             if (!f.step(QStringLiteral("check %1").arg(op.a)) || countRecords(f, op.a) < op.count) {
                 // Left in place, the refused table would be merged again at the
                 // next start and its copy would overwrite the user's old file.
@@ -465,16 +535,11 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops,
             }
         }
     }
+    // Written down to its erasures, the journal says it is past its
+    // renames; when that fails, the files present say so all the same.
     if (!erasures.empty() && erasures.size() < ops.size() && canRollBack(ops, kind)
-        && !writeJournal(f, erasures, kind)) {
-        // Every file is in place, but nothing may go while the journal
-        // could still undo it.
-        for (const JournalOp &op : erasures)
-            if (f.exists(op.a))
-                notRemoved(op.a);
-        f.setRunOutcome(notErased, renamed);
-        return JournalResult::Done;
-    }
+        && !putJournal(f, erasures, kind, true) && !f.holdKept())
+        return JournalResult::Failed;
     for (const JournalOp &op : erasures) {
         // The journal stays so that the erasure is tried again before
         // anything else replaces a file.
@@ -510,6 +575,21 @@ Recovered recoverJournal(const FileFolder &f)
         return r;
     }
     r.kind = journal->kind;
+    const bool past = pastRenames(f, journal->ops);
+    // Put in place under a lock file the folder no longer names: its copy had
+    // lost the folder, and others may have saved since it was written.
+    const QString mark = folderHoldMark(f.dir());
+    if (!past && !journal->hold.isEmpty() && !mark.isEmpty() && journal->hold != mark
+        && canRollBack(journal->ops, journal->kind)) {
+        r.why = QStringLiteral("It was written by a copy of Pellandrovick that no longer had the data files to itself "
+                               "(the lock file of the data folder had been removed or replaced), so it was not carried "
+                               "out over what other copies saved since.");
+        r.how = rollBack(f, journal->ops, journal->kind) ? Recovery::Undone : Recovery::Failed;
+        r.acted = true;
+        if (r.how == Recovery::Failed)
+            r.why = f.lastError();
+        return r;
+    }
     switch (runJournal(f, journal->ops, journal->kind)) {
     case JournalResult::Done:
         r.how = Recovery::Finished;
@@ -524,7 +604,8 @@ Recovered recoverJournal(const FileFolder &f)
         break;
     }
     r.why = f.lastError();
-    r.how = rollBack(f, journal->ops, journal->kind) ? Recovery::Undone : Recovery::Failed;
+    // Past its renames, it is only ever finished: tried again later.
+    r.how = !past && rollBack(f, journal->ops, journal->kind) ? Recovery::Undone : Recovery::Failed;
     r.acted = true;
     if (r.how == Recovery::Failed && r.why.isEmpty())
         r.why = f.lastError();

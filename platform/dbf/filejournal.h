@@ -42,10 +42,15 @@ public:
     // False when the hook fails the step, or when this process has lost
     // its hold on the data folder (see folderHoldLost); lastError says so.
     bool step(const QString &what) const;
+    // False, with lastError saying why, once this process has lost its hold
+    // on the data folder: nothing more of it may take effect.
+    bool holdKept() const;
 
     bool rename(const QString &from, const QString &to) const;
     bool erase(const QString &name) const;
-    // Scratch files go without asking: losing one costs nothing.
+    // Scratch files go without asking: losing one costs nothing. Nothing
+    // goes by name once the hold on the data folder is lost: the next holder
+    // tidies what is left.
     void discard(const QString &name) const;
     bool sync(const QString &name) const;
     void syncFolder() const;
@@ -125,13 +130,16 @@ enum class JournalKind { Other, Restore, Merge, Backup, Undo };
 // the disk hands out again, so the old table's log must never meet the new.
 JournalOp dropRewriteLog(const QString &table);
 
+// Puts a new journal in place, where none is, with the lock file of the
+// folder's hold it is written under; false when the hold is lost meanwhile.
 bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
 // Carries the steps out in order. An erasure among the renames is carried
 // out in its place and fails the run as a rename does. Once every step
 // before the erasures that end the journal is done, a journal that could
 // still be undone is written again with those erasures alone before any of
-// them is carried out: what they erase (a delivered table, an old copy) may
-// be the only way back, so from then on it is only ever finished.
+// them is carried out. Past its renames (no source of a rename is left) a
+// journal is only ever finished, whether or not that rewrite was made: its
+// check is not made again, and it is never undone.
 JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
 
 // The folder's journal as written, or nullopt when there is none or it is
@@ -140,6 +148,7 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops,
 struct Journal
 {
     JournalKind kind = JournalKind::Other;
+    QString hold; // folderHoldMark when it was written; empty in older ones
     std::vector<JournalOp> ops;
 };
 std::optional<Journal> readJournal(const FileFolder &f);
@@ -158,7 +167,9 @@ struct Recovered
     bool acted = false;    // this run renamed or put back files
 };
 // Finishes a journal left in the folder by a run cut short, or, when that
-// cannot be done, undoes it from the old copies it names.
+// cannot be done, undoes it from the old copies it names. One that is not
+// past its renames and was written under another lock file than the one
+// this process holds the folder on now is undone rather than finished.
 Recovered recoverJournal(const FileFolder &f);
 // What to tell the user about it; empty when there was no journal.
 QString recoveryNotice(const Recovered &r);

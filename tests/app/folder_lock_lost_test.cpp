@@ -1,7 +1,8 @@
 // A restore, a start-up merge or a backup has the data folder to itself when
 // its lock file is removed, or replaced by another file, at any of its file
-// steps: another copy started since takes the lock on the new file and
-// saves. The holder finds out before its next step and stops there, saying
+// steps or at any write or sync of its journal: another copy started since
+// takes the lock on the new file and saves. The holder finds out before its
+// next step, and before its journal goes in place, and stops there, saying
 // why; the other copy's save, if it was told it was made, is in the data
 // folder, every set is whole, and a backup is never a mixture of two moments.
 #include "tests/app/two_copies_fixture.h"
@@ -53,16 +54,48 @@ struct FolderLockLost : TwoCopies
     void loseTheLockAtEveryStep(const Operation &op);
 };
 
+// Runs op with at called at each of its file steps and at each write and
+// sync of a journal it writes, with what it is about to do.
+void runWithMoments(const Operation &op, const std::function<void(const QString &)> &at)
+{
+    bool journal = false;
+    dbf::setFaultHook([&](dbf::FileCall call) {
+        if (journal)
+            at(call == dbf::FileCall::Sync ? QStringLiteral("the journal's sync") : QStringLiteral("the journal's write"));
+        return dbf::WriteFault::None;
+    });
+    op.run([&](const QString &step) {
+        journal = step == QStringLiteral("write ") + dbf::kJournal;
+        at(step);
+        return true;
+    });
+    dbf::setFaultHook({});
+}
+
+const QByteArray kOthers = "another copy's";
+
+// The names a restore or a merge stages its files under.
+QStringList scratchNames()
+{
+    QStringList names{"temp.dbf", "temp.dbt", dbf::kJournal + dbf::kStaged};
+    for (const QString &name : backupSet())
+        names << name + dbf::kStaged << name + dbf::kPrevious;
+    return names;
+}
+
+bool writeOnce(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::NewOnly) && f.write(content) == content.size();
+}
+
 void FolderLockLost::loseTheLockAtEveryStep(const Operation &op)
 {
     const auto dataFiles = folderBytes(data.path());
     const auto otherFiles = folderBytes(other.path());
     QStringList steps;
     texts.clear();
-    op.run([&](const QString &step) {
-        steps << step;
-        return true;
-    });
+    runWithMoments(op, [&](const QString &step) { steps << step; });
     ASSERT_EQ(wholeLayouts(data.path(), std::string(op.name) + " undisturbed"), op.after);
     ASSERT_GE(steps.size(), 6) << op.name;
 
@@ -75,11 +108,12 @@ void FolderLockLost::loseTheLockAtEveryStep(const Operation &op)
             putBack(other.path(), otherFiles);
             OtherCopy copy(&saveOver);
             bool toldSaved = false;
+            QStringList planted;
             int step = 0;
             texts.clear();
-            op.run([&](const QString &) {
+            runWithMoments(op, [&](const QString &) {
                 if (step++ != k)
-                    return true;
+                    return;
                 EXPECT_TRUE(QFile::remove(dataFile(dbf::kFolderLockFile))) << at;
                 if (replaced) {
                     QFile planted(dataFile(dbf::kFolderLockFile));
@@ -87,11 +121,22 @@ void FolderLockLost::loseTheLockAtEveryStep(const Operation &op)
                 }
                 copy.go();
                 toldSaved = copy.finish(); // it keeps out of nobody's way now
-                return true;
+                // Names another copy may use now: the holder that lost the
+                // folder removes none of them.
+                if (!QFile::exists(dataFile(dbf::kJournal)))
+                    for (const QString &name : scratchNames())
+                        if (!QFile::exists(dataFile(name)) && writeOnce(dataFile(name), kOthers))
+                            planted << name;
             });
+            // A journal being written when the lock file went never lands.
+            if (steps.at(k).startsWith("the journal's"))
+                EXPECT_FALSE(QFile::exists(dataFile(dbf::kJournal))) << at;
+            for (const QString &name : planted)
+                EXPECT_EQ(bytes(dataFile(name)), kOthers) << at << ": " << name.toStdString() << " was removed";
             // Why it stopped; or, when the other copy finished what it had
             // begun, that it is done, which must then be true.
             EXPECT_EQ(texts.size(), 1) << at << ": " << texts.join('\n').toStdString();
+            EXPECT_FALSE(texts.value(0).contains("neither completed nor undone")) << at << ": " << texts.value(0).toStdString();
             if (!texts.value(0).contains("lock file of the data folder was removed or replaced")) {
                 EXPECT_EQ(texts.value(0), "Restore is complete | Data files have been restored.") << at;
                 snapshots.take(data.path(), at + ", told complete", {toldSaved ? savedOver(op.after) : op.after});

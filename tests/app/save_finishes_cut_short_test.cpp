@@ -9,6 +9,7 @@
 
 #include "app/startup_merge.h"
 #include "platform/dbf/filejournal.h"
+#include "tests/support/restorecutshort.h"
 
 namespace save_finishes_cut_short_test {
 
@@ -40,6 +41,8 @@ struct Told
 
 struct SaveFinishesCutShort : TwoCopies
 {
+    void restoreCutShort() { pvtest::restoreLayoutsCutShort(data.path(), other.path()); }
+
     // The save in a process of its own, with the fault at call k.
     Told saveWith(Fault fault, int k)
     {
@@ -173,20 +176,6 @@ TEST_F(SaveFinishesCutShort, AFaultAtAnyCallLosesNothingAndTheCopyIsToldWhatHapp
 TEST_F(SaveFinishesCutShort, ASaveWhoseTableTheRestoreItFinishesReplacesLandsInTheRestoredSet)
 {
     Layouts expected = prepareBackup();
-    const auto restoreCutShort = [&] {
-        const dbf::FileFolder f(data.path());
-        std::vector<dbf::JournalOp> ops;
-        for (const QString name : {"layout.dbf", "layout.dbt"}) {
-            EXPECT_TRUE(f.copy(other.file(name), name + ".new"));
-            EXPECT_TRUE(f.copy(name, name + ".prv"));
-            ops.push_back({dbf::JournalOp::Rename, name + ".new", name});
-        }
-        for (const QString name : {"layout.dbf", "layout.dbt"})
-            ops.push_back({dbf::JournalOp::Undo, name + ".prv", name});
-        for (const QString name : {"layout.dbf", "layout.dbt"})
-            ops.push_back({dbf::JournalOp::Erase, name + ".prv"});
-        EXPECT_TRUE(dbf::writeJournal(f, ops, dbf::JournalKind::Restore));
-    };
 
     Pipe held, go;
     const pid_t holder = ::fork();
@@ -221,6 +210,39 @@ TEST_F(SaveFinishesCutShort, ASaveWhoseTableTheRestoreItFinishesReplacesLandsInT
     EXPECT_EQ(told, QStringList{"A restore of the data files was cut short. It has now been completed."});
     expected[kCode + '/' + name] = slotTexts(values("late", 300));
     EXPECT_TRUE(wholeLayouts(data.path(), "after the save") == expected);
+}
+
+// This copy has the layout file open and has deleted a layout in it when
+// another copy finishes a restore cut short. The pack that the deletion
+// would be followed by, or an emptying of the table, refuses like a write:
+// the old file it has open never takes the place of the restored one, and
+// the folder holds the restored set, each table with its own memo file.
+TEST_F(SaveFinishesCutShort, APackOrAnEmptyingAfterARestoreFinishedElsewhereRefuses)
+{
+    const Layouts expected = prepareBackup();
+    const auto dataFiles = folderBytes(data.path());
+    for (const bool pack : {true, false}) {
+        const std::string what = pack ? "pack" : "zap";
+        putBack(data.path(), dataFiles);
+        DBSERVER t(FILESPEC(dataFile("layout.dbf")), true, false);
+        ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+        t.GOTOP();
+        ASSERT_TRUE(t.RLOCK() && t.DELETE() && t.COMMIT()) << t.STATUS().toStdString();
+        t.UNLOCK();
+        restoreCutShort();
+        {
+            FolderHeldElsewhere finisher(data.path()); // finishes it as it takes the folder
+            ASSERT_TRUE(finisher.holds());
+        }
+        ASSERT_FALSE(QFile::exists(dataFile("merge.jnl"))) << what;
+        EXPECT_FALSE(pack ? t.PACK() : t.ZAP()) << what;
+        EXPECT_TRUE(t.replacedMeanwhile()) << what;
+        EXPECT_TRUE(t.STATUS().contains("was replaced by a restore or an update of the data files since it was "
+                                        "opened; nothing was written to it"))
+            << what << ": " << t.STATUS().toStdString();
+        t.CLOSE();
+        EXPECT_TRUE(wholeLayouts(data.path(), what) == expected) << what;
+    }
 }
 
 } // namespace

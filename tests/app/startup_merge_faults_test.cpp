@@ -12,7 +12,10 @@
 
 #include "platform/gui/msgbox.h"
 #include "tests/app/startup_merge_fixture.h"
+#include "tests/support/dbfread.h"
 #include "tests/support/tempdata.h"
+#include "platform/dbf/filejournal.h"
+#include "platform/dbf/folderlock.h"
 
 namespace startup_merge_faults_test {
 
@@ -314,6 +317,105 @@ TEST(StartupMergeFaults, CrashWhilePuttingBackARefusedTableLosesNothing)
         QFile::copy(at(dir.path(), "layout.olt"), at(dir.path(), "oldlay.dbt"));
         EXPECT_EQ(layoutsIn(dir.path(), "oldlay.dbf").size(), 3);
     }
+}
+
+} // namespace startup_merge_faults_test
+
+namespace startup_merge_faults_test {
+
+// The merge of the layouts has put every file in place, but its journal
+// cannot be written down to its erasures, nor one delivered file removed,
+// start after start. Meanwhile the user deletes layouts and adds
+// one, each open of the table finishing the journal again: the merge is
+// never undone, whatever the table now holds, and what the user did stays.
+// The message names only the file that was tried and could not go.
+TEST(StartupMergeFaults, AMergePastItsRenamesIsOnlyFinishedWhateverIsSavedSince)
+{
+    pvtest::TempDataFolder dir;
+    userAndDeliveredWithoutOlder(dir.path());
+    pv::dbf::guardFolder(dir.path());
+    // As for a user who may write the tables but not make files in the folder.
+    const auto stuck = [](const QString &step) {
+        return step != QLatin1String("erase xlayout.dbf") && step != QLatin1String("write merge.jnl");
+    };
+    const pv::dbf::FileStepHook before = pv::dbf::setFolderStepHook(stuck);
+    QStringList said;
+    pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+        if (r.caption == QLatin1String("WARNING!!!") && !r.text.contains("INCLUDE ANY UNIQUE RECORDS"))
+            said << r.text;
+        return Reply::Yes;
+    });
+    QStringList told;
+    pv::dbf::setNoticeHook([&](const QString &t) { told << t; });
+    int journals = 0;
+    pv::app::MergeOptions options;
+    options.beforeStep = [&](const QString &step) {
+        // The first is the merge's own; the next, its rewrite down to the
+        // erasures, fails as every later one does.
+        if (step == QLatin1String("write merge.jnl") && ++journals == 1)
+            return true;
+        return stuck(step);
+    };
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path(), options));
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith("The delivered layouts have been merged into yours, but files the merge replaced "
+                                   "could not all be removed yet:\n\nxlayout.dbf: "))
+        << said[0].toStdString();
+    EXPECT_FALSE(said[0].contains("xlayout.dbt")) << said[0].toStdString();
+    const auto journal = pv::dbf::readJournal(pv::dbf::FileFolder(dir.path()));
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(std::any_of(journal->ops.begin(), journal->ops.end(),
+                            [](const pv::dbf::JournalOp &op) { return op.kind == pv::dbf::JournalOp::Check; }))
+        << "the journal was written down to its erasures after all";
+
+    Snapshot expected = mergedLayouts();
+    for (const QString &gone : {"Dinner", "Sample"}) {
+        DBSERVER t(FILESPEC(at(dir.path(), "layout.dbf")), true, false);
+        ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+        for (t.GOTOP(); !t.EOF_() && t.FIELDGET("LODE").toString().trimmed() != gone; t.SKIP(1)) {
+        }
+        ASSERT_FALSE(t.EOF_()) << gone.toStdString();
+        EXPECT_TRUE(t.RLOCK() && t.DELETE() && t.COMMIT()) << t.STATUS().toStdString();
+        t.CLOSE();
+        expected.remove(gone + (gone == QLatin1String("Dinner") ? "|T401|" : "|T501|"));
+    }
+    {
+        DBSERVER t(FILESPEC(at(dir.path(), "layout.dbf")), true, false);
+        ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT("FOID", QStringLiteral("T601"));
+        t.FIELDPUT("LODE", QStringLiteral("Added since"));
+        t.FIELDPUT("NOTE", QStringLiteral("added memo"));
+        EXPECT_TRUE(t.COMMIT()) << t.STATUS().toStdString();
+        t.CLOSE();
+        expected.insert("Added since|T601|", "added memo");
+    }
+    said.clear();
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+    EXPECT_TRUE(QFile::exists(at(dir.path(), "merge.jnl")));
+    EXPECT_EQ(layoutsIn(dir.path()), expected);
+
+    // Once the file can go, the journal goes with it.
+    pv::dbf::setFolderStepHook(before);
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+    pv::dbf::setNoticeHook({});
+    for (const QString &text : said + told)
+        EXPECT_FALSE(text.contains("undone")) << text.toStdString();
+    EXPECT_FALSE(QFile::exists(at(dir.path(), "merge.jnl")));
+    EXPECT_FALSE(QFile::exists(at(dir.path(), "xlayout.dbf")));
+    EXPECT_EQ(layoutsIn(dir.path()), expected);
+    {
+        DBSERVER t(FILESPEC(at(dir.path(), "layout.dbf")), true, true);
+        EXPECT_EQ(t.checkWhole(), QString());
+    }
+    QStringList independent = pvtest::readWithDbfread(at(dir.path(), "layout.dbf"), {"LODE", "FOID", "NOTE"});
+    QStringList engine;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        engine << QString(it.key()).replace('|', '/') + it.value();
+    independent.sort();
+    engine.sort();
+    EXPECT_EQ(independent, engine);
+    pv::dbf::guardFolder(QString());
 }
 
 } // namespace startup_merge_faults_test

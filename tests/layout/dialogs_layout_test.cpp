@@ -1,4 +1,6 @@
 // The layout selection, save and rename dialogs on real layout files.
+#include "tests/support/dbfread.h"
+#include "tests/support/restorecutshort.h"
 #include "tests/support/tempdata.h"
 
 #include "layout/descriptor.h"
@@ -8,8 +10,14 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/filejournal.h"
+#include "platform/dbf/folderlock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -377,5 +385,62 @@ TEST_F(Dialogs, NamesTheLayoutFileCannotHoldAreRefusedNamingTheCharacters)
 }
 
 } // namespace
+
+} // namespace dialogs_layout_test
+
+namespace dialogs_layout_test {
+
+// As a layout is deleted, another copy's restore cut short turns up and is
+// finished before the pack: the pack refuses to put the old file over the
+// restored one, and the delete is made again in the restored set, which
+// stays whole, the layouts only it has included.
+TEST_F(Dialogs, ALayoutDeletedAsARestoreIsFinishedIsDeletedInTheRestoredSet)
+{
+    dbf::guardFolder(data.path());
+    const auto unguard = qScopeGuard([] { dbf::guardFolder(QString()); });
+    const QString code = QStringLiteral("T401"), name = QStringLiteral("Sample raffle ticket");
+    QTemporaryDir backup;
+    for (const char *file : {"layout.dbf", "layout.dbt"})
+        ASSERT_TRUE(QFile::copy(data.file(file), QDir(backup.path()).filePath(file)));
+    {
+        dbf::DBSERVER t(dbf::FILESPEC(QDir(backup.path()).filePath("layout.dbf")), false, false);
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT("FOID", code);
+        t.FIELDPUT("LODE", QStringLiteral("Only in the backup"));
+        t.FIELDPUT("OT1", QString(700, u'r'));
+        ASSERT_TRUE(t.CLOSE());
+    }
+    layout::SELECTLAYOUT sel(nullptr, code, QString(), QStringLiteral("T40"), name);
+    ASSERT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), name);
+    // Armed by the delete question; goes off at the first write after it.
+    bool armed = false, planted = false;
+    gui::ScopedAnswerer answer([&](const gui::BoxRequest &r) {
+        boxes.push_back(r);
+        armed = boxes.size() == 1;
+        return gui::Reply::Ok;
+    });
+    dbf::setFaultHook([&](dbf::FileCall) {
+        if (std::exchange(armed, false)) {
+            pvtest::restoreLayoutsCutShort(data.path(), backup.path());
+            planted = true;
+        }
+        return dbf::WriteFault::None;
+    });
+    sel.PUSHBUTTON3->click();
+    dbf::setFaultHook({});
+    ASSERT_TRUE(planted);
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back().caption.toStdString() << ": " << boxes.back().text.toStdString();
+    EXPECT_FALSE(QFile::exists(data.file("merge.jnl")));
+    EXPECT_EQ(countLayouts(code, name), 0);
+    EXPECT_EQ(countLayouts(code, QStringLiteral("Only in the backup")), 1);
+    {
+        dbf::DBSERVER t(dbf::FILESPEC(data.file("layout.dbf")), true, true);
+        t.setMemoLimit(tables::LAYOUTS::kMemoLimit);
+        EXPECT_EQ(t.checkWhole(), QString());
+    }
+    const QStringList independent = pvtest::readWithDbfread(data.file("layout.dbf"), {"FOID", "LODE"});
+    EXPECT_TRUE(independent.contains(code + "/Only in the backup")) << independent.join('\n').toStdString();
+    EXPECT_FALSE(independent.contains(code + '/' + name)) << independent.join('\n').toStdString();
+}
 
 } // namespace dialogs_layout_test

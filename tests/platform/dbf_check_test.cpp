@@ -108,4 +108,40 @@ TEST(DbfCheck, EachDamageIsNamedAndASoundTableIsWhole)
     }
 }
 
+// Two records whose memos overlap are named both; one record whose two
+// memos overlap is named once.
+TEST(DbfCheck, OverlappingMemosNameTheirRecordsOnce)
+{
+    pvtest::TempDataFolder tmp;
+    tmp.enter();
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("t.dbf"), {{"NOTE", 'M', 10, 0}, {"MORE", 'M', 10, 0}}, true));
+    {
+        DBSERVER db(FILESPEC("t.dbf"));
+        for (int i = 1; i <= 2; ++i) {
+            db.APPEND();
+            db.FIELDPUT("NOTE", QString(700, u'a'));
+            db.FIELDPUT("MORE", QString(700, u'b'));
+        }
+        ASSERT_TRUE(db.CLOSE());
+    }
+    constexpr int header = 32 + 2 * 32 + 1;
+    constexpr int record = 1 + 10 + 10;
+    const auto pointer = [&](int recno, int field) { return header + (recno - 1) * record + 1 + 10 * field; };
+    const QByteArray sound = readAll("t.dbf");
+    const struct
+    {
+        int recno, field; // the memo made to start inside record 1's first
+        const char *found;
+    } cases[] = {{1, 1, "Two memos of record 1 of "}, {2, 0, "Memos of records 1 and 2 of "}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(writeAll("t.dbf", sound));
+        // Inside the first memo, in its second block.
+        const int inside = sound.mid(pointer(1, 0), 10).trimmed().toInt() + 1;
+        patch("t.dbf", pointer(c.recno, c.field), QByteArray::number(inside).rightJustified(10, ' '));
+        const QString found = check();
+        EXPECT_TRUE(found.startsWith(QLatin1String(c.found))) << found.toStdString();
+        EXPECT_TRUE(found.contains(" overlap in ")) << found.toStdString();
+    }
+}
+
 } // namespace dbf_check_test

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -419,6 +420,167 @@ TEST_F(FolderLock, AJournalLeftInTheFolderIsFinishedByTheNextTakerOrStopsItsWork
     EXPECT_TRUE(refused.error().contains("is damaged")) << refused.error().toStdString();
     EXPECT_EQ(told.size(), 1);
     setNoticeHook({});
+}
+
+// A new journal never takes the place of one already there, which may be
+// another copy's: it is refused, and the one there keeps its bytes.
+TEST(FolderJournal, ANewJournalNeverReplacesOneInPlace)
+{
+    QTemporaryDir dir;
+    const FileFolder f(dir.path());
+    QFile(f.path("seating.dbf.new")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "seating.dbf.new", "seating.dbf"}}, JournalKind::Restore));
+    QFile there(f.path(kJournal));
+    ASSERT_TRUE(there.open(QIODevice::ReadOnly));
+    const QByteArray before = there.readAll();
+    EXPECT_FALSE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Merge));
+    EXPECT_EQ(f.lastError(), QStringLiteral("merge.jnl: another journal is in its place"));
+    QFile after(f.path(kJournal));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_FALSE(f.exists(kJournal + kStaged));
+}
+
+// A journal found past its renames whose erasure among them fails is only
+// ever finished, never undone: the copies it would put back are older than
+// what may have been saved since; it stays, to be tried again.
+TEST(FolderJournal, AJournalPastItsRenamesIsNeverUndone)
+{
+    QTemporaryDir dir;
+    const auto put = [&](const QString &name, const QByteArray &content) {
+        QFile file(QDir(dir.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    put("layout.dbf.new", "restored");
+    put("layout.dbf", "old");
+    put("layout.dbf.prv", "old");
+    const FileFolder f(dir.path());
+    ASSERT_TRUE(writeJournal(f,
+                             {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
+                              {JournalOp::Erase, "layout.dbf.pvr"},
+                              {JournalOp::Undo, "layout.dbf.prv", "layout.dbf"},
+                              {JournalOp::Erase, "layout.dbf.prv"}},
+                             JournalKind::Restore));
+    // Its rename was made before it was cut short; a log stands where it
+    // must go, and cannot.
+    ASSERT_TRUE(QFile::remove(f.path("layout.dbf.new")));
+    put("layout.dbf", "restored, then saved");
+    put("layout.dbf.pvr", "");
+    const FileFolder stuck(dir.path(), [](const QString &step) { return step != "erase layout.dbf.pvr"; });
+    const Recovered r = recoverJournal(stuck);
+    EXPECT_EQ(r.how, Recovery::Failed);
+    QFile table(f.path("layout.dbf"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(table.readAll(), "restored, then saved");
+    EXPECT_TRUE(f.exists(kJournal));
+    EXPECT_EQ(recoverJournal(f).how, Recovery::Finished);
+    EXPECT_FALSE(f.exists(kJournal));
+    EXPECT_FALSE(f.exists("layout.dbf.pvr"));
+    EXPECT_FALSE(f.exists("layout.dbf.prv"));
+}
+
+// A copy writes a restore's journal while it has the folder alone, and is
+// frozen before the journal lands in place. Its lock file is removed or
+// replaced; another copy takes the folder and saves; only then does the
+// frozen copy's journal land. The frozen copy changes nothing more, and the
+// next holder undoes that journal instead of carrying it out over the save.
+// A journal its copy left in a crash while it still had the folder is
+// finished as ever.
+TEST_F(FolderLock, AJournalThatLandsAfterItsCopyLostTheFolderIsUndoneNotFinished)
+{
+    enum class Lock { Kept, Removed, Replaced };
+    for (const Lock lock : {Lock::Kept, Lock::Removed, Lock::Replaced}) {
+        const std::string where = lock == Lock::Kept ? "kept" : lock == Lock::Removed ? "removed" : "replaced";
+        const FileFolder f(dir.path());
+        const auto put = [&](const QString &name, const QByteArray &content) {
+            QFile file(f.path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        };
+        const auto read = [&](const QString &name) {
+            QFile file(f.path(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        };
+        put("layout.dbf", "old");
+        put("layout.dbf.new", "restored");
+        put("layout.dbf.prv", "old");
+        Pipe ready, go, result;
+        const pid_t frozen = ::fork();
+        ASSERT_GE(frozen, 0);
+        if (frozen == 0) {
+            guardFolder(dir.path());
+            FolderHold hold;
+            const std::vector<JournalOp> ops{{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
+                                             {JournalOp::Undo, "layout.dbf.prv", "layout.dbf"},
+                                             {JournalOp::Erase, "layout.dbf.prv"}};
+            if (!hold.take(dir.path(), 0) || !writeJournal(f, ops, JournalKind::Restore))
+                ::_exit(1);
+            if (lock == Lock::Kept)
+                ::_exit(0); // a crash, the journal in place
+            // Not in place yet when the copy is frozen.
+            QFile::rename(f.path(kJournal), f.path("late.jnl"));
+            ready.send("1");
+            go.receiveOne();
+            QFile::rename(f.path("late.jnl"), f.path(kJournal));
+            result.send(runJournal(f, ops, JournalKind::Restore) == JournalResult::Failed ? "F" : "D");
+            ::_exit(0);
+        }
+        // Only the child writes these: a child that dies is heard as 0.
+        for (Pipe *p : {&ready, &result}) {
+            ::close(p->fd[1]);
+            p->fd[1] = -1;
+        }
+        const auto release = qScopeGuard([&] {
+            go.send("g");
+            ::waitpid(frozen, nullptr, 0);
+        });
+        if (lock != Lock::Kept) {
+            ASSERT_EQ(ready.receiveOne(), '1') << where;
+            ASSERT_TRUE(QFile::remove(lockFile()));
+            if (lock == Lock::Replaced) {
+                QFile planted(lockFile());
+                ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+            }
+            {
+                guardFolder(dir.path()); // a copy started since
+                FolderHold other;
+                ASSERT_TRUE(other.take(dir.path(), 0)) << other.error().toStdString();
+                put("layout.dbf", "saved by another copy");
+            }
+            go.send("g");
+            EXPECT_EQ(result.receiveOne(), 'F') << where << ": the frozen copy went on";
+            EXPECT_EQ(read("layout.dbf"), "saved by another copy") << where;
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(frozen, &status, 0), frozen);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << where;
+        ASSERT_TRUE(f.exists(kJournal)) << where;
+        guardFolder(dir.path());
+
+        QStringList told;
+        setNoticeHook([&](const QString &t) { told << t; });
+        {
+            FolderHold next;
+            EXPECT_TRUE(next.take(dir.path(), 0)) << next.error().toStdString();
+        }
+        setNoticeHook({});
+        EXPECT_FALSE(f.exists(kJournal)) << where;
+        EXPECT_FALSE(f.exists("layout.dbf.prv")) << where;
+        EXPECT_FALSE(f.exists("layout.dbf.new")) << where;
+        ASSERT_EQ(told.size(), 1) << where;
+        if (lock == Lock::Kept) {
+            EXPECT_EQ(read("layout.dbf"), "restored");
+            EXPECT_EQ(told[0], "A restore of the data files was cut short. It has now been completed.");
+        } else {
+            EXPECT_EQ(read("layout.dbf"), "saved by another copy") << where;
+            EXPECT_TRUE(told[0].startsWith("A restore of the data files was cut short and could not be completed, so "
+                                           "it has been undone: the data files are as they were before it.\n\nIt "
+                                           "was written by a copy of Pellandrovick that no longer had the data files "
+                                           "to itself"))
+                << told[0].toStdString();
+        }
+    }
 }
 
 // Planted under the lock file's name by another user of the folder: a link

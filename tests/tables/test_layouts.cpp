@@ -10,7 +10,15 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/gui/msgbox.h"
 #include "tables/layouts.h"
+#include "tests/support/pipe.h"
 #include "tests/support/tempdata.h"
+#include "platform/dbf/fileio.h"
+#include "platform/dbf/folderlock.h"
+
+#include <QScopeGuard>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace test_layouts {
 
@@ -163,6 +171,65 @@ TEST(Layouts, MissingFileWarnsThenFailsToOpen)
     // Every creation asks again.
     LAYOUTS second(QVariant(), true, true);
     EXPECT_EQ(boxes.asked.size(), 2u);
+}
+
+// Another copy has the folder alone and the layout file set aside, as its
+// start-up merge does for a moment: the open waits for it, saying so, and
+// opens the table once it is back; when the other copy keeps on past the
+// wait, it says that another copy is at work, never that no data files
+// could be found.
+TEST(Layouts, ATableSetAsideByAnotherCopysMergeIsWaitedForNotTakenForMissing)
+{
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    pv::dbf::guardFolder(data.path());
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    for (const bool back : {true, false}) {
+        pvtest::Pipe held, go;
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            pv::dbf::guardFolder(data.path());
+            pv::dbf::FolderHold hold;
+            const bool aside = hold.take(data.path(), 0) && QFile::rename("layout.dbf", "layout.olf")
+                               && QFile::rename("layout.dbt", "layout.olt");
+            held.send(aside ? "1" : "0");
+            go.receiveOne();
+            QFile::rename("layout.olf", "layout.dbf");
+            QFile::rename("layout.olt", "layout.dbt");
+            ::_exit(0);
+        }
+        ::close(held.fd[1]);
+        held.fd[1] = -1;
+        const auto release = qScopeGuard([&] {
+            go.send("g");
+            ::waitpid(other, nullptr, 0);
+        });
+        ASSERT_EQ(held.receiveOne(), '1');
+        QStringList waited;
+        const pv::dbf::WaitHook shown = pv::dbf::setWaitHook([&](const QString &what) {
+            waited << what;
+            if (back && !what.isEmpty())
+                go.send("g");
+        });
+        pv::dbf::io::setActionWaitMs(back ? 0 : 300);
+        Boxes boxes;
+        {
+            LAYOUTS layouts;
+            EXPECT_EQ(layouts.STATUS().isEmpty(), back) << layouts.STATUS().toStdString();
+        }
+        pv::dbf::io::setActionWaitMs(0);
+        pv::dbf::setWaitHook(shown);
+        EXPECT_FALSE(waited.isEmpty()) << "the open did not wait for the other copy";
+        if (back) {
+            EXPECT_TRUE(boxes.asked.empty()) << boxes.asked.front().text.toStdString();
+        } else {
+            ASSERT_FALSE(boxes.asked.empty());
+            EXPECT_EQ(boxes.asked[0].caption, "Data files in use");
+            EXPECT_EQ(boxes.asked[0].text, "The data files are being restored, updated or backed up by another copy "
+                                           "of Pellandrovick; try again when it has finished.");
+        }
+    }
 }
 
 TEST(Layouts, GivenFileNameSetsFolderAndName)

@@ -4,6 +4,7 @@
 // as a mixture, and failures say why.
 #include "tests/tools/backup_fixture.h"
 
+#include "tests/support/dbfread.h"
 #include "tests/support/pipe.h"
 
 #include "platform/dbf/dbserver.h"
@@ -508,30 +509,26 @@ TEST_F(Backup, NoRefusalFollowsTheStockFormatsMessage)
     EXPECT_TRUE(folderBytes(data.path()) == before);
 }
 
-// A save over a layout torn by a power loss is made whole by the table's
-// next open. A backup taken before any other open copies it whole as well.
-TEST_F(Backup, ASaveTornByACrashIsBackedUpWhole)
+// A save over a layout torn by a power loss at each call it makes, in a
+// process of its own; for each, after, with the files as the crash left
+// them: until the save ends before the call, when the loop stops.
+void forEachTornSave(Backup &b, const std::function<void()> &after)
 {
-    pv::dbf::guardFolder(data.path());
-    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
-    chosen = other.path();
     const QStringList parts = {"layout.dbf", "layout.dbt", "layout.dbf.pvr"};
     std::map<QString, QByteArray> before;
     for (const QString &name : parts)
-        before[name] = bytes(dataFile(name));
-    QTemporaryDir crashed;
-    bool changedByTheOpen = false;
+        before[name] = bytes(b.dataFile(name));
     for (int at = 0;; ++at) {
         SCOPED_TRACE("torn at call " + std::to_string(at));
         for (const QString &name : parts)
-            writeFile(dataFile(name), before[name]);
+            writeFile(b.dataFile(name), before[name]);
         const pid_t pid = ::fork();
         if (pid == 0) {
             int calls = 0;
             pv::dbf::setFaultHook([&](pv::dbf::FileCall) {
                 return calls++ == at ? pv::dbf::WriteFault::Torn : pv::dbf::WriteFault::None;
             });
-            DBSERVER t(FILESPEC(dataFile("layout.dbf")));
+            DBSERVER t(FILESPEC(b.dataFile("layout.dbf")));
             t.GOTOP();
             t.FIELDPUT("LODE", QStringLiteral("Saved just before the power went"));
             for (int slot = 1; slot <= 3; ++slot)
@@ -544,19 +541,93 @@ TEST_F(Backup, ASaveTornByACrashIsBackedUpWhole)
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 5)
             break;
-        // The files as the crash left them, read by an open that repairs nothing.
-        for (const QString &name : parts)
-            writeFile(QDir(crashed.path()).filePath(name), bytes(dataFile(name)));
-        const QStringList asLeft = layoutTexts(crashed.path());
+        after();
+    }
+}
 
+// The files as the crash left them, read by an open that repairs nothing.
+QStringList asLeftByTheCrash(const QString &dataDir)
+{
+    QTemporaryDir crashed;
+    for (const char *name : {"layout.dbf", "layout.dbt", "layout.dbf.pvr"})
+        writeFile(QDir(crashed.path()).filePath(name), bytes(QDir(dataDir).filePath(name)));
+    return layoutTexts(crashed.path());
+}
+
+// A save over a layout torn by a power loss is made whole by the table's
+// next open. A backup taken before any other open copies it whole as well.
+TEST_F(Backup, ASaveTornByACrashIsBackedUpWhole)
+{
+    pv::dbf::guardFolder(data.path());
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    chosen = other.path();
+    bool changedByTheOpen = false;
+    forEachTornSave(*this, [&] {
+        const QStringList asLeft = asLeftByTheCrash(data.path());
         texts.clear();
         EXPECT_TRUE(SAVEDATAFILES(context()));
         EXPECT_EQ(texts, QStringList{"Backup is complete | Data files have been copied."});
         const QStringList whole = layoutTexts(data.path());
         EXPECT_EQ(layoutTexts(other.path()), whole);
         changedByTheOpen = changedByTheOpen || asLeft != whole;
-    }
+    });
     EXPECT_TRUE(changedByTheOpen) << "some crash left a rewrite that only an open makes whole";
+}
+
+// A restore that is undone puts back copies of the tables it took before
+// anything was replaced: a save a crash tore is made whole first, so the
+// layout put back is the old one or the saved one, never half of each, and
+// both the engine and an independent reader read it whole.
+TEST_F(Backup, ASaveTornByACrashIsWholeAfterARestoreThatIsUndone)
+{
+    pv::dbf::guardFolder(data.path());
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    chosen = other.path();
+    ASSERT_TRUE(SAVEDATAFILES(context()));
+    lengthenFirstLayout(other.path(), "restored");
+    const QStringList oldSet = layoutTexts(data.path());
+    const auto dataBefore = folderBytes(data.path());
+    pvtest::DbfreadSnapshots independent({"LODE", "OT1", "OT2", "OT3"});
+    std::vector<QStringList> asLeft, after;
+    forEachTornSave(*this, [&] {
+        asLeft.push_back(asLeftByTheCrash(data.path()));
+        texts.clear();
+        BackupContext c = context();
+        c.beforeStep = [](const QString &step) { return step != "rename layout.dbt.new layout.dbt"; };
+        EXPECT_TRUE(GETDATAFILES(c));
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].contains("It has been undone: the data files are as they were before it."))
+            << texts[0].toStdString();
+        EXPECT_FALSE(QFile::exists(dataFile("merge.jnl")));
+        after.push_back(layoutTexts(data.path()));
+        DBSERVER t(FILESPEC(dataFile("layout.dbf")), true, true);
+        t.setMemoLimit(pv::tables::LAYOUTS::kMemoLimit);
+        EXPECT_EQ(t.checkWhole(), QString());
+        t.CLOSE();
+        independent.keep(dataFile("layout.dbf"));
+        for (const auto &[name, content] : dataBefore)
+            writeFile(dataFile(name), content);
+    });
+    // The loop ends with the save made whole and undisturbed.
+    const QStringList savedSet = layoutTexts(data.path());
+    ASSERT_NE(savedSet, oldSet);
+    EXPECT_TRUE(std::any_of(asLeft.begin(), asLeft.end(),
+                            [&](const QStringList &t) { return t != oldSet && t != savedSet; }))
+        << "no crash left a record torn";
+    const std::vector<QStringList> read = independent.readAll();
+    ASSERT_EQ(read.size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_TRUE(after[i] == oldSet || after[i] == savedSet)
+            << "torn at call " << i << ": " << after[i].join('\n').toStdString();
+        QStringList lines;
+        for (const QString &line : after[i]) {
+            QStringList values = line.split('|').mid(0, 4);
+            for (QString &v : values)
+                v = v.trimmed();
+            lines << values.join('/');
+        }
+        EXPECT_EQ(read[i], lines) << "the independent reader disagrees, torn at call " << i;
+    }
 }
 
 } // namespace backup_safety_test
