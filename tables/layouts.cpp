@@ -1,5 +1,6 @@
 #include "tables/layouts.h"
 
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
 #include "platform/gui/msgbox.h"
@@ -25,6 +26,12 @@ QString _GETNETPATH()
         }
         if (pv::dbf::File(table))
             return NETPATH;
+    }
+    // Something other than a plain file under the name is no missing folder:
+    // say what it is.
+    if (const QString what = pv::dbf::io::notOwn(table, pv::dbf::io::Names::Several); !what.isEmpty()) {
+        pv::gui::WARNINGBOX(nullptr, QStringLiteral("Data files"), what);
+        return NETPATH;
     }
     pv::gui::WARNINGBOX(nullptr, QStringLiteral("Invalid network path"),
                         QStringLiteral("No data files could be found, local data files will be used."));

@@ -17,7 +17,9 @@
 
 #include <QScopeGuard>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <functional>
 #include <unistd.h>
 
 namespace test_layouts {
@@ -229,6 +231,44 @@ TEST(Layouts, ATableSetAsideByAnotherCopysMergeIsWaitedForNotTakenForMissing)
             EXPECT_EQ(boxes.asked[0].text, "The data files are being restored, updated or backed up by another copy "
                                            "of Pellandrovick; try again when it has finished.");
         }
+    }
+}
+
+// A layout file that is there but no plain file (a pipe, a link whose file
+// is gone) is named for what it is, never taken for missing data files.
+TEST(Layouts, ALayoutFileThatIsNoPlainFileIsNamedNotTakenForMissing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QByteArray &)> plant;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const QByteArray &at) { return ::mkfifo(at.constData(), 0644) == 0; },
+         "layout.dbf is a named pipe, not a plain file: Pellandrovick opens only plain files and leaves this one as "
+         "it is."},
+        {"a link to nothing", [](const QByteArray &at) { return ::symlink("/nonexistent/layout.dbf", at.constData()) == 0; },
+         "layout.dbf is a symbolic link: Pellandrovick opens only the file itself. Replace the link with the file it "
+         "points to."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pvtest::TempDataFolder data(true);
+        data.enter();
+        const QByteArray table = QFile::encodeName(data.file("layout.dbf"));
+        ASSERT_TRUE(QFile::remove(data.file("layout.dbf")));
+        ASSERT_TRUE(c.plant(table));
+        Boxes boxes;
+        {
+            LAYOUTS layouts;
+            EXPECT_FALSE(layouts.STATUS().isEmpty());
+        }
+        ASSERT_FALSE(boxes.asked.empty());
+        EXPECT_EQ(boxes.asked[0].caption, "Data files");
+        EXPECT_EQ(boxes.asked[0].text, c.told);
+        for (const BoxRequest &r : boxes.asked)
+            EXPECT_NE(r.caption, "Invalid network path") << r.text.toStdString();
     }
 }
 
