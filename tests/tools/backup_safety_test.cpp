@@ -555,23 +555,45 @@ QStringList asLeftByTheCrash(const QString &dataDir)
 }
 
 // A save over a layout torn by a power loss is made whole by the table's
-// next open. A backup taken before any other open copies it whole as well.
+// next open. A backup taken before any other open copies it whole as well,
+// also from a folder a snapshot tool has linked every file of, whose
+// snapshot keeps its bytes.
 TEST_F(Backup, ASaveTornByACrashIsBackedUpWhole)
 {
     pv::dbf::guardFolder(data.path());
     const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
     chosen = other.path();
-    bool changedByTheOpen = false;
-    forEachTornSave(*this, [&] {
-        const QStringList asLeft = asLeftByTheCrash(data.path());
-        texts.clear();
-        EXPECT_TRUE(SAVEDATAFILES(context()));
-        EXPECT_EQ(texts, QStringList{"Backup is complete | Data files have been copied."});
-        const QStringList whole = layoutTexts(data.path());
-        EXPECT_EQ(layoutTexts(other.path()), whole);
-        changedByTheOpen = changedByTheOpen || asLeft != whole;
-    });
-    EXPECT_TRUE(changedByTheOpen) << "some crash left a rewrite that only an open makes whole";
+    const auto start = folderBytes(data.path());
+    for (const bool snapshot : {false, true}) {
+        SCOPED_TRACE(snapshot ? "with a snapshot" : "alone");
+        // Each round saves over the layouts as they were delivered, so that
+        // its torn saves differ from what was there.
+        for (const QString &name : QDir(data.path()).entryList(QDir::Files | QDir::Hidden))
+            if (!start.count(name))
+                QFile::remove(dataFile(name));
+        for (const auto &[name, content] : start)
+            writeFile(dataFile(name), content);
+        bool changedByTheOpen = false;
+        forEachTornSave(*this, [&] {
+            const QStringList asLeft = asLeftByTheCrash(data.path());
+            QTemporaryDir snap;
+            ASSERT_TRUE(snap.isValid());
+            if (snapshot)
+                for (const QString &name : QDir(data.path()).entryList(QDir::Files))
+                    ASSERT_EQ(::link(QFile::encodeName(dataFile(name)).constData(),
+                                     QFile::encodeName(QDir(snap.path()).filePath(name)).constData()),
+                              0);
+            const auto snapBytes = folderBytes(snap.path());
+            texts.clear();
+            EXPECT_TRUE(SAVEDATAFILES(context()));
+            EXPECT_EQ(texts, QStringList{"Backup is complete | Data files have been copied."});
+            const QStringList whole = layoutTexts(data.path());
+            EXPECT_EQ(layoutTexts(other.path()), whole);
+            changedByTheOpen = changedByTheOpen || asLeft != whole;
+            EXPECT_TRUE(folderBytes(snap.path()) == snapBytes) << "the snapshot changed";
+        });
+        EXPECT_TRUE(changedByTheOpen) << "some crash left a rewrite that only an open makes whole";
+    }
 }
 
 // A restore that is undone puts back copies of the tables it took before
