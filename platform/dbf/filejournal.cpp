@@ -95,7 +95,8 @@ using io::systemError;
 bool FileFolder::rename(const QString &from, const QString &to) const
 {
     m_error.clear();
-    if (!step(QStringLiteral("rename %1 %2").arg(from, to)))
+    // The hold is looked at below, right before the rename takes effect.
+    if (m_hook && !m_hook(QStringLiteral("rename %1 %2").arg(from, to)))
         return false;
     const QString target = path(to);
     // Only a file of ours goes in, and whoever could write the file it
