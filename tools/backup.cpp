@@ -223,21 +223,18 @@ QString restoreStart(const BackupContext &c)
 }
 
 // A rewrite a crash cut short is made whole by an open: a copy taken before
-// one would keep the record torn, and its log would not fit the copy.
-// A table with other names (a snapshot's) is finished only in a copy of its
+// one would keep the record torn, and its log would not fit the copy. A
+// table with other names (a snapshot's) is made whole only in a copy of its
 // own, which an open for writing makes first.
 void finishPendingRewrites(const QString &dataFolder)
 {
+    using dbf::io::hasOtherNames;
     for (const QString &name : backupSet()) {
         if (!name.endsWith(QLatin1String(".dbf")))
             continue;
         const QString table = inFolder(dataFolder, name);
-        const auto linked = [](const QString &path) {
-            struct stat st {};
-            return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
-        };
-        const bool shared = linked(table) || linked(dbf::io::withExt(table, QStringLiteral("dbt")));
-        dbf::DBSERVER(dbf::FILESPEC(table), true, !shared).CLOSE();
+        const bool linked = hasOtherNames(table) || hasOtherNames(dbf::io::withExt(table, QStringLiteral("dbt")));
+        dbf::DBSERVER(dbf::FILESPEC(table), true, !linked).CLOSE();
     }
 }
 

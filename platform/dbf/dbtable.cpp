@@ -636,9 +636,7 @@ bool DbTable::flushRecord(Written *w)
         fail(folder.error());
         return flushFailed(MemoRun{}, true);
     }
-    if (durable && replacedSinceOpen())
-        return flushFailed(MemoRun{}, true);
-    if (!ownFiles())
+    if ((durable && replacedSinceOpen()) || !ownFiles())
         return flushFailed(MemoRun{}, true);
     const bool memos = !m_pendingMemo.empty();
     if (memos && !writeMemos(&w->replaced, &w->stored))

@@ -493,6 +493,12 @@ bool hasOtherNames(int fd)
     return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 1;
 }
 
+bool hasOtherNames(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+}
+
 int createOwn(const QString &path, mode_t mode, QString *why)
 {
     const QByteArray native = QFile::encodeName(path);

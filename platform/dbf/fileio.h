@@ -124,6 +124,8 @@ QString notOwn(const QString &path, Names names = Names::One);
 int openOwn(const QString &path, int flags, QString *why = nullptr, Names names = Names::One);
 // Whether the open file has names besides the one it was opened by.
 bool hasOtherNames(int fd);
+// The same for the plain file at path, not following a link.
+bool hasOtherNames(const QString &path);
 // Makes path a new empty file of mode, open for reading and writing:
 // whatever stands under the name is removed first and the file created
 // exclusively, so nothing found there is written through or reused. -1 as
