@@ -2,7 +2,8 @@
 // snapshot names the folder's lock file too, yet copies working in the
 // folder and in the snapshot never wait for each other, while copies in
 // one folder, whatever path or view they reach it by, still keep each other
-// out. A lock file with other names is used as it is and never changed.
+// out. A lock file with other names is used as it is and never changed, and
+// a hold lost with its lock file stays lost while it lives.
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filejournal.h"
 #include "platform/dbf/fileio.h"
@@ -19,6 +20,7 @@
 
 #include <climits>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -282,6 +284,49 @@ TEST_F(SnapshotLock, AFolderReplacedUnderItsNameIsAHoldLostAndASnapshotIsNot)
     // A copy started since has the folder now under that name alone.
     OtherCopy since(data, [&] { return holdAlone(data); });
     EXPECT_EQ(since.said(), "held");
+}
+
+// A copy whose lock file was removed while it held the folder alone stays
+// stopped for as long as its hold lives, however many lock files are made
+// and removed meanwhile (a disk hands freed inode numbers to new files):
+// it keeps its old lock file open, so that inode is never handed on and
+// the name never seems to be its lock file again. Once it lets go, it
+// follows the lock file the folder names now.
+TEST_F(SnapshotLock, AHoldLostStaysLostWhileItLivesAndThenFollowsTheNewLockFile)
+{
+    const QString lockFile = in(data, kFolderLockFile);
+    const ino_t held = statOf(lockFile).st_ino;
+    std::optional<OtherCopy> since;
+    {
+        FolderHold hold;
+        ASSERT_TRUE(hold.take(data, 0)) << hold.error().toStdString();
+        ASSERT_TRUE(QFile::remove(lockFile));
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            for (int k = 0; k < 5; ++k)
+                QFile(in(data, QStringLiteral("scratch%1").arg(k))).open(QIODevice::WriteOnly);
+            ASSERT_TRUE(QFile(lockFile).open(QIODevice::WriteOnly));
+            EXPECT_NE(statOf(lockFile).st_ino, held) << "the held inode was handed on";
+            EXPECT_TRUE(folderHoldLost().contains("removed or replaced")) << folderHoldLost().toStdString();
+            EXPECT_FALSE(FileFolder(data).holdKept());
+            for (int k = 0; k < 5; ++k)
+                QFile::remove(in(data, QStringLiteral("scratch%1").arg(k)));
+            if (round < 19)
+                ASSERT_TRUE(QFile::remove(lockFile));
+        }
+        // A copy started since has the folder alone on the new lock file.
+        since.emplace(data, [&] { return holdAlone(data); });
+        ASSERT_EQ(since->said(), "held");
+        EXPECT_TRUE(folderHoldLost().contains("removed or replaced"));
+    }
+    EXPECT_EQ(folderHoldLost(), "");
+    {
+        FolderShare open(in(data, "t.dbf"));
+        EXPECT_FALSE(open.ok()) << "the new lock file's holder was not waited for";
+    }
+    since.reset();
+    FolderShare open(in(data, "t.dbf"));
+    EXPECT_TRUE(open.ok()) << open.error().toStdString();
 }
 
 // A lock file a snapshot also names is the program's own: it is locked as
