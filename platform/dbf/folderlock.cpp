@@ -404,7 +404,7 @@ FolderShare::FolderShare(const QString &filePath)
             return;
         }
         const bool recovered = recoverHere(&why);
-        // Kept, now shared: a lock held alone turns shared in one step.
+        // Kept, now shared: each byte held alone turns shared in one step.
         setHeld(recovered ? F_RDLCK : F_UNLCK);
         if (!recovered) {
             m_error = why;
@@ -454,9 +454,9 @@ bool FolderHold::take(const QString &folder, int waitMs)
             return m_error.isEmpty();
         }
         // Held alone by another, the lock refuses a shared one too.
-        m_error = taken != Taken::Busy                    ? why
-                  : othersAlone() ? kBeingReplaced
-                                                       : QStringLiteral("Another copy of Pellandrovick keeps writing the data files.");
+        m_error = taken != Taken::Busy ? why
+                  : othersAlone()      ? kBeingReplaced
+                                       : QStringLiteral("Another copy of Pellandrovick keeps writing the data files.");
         return false;
     }
     s.alone = true;
