@@ -93,9 +93,10 @@ private:
     int m_go[2]{-1, -1};
 };
 
+// Only children run these: what they take is held until the child ends.
 QByteArray holdAlone(const QString &folder)
 {
-    static FolderHold hold; // held until the child ends
+    static FolderHold hold;
     return hold.take(folder, 0) ? QByteArray("held") : hold.error().toUtf8();
 }
 
