@@ -1,10 +1,12 @@
 #include "tables/layouts.h"
 
+#include "platform/dbf/filejournal.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
 #include "platform/gui/msgbox.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace pv::tables {
@@ -33,6 +35,16 @@ QString _GETNETPATH()
         pv::gui::WARNINGBOX(nullptr, QStringLiteral("Data files"), what);
         return NETPATH;
     }
+    // A merge or a restore has the table set aside or staged: another copy
+    // is at work though the lock file that would have said so is gone.
+    const QDir folder = QFileInfo(table).absoluteDir();
+    for (const QString &name : {pv::dbf::kJournal, QStringLiteral("layout.olf"), QStringLiteral("layout.dbf.new")})
+        if (QFileInfo::exists(folder.filePath(name))) {
+            pv::gui::WARNINGBOX(nullptr, QStringLiteral("Data files in use"),
+                                QStringLiteral("Another copy of Pellandrovick is updating the data files; try again "
+                                               "when it has finished."));
+            return NETPATH;
+        }
     pv::gui::WARNINGBOX(nullptr, QStringLiteral("Invalid network path"),
                         QStringLiteral("No data files could be found, local data files will be used."));
     return QString();

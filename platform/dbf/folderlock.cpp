@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -27,6 +28,11 @@ struct FolderState
     QByteArray lockPath;
     QByteArray journalPath;
     int fd = -1;
+    // The folder the descriptor was opened in, and its byte of the lock file.
+    dev_t folderDev = 0;
+    ino_t folderIno = 0;
+    off_t byte = 0;
+    bool common = false;    // kFolderCommonByte is locked too (one name)
     bool writable = false;  // the descriptor can take the lock alone
     QString writeRefusal;   // why it was opened for reading only
     pid_t owner = 0; // a forked child opens a description of its own
@@ -102,6 +108,13 @@ int openLockFile(QString *why)
     FolderState &s = state();
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     for (int attempt = 0; attempt < 3; ++attempt) {
+        // Looked at before the lock file: a folder swapped meanwhile is
+        // seen when the lock is taken (stillNamed).
+        struct stat folder {};
+        if (::stat(QFile::encodeName(s.absolute).constData(), &folder) != 0) {
+            *why = QStringLiteral("The data folder cannot be found: %1.").arg(reasonOf(errno));
+            return -1;
+        }
         bool made = false;
         int fd = ::open(s.lockPath.constData(), O_RDWR | flags);
         if (fd < 0 && errno == ENOENT) {
@@ -150,6 +163,9 @@ int openLockFile(QString *why)
         if (writable && (made || (st.st_uid == ::geteuid() && st.st_nlink == 1)) && (st.st_mode & 0666) != 0666)
             ::fchmod(fd, (st.st_mode & 07777) | 0666);
         s.fd = fd;
+        s.folderDev = folder.st_dev;
+        s.folderIno = folder.st_ino;
+        s.byte = folderLockByte(folder.st_ino);
         s.writable = writable;
         s.writeRefusal = refusal;
         s.owner = ::getpid();
@@ -159,13 +175,34 @@ int openLockFile(QString *why)
     return -1;
 }
 
-// True while the descriptor still names the lock file of the folder: one
-// removed or replaced meanwhile no longer keeps other copies out.
+// True while the descriptor still names the lock file of the folder, in the
+// folder it was opened in: one removed or replaced meanwhile no longer keeps
+// other copies out, nor does the old folder's byte once another folder (its
+// snapshot moved back, say) has taken the folder's name.
 bool stillNamed(int fd)
 {
-    struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(state().lockPath.constData(), &named) == 0
-           && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    const FolderState &s = state();
+    struct stat held {}, named {}, folder {};
+    return ::fstat(fd, &held) == 0 && ::lstat(s.lockPath.constData(), &named) == 0
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino
+           && ::stat(QFile::encodeName(s.absolute).constData(), &folder) == 0 && folder.st_dev == s.folderDev
+           && folder.st_ino == s.folderIno;
+}
+
+// Sets the lock this process holds, on every byte it was taken on.
+void setHeld(short type)
+{
+    FolderState &s = state();
+    io::setLock(s.fd, type, s.byte, 1);
+    if (s.common)
+        io::setLock(s.fd, type, kFolderCommonByte, 1);
+}
+
+// Whether another copy has the folder alone, on a byte this one looks at.
+bool othersAlone()
+{
+    const FolderState &s = state();
+    return io::othersHold(s.fd, F_RDLCK, s.byte) || (s.common && io::othersHold(s.fd, F_RDLCK, kFolderCommonByte));
 }
 
 enum class Taken { Yes, NoFile, Busy, Failed };
@@ -182,7 +219,22 @@ Taken takeLock(short type, int waitMs, const QString &what, QString *why)
             *why = s.writeRefusal;
             return Taken::Failed;
         }
-        if (!io::waitForLock(s.fd, type, 0, 1, waitMs, what)) {
+        // The common byte first, by every copy alike, then the folder's own.
+        struct stat st {};
+        s.common = ::fstat(s.fd, &st) == 0 && st.st_nlink == 1;
+        const auto begun = std::chrono::steady_clock::now();
+        bool locked = !s.common || io::waitForLock(s.fd, type, kFolderCommonByte, 1, waitMs, what);
+        if (locked) {
+            const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                     - begun);
+            locked = io::waitForLock(s.fd, type, s.byte, 1, int(qMax<qint64>(0, waitMs - spent.count())), what);
+            if (!locked && s.common) {
+                const int error = errno;
+                io::setLock(s.fd, F_UNLCK, kFolderCommonByte, 1);
+                errno = error;
+            }
+        }
+        if (!locked) {
             const int error = errno;
             if (error == EAGAIN || error == EACCES)
                 return Taken::Busy;
@@ -191,6 +243,7 @@ Taken takeLock(short type, int waitMs, const QString &what, QString *why)
         }
         if (stillNamed(s.fd))
             return Taken::Yes;
+        setHeld(F_UNLCK);
         dropFd();
     }
     *why = QStringLiteral("The lock file %1 of the data folder keeps being replaced.").arg(kFolderLockFile);
@@ -262,6 +315,13 @@ void guardFolder(const QString &folder)
 }
 
 bool inGuardedFolder(const QString &filePath) { return inGuarded(filePath); }
+
+off_t folderLockByte(quint64 folderInode)
+{
+    // Far from the common byte, and inside off_t whatever the number.
+    constexpr quint64 kSpan = quint64(1) << 61;
+    return off_t(kSpan + folderInode % kSpan);
+}
 
 WaitHook setWaitHook(WaitHook hook) { return std::exchange(waitHook(), std::move(hook)); }
 
@@ -336,7 +396,7 @@ FolderShare::FolderShare(const QString &filePath)
     // One look per lock newly taken: a set whose replacement was cut short
     // is finished, or undone, before anything of it is read or written.
     if (journalThere()) {
-        io::setLock(s.fd, F_UNLCK, 0, 1);
+        setHeld(F_UNLCK);
         const Taken alone = takeLock(F_WRLCK, kFolderWaitMs, kWaitForWriters, &why);
         if (alone != Taken::Yes) {
             m_error = cannotRecover(alone == Taken::Busy ? QStringLiteral("other copies keep the data files open.")
@@ -344,8 +404,8 @@ FolderShare::FolderShare(const QString &filePath)
             return;
         }
         const bool recovered = recoverHere(&why);
-        // Kept, now shared: a lock held alone turns shared in one step.
-        io::setLock(s.fd, recovered ? F_RDLCK : F_UNLCK, 0, 1);
+        // Kept, now shared: each byte held alone turns shared in one step.
+        setHeld(recovered ? F_RDLCK : F_UNLCK);
         if (!recovered) {
             m_error = why;
             return;
@@ -362,7 +422,7 @@ FolderShare::~FolderShare()
     FolderState &s = state();
     if (s.owner != ::getpid() || --s.shared > 0 || s.alone)
         return;
-    io::setLock(s.fd, F_UNLCK, 0, 1);
+    setHeld(F_UNLCK);
 }
 
 FolderHold::~FolderHold() { release(); }
@@ -394,9 +454,9 @@ bool FolderHold::take(const QString &folder, int waitMs)
             return m_error.isEmpty();
         }
         // Held alone by another, the lock refuses a shared one too.
-        m_error = taken != Taken::Busy                    ? why
-                  : io::othersHold(s.fd, F_RDLCK, 0) ? kBeingReplaced
-                                                       : QStringLiteral("Another copy of Pellandrovick keeps writing the data files.");
+        m_error = taken != Taken::Busy ? why
+                  : othersAlone()      ? kBeingReplaced
+                                       : QStringLiteral("Another copy of Pellandrovick keeps writing the data files.");
         return false;
     }
     s.alone = true;
@@ -417,7 +477,7 @@ void FolderHold::release()
     if (s.owner != ::getpid())
         return;
     s.alone = false;
-    io::setLock(s.fd, s.shared > 0 ? F_RDLCK : F_UNLCK, 0, 1);
+    setHeld(s.shared > 0 ? F_RDLCK : F_UNLCK);
 }
 
 } // namespace pv::dbf

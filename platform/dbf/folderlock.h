@@ -16,6 +16,18 @@ namespace pv::dbf {
 // The file in the data folder that carries the lock; it holds no data.
 inline const QString kFolderLockFile = QStringLiteral("pvpro.lck");
 
+// The byte of the lock file that a folder's lock is taken on, from the
+// folder's own inode number: a snapshot made with hard links (cp -al) names
+// the same lock file from another folder, and so locks another byte. Every
+// client of a share and every path to a folder sees one inode number, where
+// device numbers differ.
+off_t folderLockByte(quint64 folderInode);
+// Also taken while the lock file has no other name, by every copy alike:
+// the one byte that keeps copies out of each other's way when they see the
+// folder through views that number it differently (a Samba server's own
+// disk and its clients, a share mounted without the server's numbers).
+inline constexpr off_t kFolderCommonByte = 0;
+
 // Makes folder the one whose tables take the lock: the program's data
 // folder. Tables elsewhere (a backup folder) are not locked.
 void guardFolder(const QString &folder);

@@ -234,6 +234,50 @@ TEST(Layouts, ATableSetAsideByAnotherCopysMergeIsWaitedForNotTakenForMissing)
     }
 }
 
+// The same with the lock file removed meanwhile, so that nothing waits: the
+// table set aside or staged under the merge's names still says that another
+// copy is at work, never that no data files could be found.
+TEST(Layouts, ATableSetAsideWhileTheLockFileIsGoneSaysAnotherCopyIsUpdating)
+{
+    for (const char *aside : {"layout.olf", "layout.dbf.new"}) {
+        SCOPED_TRACE(aside);
+        pvtest::TempDataFolder data(true);
+        data.enter();
+        pv::dbf::guardFolder(data.path());
+        const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+        pvtest::Pipe held, go;
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            pv::dbf::guardFolder(data.path());
+            pv::dbf::FolderHold hold;
+            const bool ok = hold.take(data.path(), 0) && QFile::rename("layout.dbf", QString::fromLatin1(aside))
+                            && QFile::remove(pv::dbf::kFolderLockFile);
+            held.send(ok ? "1" : "0");
+            go.receiveOne();
+            ::_exit(0);
+        }
+        ::close(held.fd[1]);
+        held.fd[1] = -1;
+        const auto release = qScopeGuard([&] {
+            go.send("g");
+            ::waitpid(other, nullptr, 0);
+        });
+        ASSERT_EQ(held.receiveOne(), '1');
+        Boxes boxes;
+        {
+            LAYOUTS layouts;
+            EXPECT_FALSE(layouts.STATUS().isEmpty());
+        }
+        ASSERT_FALSE(boxes.asked.empty());
+        EXPECT_EQ(boxes.asked[0].caption, "Data files in use");
+        EXPECT_EQ(boxes.asked[0].text,
+                  "Another copy of Pellandrovick is updating the data files; try again when it has finished.");
+        for (const BoxRequest &r : boxes.asked)
+            EXPECT_NE(r.caption, "Invalid network path") << r.text.toStdString();
+    }
+}
+
 // A layout file that is there but no plain file (a pipe, a link whose file
 // is gone) is named for what it is, never taken for missing data files.
 TEST(Layouts, ALayoutFileThatIsNoPlainFileIsNamedNotTakenForMissing)
