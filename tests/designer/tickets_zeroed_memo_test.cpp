@@ -1,6 +1,6 @@
 // The delivered layouts with blocks of their memo file overwritten by zeros,
 // as a disk fault or a crash on a file system that keeps sizes but not data
-// leaves them: the open names what it could not read, a save under the
+// leaves them, or a memo's end written over: the open names what it could not read, a save under the
 // layout's own name is asked first, and a zeroed header says how to mend it.
 #include "tests/designer/tickets_host.h"
 #include "tests/support/tempdata.h"
@@ -93,11 +93,15 @@ TEST_F(ZeroedMemo, TheOpenNamesTheObjectsWhoseTextsWereZeroedAndASaveOverThemIsA
         std::vector<int> zeroed;
         std::vector<int> lostSlots;
         const char *missing;
+        bool endOverwritten = false; // block 5's end and padding written over with blanks
     };
     const Case cases[] = {
         {"the rotatable text's block", {5}, {4}, "The text of one object is missing: a rotatable text field."},
         {"the headline's block", {6}, {5}, "The text of one object is missing: a text field."},
         {"both", {5, 6}, {4, 5}, "The texts of 2 objects are missing: a text field and a rotatable text field."},
+        // No zeros at all: the text runs on into the headline's blocks.
+        {"the rotatable text's end overwritten", {}, {4}, "The text of one object is missing: a rotatable text field.",
+         true},
     };
     const QByteArray sound = memoFile();
     for (const Case &c : cases) {
@@ -109,6 +113,15 @@ TEST_F(ZeroedMemo, TheOpenNamesTheObjectsWhoseTextsWereZeroedAndASaveOverThemIsA
         }
         for (int b : c.zeroed)
             zeroBlock(b);
+        if (c.endOverwritten) {
+            QFile f(QStringLiteral("layout.dbt"));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const qint64 end = sound.indexOf("\x1a\x1a", 5 * kBlock);
+            ASSERT_GT(end, 5 * kBlock);
+            ASSERT_LT(end, 6 * kBlock);
+            ASSERT_TRUE(f.seek(end));
+            ASSERT_EQ(f.write(QByteArray(6 * kBlock - end, ' ')), 6 * kBlock - end);
+        }
         const QByteArray damaged = memoFile();
 
         boxes.clear();
