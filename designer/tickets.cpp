@@ -15,6 +15,7 @@
 #include "tables/layouts.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -291,7 +292,10 @@ bool DesignerWindow::QUERYCLOSE()
         return false;
     }
     if (LCHANGE) {
-        switch (drawing::SAVER()) {
+        // With several designers closing at once (Exit), the question is
+        // asked in front of the layout it is about, and says which one.
+        bringToFront();
+        switch (drawing::SAVER(nullptr, layout::saveQuestionCaption(APRINTS.description(), CLAYOUT))) {
         case 1:
             if (!SAVE())
                 return false;
@@ -307,6 +311,16 @@ bool DesignerWindow::QUERYCLOSE()
         m_host->setStatusMessage(QString());
     }
     return true;
+}
+
+void DesignerWindow::bringToFront()
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && frame->mdiArea()) {
+        frame->mdiArea()->setActiveSubWindow(frame);
+        return;
+    }
+    raise();
+    activateWindow();
 }
 
 void DesignerWindow::CLOSE()

@@ -140,6 +140,8 @@ public:
     bool QUERYCLOSE() override;
     void CLOSE() override;
     void DESTROY();
+    // Makes this designer the active one, in front of the others.
+    void bringToFront();
 
     // Layout, canvas and saving.
     void LOADFORM();

@@ -79,6 +79,10 @@ public:
         layout->addWidget(buttons);
         connect(buttons, &QDialogButtonBox::accepted, this, [this] { ENDDIALOG(1); });
         connect(buttons, &QDialogButtonBox::rejected, this, [this] { ENDDIALOG(0); });
+        // The chooser is a dialog of its own: Escape in it would end only
+        // the chooser and leave our buttons in an empty window.
+        connect(m_chooser, &QDialog::finished, this,
+                [this](int result) { ENDDIALOG(result == QDialog::Accepted ? 1 : 0); });
         connect(colourButton, &QPushButton::clicked, this, [this] {
             if (const auto c = pv::gui::PALETTEDIALOG(this, m_colour))
                 m_colour = *c;

@@ -58,6 +58,15 @@ QString designerCaption(const QString &prefix, const QString &formatDescription,
     return prefix + formatDescription.trimmed() + QStringLiteral("  -  ") + layoutName.trimmed();
 }
 
+QString saveQuestionCaption(const QString &formatDescription, const QString &layoutName)
+{
+    if (!layoutName.trimmed().isEmpty())
+        return QStringLiteral("Changes have been made to \"%1\"").arg(layoutName.trimmed());
+    if (!formatDescription.trimmed().isEmpty())
+        return QStringLiteral("Changes have been made to a new layout on %1").arg(formatDescription.trimmed());
+    return QStringLiteral("Changes have been made to a new layout");
+}
+
 QString cardCaptionPrefix(const QString &formatCode)
 {
     return formatCode.startsWith(QLatin1String("AU4")) ? QStringLiteral("Bucket Raffle sheet ")

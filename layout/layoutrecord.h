@@ -102,6 +102,10 @@ LayoutRecordValues buildSaveRecord(LayoutTable<Control> &table, Snapshot snapsho
 
 // The designer's caption: "Ticket " + description + "  -  " + layout name.
 QString designerCaption(const QString &prefix, const QString &formatDescription, const QString &layoutName);
+// The caption of a designer's "Save those changes?": which layout the
+// question is about, "Changes have been made to \"Sample raffle ticket\"",
+// or for one not saved yet, its stock format's description.
+QString saveQuestionCaption(const QString &formatDescription, const QString &layoutName);
 // The card designer's prefix: "Bucket Raffle sheet " for the "AU4" family,
 // "Auction sheet " for the other card formats.
 QString cardCaptionPrefix(const QString &formatCode);

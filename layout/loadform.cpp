@@ -84,6 +84,9 @@ QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString
         }
     }
 
+    // A text that runs into another memo's blocks reads whole but is not
+    // its own: such texts read as empty and are counted lost.
+    const QStringList overlapping = layouts.overlappingMemos();
     std::vector<ObjectKind> lost;
     for (int n = 1; n <= kSlotCount; ++n) {
         const ObjectDescriptor d(layouts.OB(n).toString());
@@ -91,7 +94,9 @@ QString _LOADFORM(LoadFormHost &window, const QString &formatCode, const QString
         // writes the slot back as it was read.
         const int damagedBefore = layouts.damagedMemos();
         const QString stored = layouts.OT(n).toString();
-        if (layouts.damagedMemos() > damagedBefore && keepsText(d.kind()))
+        const bool damaged = layouts.damagedMemos() > damagedBefore
+                             || overlapping.contains(QStringLiteral("OT%1").arg(n));
+        if (damaged && keepsText(d.kind()))
             lost.push_back(d.kind());
         const QString text = d.kind() == ObjectKind::Unknown ? stored : slotTextFromStored(d.kind(), stored);
         window.setSlot(n, d, text);
@@ -169,7 +174,20 @@ QString layoutFileProblem()
     tables::LAYOUTS layouts(QVariant(), QVariant(true), QVariant(true));
     const QString why = layouts.STATUS();
     layouts.CLOSE();
-    return why;
+    return withMemoFileAdvice(why);
+}
+
+QString withMemoFileAdvice(const QString &why)
+{
+    const bool memoFile = why.startsWith(QLatin1String("Memo file "), Qt::CaseInsensitive)
+                          && why.contains(QLatin1String("layout.dbt"), Qt::CaseInsensitive)
+                          && (why.endsWith(QLatin1String(" is damaged")) || why.endsWith(QLatin1String(" is missing")));
+    if (!memoFile)
+        return why;
+    return why + QStringLiteral(".\nIt holds the texts of every layout: the text fields, the rotatable texts and "
+                                "the names of the pictures. No layout can be opened or saved until it is mended.\n"
+                                "To mend it, restore the data files from your latest backup (Utilities > Restore); "
+                                "layouts saved after that backup are not in it.");
 }
 
 bool loadFormFinds(const QString &formatCode, const QString &layoutName)

@@ -65,6 +65,9 @@ QString missingTexts(const std::vector<ObjectKind> &lost);
 // Why the layout file will not open (the table engine's explanation), or
 // empty when it opens.
 QString layoutFileProblem();
+// The engine's explanation, with what a damaged or missing memo file of the
+// layouts takes away and how to mend it when that is the trouble.
+QString withMemoFileAdvice(const QString &why);
 
 // Whether the layout file holds a layout of that format and name (both
 // compared trimmed), as _LOADFORM looks it up.

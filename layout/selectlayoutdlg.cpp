@@ -2,6 +2,7 @@
 
 #include "platform/gui/dialog.h"
 #include "drawing/edithelpers.h"
+#include "layout/loadform.h"
 #include "layout/savelayoutdlg.h"
 #include "layout/saveform.h"
 #include "platform/dbf/fileio.h"
@@ -60,7 +61,7 @@ QString unreadable(const tables::LAYOUTS &f)
 {
     if (f.STATUS().isEmpty() || !dbf::File(QStringLiteral("layout.dbf")))
         return {};
-    return QStringLiteral("The layout file could not be read.\n") + f.STATUS();
+    return QStringLiteral("The layout file could not be read.\n") + withMemoFileAdvice(f.STATUS());
 }
 
 // Whether the record holds that format and name (trimmed, exact).

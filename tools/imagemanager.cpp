@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QUrl>
 
@@ -271,11 +272,30 @@ bool DLGIMAGES::selectedExists() const
 
 void DLGIMAGES::selectItem(int n)
 {
-    const QSignalBlocker block(LISTBOX1);
-    if (n >= 1 && n <= LISTBOX1->count())
-        LISTBOX1->setCurrentRow(n - 1);
-    else
-        LISTBOX1->setCurrentRow(-1);
+    {
+        const QSignalBlocker block(LISTBOX1);
+        if (n >= 1 && n <= LISTBOX1->count())
+            LISTBOX1->setCurrentRow(n - 1);
+        else
+            LISTBOX1->setCurrentRow(-1);
+    }
+    showHighlighted();
+}
+
+void DLGIMAGES::showHighlighted()
+{
+    // Loaded anew each time: the file may have changed since it was shown.
+    const QString name = selectedText();
+    TWAINIMG->setFILENAME(name.isEmpty() ? QString() : QDir(m_folder).filePath(name));
+}
+
+void DLGIMAGES::showEvent(QShowEvent *event)
+{
+    // Pictures come and go while the manager is closed (copied in, renamed
+    // or scanned elsewhere): each opening lists the folder as it is now.
+    if (!event->spontaneous())
+        GETFILES(selectedText());
+    gui::Dialog::showEvent(event);
 }
 
 void DLGIMAGES::previewSelected()
@@ -288,7 +308,7 @@ void DLGIMAGES::previewSelected()
 
 void DLGIMAGES::GETFILES(const QString &name)
 {
-    const QSignalBlocker block(LISTBOX1);
+    QSignalBlocker block(LISTBOX1);
     LISTBOX1->clear();
     const std::pair<QCheckBox *, const char *> types[] = {
         {CHECKBOX1, "*.bmp"}, {CHECKBOX2, "*.jpg"}, {CHECKBOX3, "*.pcx"}, {CHECKBOX4, "*.tif"}};
@@ -308,6 +328,7 @@ void DLGIMAGES::GETFILES(const QString &name)
             break;
         }
     }
+    block.unblock();
     selectItem(select);
 }
 

@@ -104,6 +104,11 @@ public:
     void SCANSAVE(const QImage &picture);
 
     QString folder() const { return m_folder; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+public:
     QStringList items() const;
     // 1-based, 0 when nothing is selected.
     int selectedItem() const;
@@ -122,7 +127,9 @@ private:
     bool m_scannerChecked = false;
     QString selectedText() const;
     bool selectedExists() const;
+    // Highlights item n (none when out of range); the preview follows.
     void selectItem(int n);
+    void showHighlighted();
     void previewSelected();
     void rename();
     void remove();

@@ -186,6 +186,15 @@ void RANDSELECT::BUTTONCLICK(gui::ControlEvent &event)
         ENDDIALOG(0);
 }
 
+void RANDSELECT::EDITCHANGE(gui::ControlEvent &event)
+{
+    const QString name = event.NAME().toUpper();
+    if (name != QLatin1String("SINGLELINEEDIT1") && name != QLatin1String("SINGLELINEEDIT2"))
+        return;
+    m_draw->rangeEdited();
+    PUSHBUTTON1->setEnabled(!m_draw->startDisabled());
+}
+
 void RANDSELECT::start()
 {
     stopDisplay();

@@ -60,6 +60,8 @@ public:
 
     void POSTINIT() override;
     void BUTTONCLICK(gui::ControlEvent &event) override;
+    // A range typed anew may have numbers left: Start takes it again.
+    void EDITCHANGE(gui::ControlEvent &event) override;
     // One display step.
     void NEWVALUE();
     void UPDATEDATETIME();

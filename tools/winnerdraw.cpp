@@ -150,10 +150,17 @@ int WinnerDraw::draw()
     const int number = ANUMS[size_t(NDRAW - 1)];
     ASELNUMS << drawnEntry(int(ASELNUMS.size()) + 1, number);
     LRUNNING = false;
-    if (ASELNUMS.size() >= kMaxDrawnEntries || ASELNUMS.size() >= qsizetype(NTO) - NFROM + 1)
+    // Numbers drawn from other ranges do not use up this one.
+    const auto drawnHere = std::count_if(ASELNUMS.begin(), ASELNUMS.end(), [this](const QString &entry) {
+        const int n = entryNumber(entry);
+        return n >= NFROM && n <= NTO;
+    });
+    if (listFull() || drawnHere >= qsizetype(NTO) - NFROM + 1)
         m_startDisabled = true;
     return number;
 }
+
+void WinnerDraw::rangeEdited() { m_startDisabled = listFull(); }
 
 int WinnerDraw::shownNumber() const
 {

@@ -63,7 +63,12 @@ public:
     // any step).
     int shownNumber() const;
 
+    // Start is off when the list is full, or after a draw took the last
+    // number of the range started; a range typed anew turns it on again
+    // unless the list is full, and Start says itself whether that range
+    // has numbers left.
     bool startDisabled() const { return m_startDisabled; }
+    void rangeEdited();
     bool running() const { return LRUNNING; }
     const QStringList &drawnList() const { return ASELNUMS; }
     const std::vector<int> &pool() const { return ANUMS; }
@@ -83,6 +88,7 @@ private:
     bool m_startDisabled = false;
 
     void DELETESELNUMS();
+    bool listFull() const { return ASELNUMS.size() >= kMaxDrawnEntries; }
 };
 
 } // namespace pv::tools

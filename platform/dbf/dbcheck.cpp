@@ -88,16 +88,25 @@ QString DbTable::checkWhole()
                 // The text runs to its terminator, at most the limit, within the file.
                 const qint64 most = qMin<qint64>(memoLimit + 1, memoSize - at);
                 qint64 length = -1;
-                for (qint64 off = 0; off < most && length < 0;) {
+                bool zeros = false;
+                for (qint64 off = 0; off < most && length < 0 && !zeros;) {
                     const qint64 want = qMin<qint64>(most - off, 64 * kBlock);
                     text.resize(want);
                     const qint64 got = readAt(m_memoFd, text.data(), want, at + off);
                     if (got <= 0)
                         break;
-                    if (const void *end = memchr(text.constData(), 0x1A, size_t(got)))
-                        length = off + (static_cast<const char *>(end) - text.constData());
+                    const void *end = memchr(text.constData(), 0x1A, size_t(got));
+                    const qint64 upto = end ? static_cast<const char *>(end) - text.constData() : got;
+                    zeros = memchr(text.constData(), 0, size_t(upto)) != nullptr;
+                    if (end)
+                        length = off + upto;
                     off += got;
                 }
+                // What a block overwritten with zeros leaves is no text.
+                if (zeros)
+                    return QStringLiteral("A memo of record %1 of %2 holds zeros in %3")
+                        .arg(recno)
+                        .arg(path, memoPath());
                 if (length < 0 || length > memoLimit)
                     return QStringLiteral("A memo of record %1 of %2 has no end in %3")
                         .arg(recno)

@@ -32,7 +32,7 @@ QString DbTable::readMemo(quint32 block) const
                 if (const void *end = memchr(p, 0x1A, size_t(qMin(left, memoLimit + 1)))) {
                     if (static_cast<const char *>(end) - p > memoLimit)
                         return memoTooLong();
-                    return fromCp1252(p, static_cast<const char *>(end) - p);
+                    return memoText(p, static_cast<const char *>(end) - p);
                 }
             }
             if (pass == 0) {
@@ -70,7 +70,17 @@ QString DbTable::readMemo(quint32 block) const
     }
     if (text.size() > memoLimit)
         return memoTooLong();
-    return fromCp1252(text);
+    return memoText(text.constData(), text.size());
+}
+
+// No text holds a NUL: zeros are what a block overwritten by a disk fault,
+// or left unwritten by a crash on a file system that kept the size, holds.
+// Read on, such a memo runs through the zeros into whatever follows.
+QString DbTable::memoText(const char *p, qsizetype n) const
+{
+    if (memchr(p, 0, size_t(n)))
+        return memoDamaged(QStringLiteral("a memo holds zeros in place of its text"));
+    return fromCp1252(p, n);
 }
 
 // Damage is not text: the memo reads as empty, and the first damaged memo
@@ -126,6 +136,65 @@ quint32 DbTable::memoBlocksUsed(quint32 block) const
         want = qMin<qint64>(want * 4, 256 * kBlock);
     }
     return 0;
+}
+
+QStringList DbTable::overlappingMemos()
+{
+    if (m_fd < 0 || m_memoFd < 0 || m_eof)
+        return {};
+    std::vector<int> memoFields;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].def.type == 'M')
+            memoFields.push_back(int(i));
+    struct Start
+    {
+        quint32 block;
+        int recno, field;
+    };
+    // Where every memo of a live record starts: a deleted record's blocks
+    // may have gone to another memo since.
+    std::vector<Start> starts;
+    const int count = recCount();
+    const int per = qMax(1, (256 * 1024) / m_recLen);
+    QByteArray buf;
+    for (int lo = 1; lo <= count; lo += per) {
+        const int n = qMin(per, count - lo + 1);
+        buf.resize(qsizetype(n) * m_recLen);
+        if (readAt(m_fd, buf.data(), buf.size(), qint64(m_headerLen) + qint64(lo - 1) * m_recLen) != buf.size())
+            return {};
+        for (int k = 0; k < n; ++k) {
+            const int recno = lo + k;
+            // The current record as this server holds it, not as the file may.
+            const char *rec = recno == m_recno ? m_rec.constData() : buf.constData() + qsizetype(k) * m_recLen;
+            if (rec[0] == '*')
+                continue;
+            for (int i : memoFields)
+                if (const quint32 block = memoPointer(rec + 1 + fields[size_t(i)].offset))
+                    starts.push_back({block, recno, i});
+        }
+    }
+    QStringList damaged;
+    for (int i : memoFields) {
+        if (m_pendingMemo.count(i))
+            continue;
+        const quint32 block = memoPointer(m_rec.constData() + 1 + fields[size_t(i)].offset);
+        if (block == 0)
+            continue;
+        // A memo without an end is damage its read reports.
+        const quint32 used = memoBlocksUsed(block);
+        if (used == 0)
+            continue;
+        const qint64 end = qint64(block) + used;
+        const bool overlaps = std::any_of(starts.begin(), starts.end(), [&](const Start &s) {
+            return !(s.recno == m_recno && s.field == i) && s.block >= block && s.block < end;
+        });
+        if (!overlaps)
+            continue;
+        memoDamaged(QStringLiteral("a memo runs into the blocks of another"));
+        m_memoCache[i] = QString();
+        damaged << fields[size_t(i)].def.name;
+    }
+    return damaged;
 }
 
 namespace {

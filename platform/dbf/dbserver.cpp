@@ -52,6 +52,7 @@ QString DBSERVER::fullPath() const { return d->path; }
 void DBSERVER::setMemoLimit(qint64 bytes) { d->memoLimit = qMax<qint64>(0, bytes); }
 QString DBSERVER::MEMODAMAGE() const { return d->memoDamage; }
 int DBSERVER::damagedMemos() const { return d->memoDamageCount; }
+QStringList DBSERVER::overlappingMemos() { return d->overlappingMemos(); }
 QString DBSERVER::checkWhole() { return d->checkWhole(); }
 
 int DBSERVER::FCOUNT() const { return d->isOpen() ? int(d->fields.size()) : 0; }

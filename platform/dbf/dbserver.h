@@ -95,6 +95,11 @@ public:
     void setMemoLimit(qint64 bytes);
     QString MEMODAMAGE() const;
     int damagedMemos() const;
+    // The memo fields of the current record whose text runs into blocks
+    // where another memo of a live record starts (this record's or
+    // another's), or starts where another does: damage that reads as text.
+    // Each counts as a damaged memo and reads as empty from then on.
+    QStringList overlappingMemos();
     // Reads the whole table: empty when every record is a record and every
     // memo of a live record lies in the memo file, ends within the limit and
     // owns its blocks; the first fault otherwise.

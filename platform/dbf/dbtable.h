@@ -103,6 +103,8 @@ public:
     bool appendFrom(const QString &source);
     // Empty when every record and every memo it points to reads whole.
     QString checkWhole();
+    // See DBSERVER::overlappingMemos.
+    QStringList overlappingMemos();
 
     // The log of record rewrites beside a table: its name, the table's
     // path with this added.
@@ -138,6 +140,7 @@ private:
     QByteArray blankRecord() const;
     QString readMemo(quint32 block) const;
     QString memoDamaged(const QString &what) const;
+    QString memoText(const char *p, qsizetype n) const;
     QString memoTooLong() const;
     QString memoCutShort() const;
     QString memoPastEnd() const;

@@ -14,6 +14,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -256,12 +257,62 @@ TEST_F(ShellDesigners, ExitAsksAboutAFontChangeOnlyWhenAFontWasChosen)
         shell->FILEEXIT();
         QCoreApplication::processEvents();
         EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
-        EXPECT_EQ(asked, c.asked ? QStringList{"Changes have been made. Save those changes?"} : QStringList{});
+        EXPECT_EQ(asked, c.asked ? QStringList{"Changes have been made to \"Sample raffle ticket\" Save those changes?"}
+                                : QStringList{});
 
         shellfx::shutDown();
         shell = shellfx::startIn(dir);
         ASSERT_NE(shell, nullptr);
     }
+}
+
+// Two designers with changes, the one of the sample raffle ticket covered by
+// a new layout on a custom format: Exit asks about each in front of the
+// layout it is about, and says which layout that is.
+TEST_F(ShellDesigners, ExitAsksAboutEachLayoutInFrontOfItAndNamesIt)
+{
+    ASSERT_EQ(ARECENT.at(3).lode.trimmed(), "Sample raffle ticket");
+    ASSERT_TRUE(shell->COMMAND(13004));
+    {
+        pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) {
+            auto *sel = qobject_cast<pv::layout::SELECTLAYOUT *>(&d);
+            ASSERT_NE(sel, nullptr);
+            sel->PUSHBUTTON5->click();
+        });
+        shell->OPENCUSTOM(QString());
+    }
+    const QList<QMdiSubWindow *> frames = shell->mdiArea()->subWindowList();
+    ASSERT_EQ(frames.size(), 2);
+    auto *raffle = qobject_cast<pv::designer::DesignerWindow *>(frames[0]->widget());
+    auto *custom = qobject_cast<pv::designer::DesignerWindow *>(frames[1]->widget());
+    ASSERT_TRUE(raffle && custom);
+    ASSERT_EQ(raffle->CLAYOUT, "Sample raffle ticket");
+    ASSERT_TRUE(custom->CLAYOUT.isEmpty());
+    ASSERT_EQ(shell->mdiArea()->activeSubWindow(), frames[1]) << "the new layout covers the raffle ticket";
+    raffle->LCHANGE = true;
+    custom->LCHANGE = true;
+    const QString customCaption = "Changes have been made to a new layout on " + custom->APRINTS.description().trimmed();
+
+    struct Asked
+    {
+        QString caption;
+        const QWidget *active; // compared only: the designer is gone by then
+    };
+    std::vector<Asked> asked;
+    pv::gui::ScopedAnswerer answers([&](const pv::gui::BoxRequest &r) {
+        EXPECT_EQ(r.text, "Save those changes?");
+        QMdiSubWindow *front = shell->mdiArea()->activeSubWindow();
+        asked.push_back({r.caption, front ? front->widget() : nullptr});
+        return pv::gui::Reply::No;
+    });
+    shell->FILEEXIT();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, "Changes have been made to \"Sample raffle ticket\"");
+    EXPECT_EQ(asked[0].active, raffle) << "the raffle ticket's designer is in front at its question";
+    EXPECT_EQ(asked[1].caption, customCaption);
+    EXPECT_EQ(asked[1].active, custom) << "and the new layout's at its own";
 }
 
 TEST_F(ShellDesigners, MainWindowGoesWithDesignersOpen)

@@ -313,7 +313,7 @@ TEST_F(Designer, CloseWithChangesAsksToSave)
     EXPECT_FALSE(t->close());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Save those changes?");
-    EXPECT_EQ(boxes[0].caption, u"Changes have been made.");
+    EXPECT_EQ(boxes[0].caption, u"Changes have been made to \"Sample raffle ticket\"") << "it names its layout";
     EXPECT_EQ(boxes[0].buttons, gui::Buttons::YesNoCancel);
     EXPECT_TRUE(alive);
     EXPECT_FALSE(gui::ISENABLED(host.menuBar(), 30278));

@@ -4,6 +4,8 @@
 
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -325,6 +327,53 @@ TEST(FontSelect, OurDialogCancelled)
     pv::gui::ScopedDialogRunner run([](pv::gui::Dialog &d) { d.reject(); });
     const QString given = defaultObjectFont();
     EXPECT_EQ(FONTSELECT(given, nullptr), given);
+}
+
+// Escape wherever the focus is in the dialog closes it as Cancel does: the
+// whole dialog goes and the font is left as it was.
+TEST(FontSelect, EscapeClosesOurDialogAsCancelDoes)
+{
+    const QString given = defaultObjectFont();
+    struct Case
+    {
+        const char *where;
+        std::function<QWidget *(QFontDialog &, QDialogButtonBox &)> focus;
+    };
+    const Case cases[] = {
+        {"the list of faces", [](QFontDialog &c, QDialogButtonBox &) -> QWidget * {
+             return c.findChild<QListView *>();
+         }},
+        {"the size box", [](QFontDialog &c, QDialogButtonBox &) -> QWidget * {
+             const QList<QLineEdit *> edits = c.findChildren<QLineEdit *>();
+             return edits.isEmpty() ? nullptr : edits.last();
+         }},
+        {"the OK button", [](QFontDialog &, QDialogButtonBox &b) -> QWidget * {
+             return b.button(QDialogButtonBox::Ok);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        bool closed = false, chooserLeftAlone = false;
+        pv::gui::ScopedDialogRunner run([&](pv::gui::Dialog &d) {
+            auto *chooser = d.findChild<QFontDialog *>();
+            auto *buttons = d.findChild<QDialogButtonBox *>();
+            ASSERT_TRUE(chooser && buttons);
+            d.show();
+            QWidget *target = c.focus(*chooser, *buttons);
+            ASSERT_NE(target, nullptr);
+            ASSERT_TRUE(target->isVisible());
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+            closed = !d.isVisible();
+            chooserLeftAlone = !chooser->isVisible() && d.isVisible();
+            // Whatever happened, nothing is chosen.
+            if (d.isVisible())
+                buttons->button(QDialogButtonBox::Cancel)->click();
+        });
+        EXPECT_EQ(FONTSELECT(given, nullptr), given);
+        EXPECT_TRUE(closed) << "the dialog went";
+        EXPECT_FALSE(chooserLeftAlone) << "no empty window with buttons is left";
+    }
 }
 
 TEST(AlignedText, PointAtStartEndOrMiddleAlongTheText)

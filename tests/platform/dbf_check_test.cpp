@@ -88,6 +88,12 @@ TEST(DbfCheck, EachDamageIsNamedAndASoundTableIsWhole)
              patch("t.dbf", notePtr(1), QByteArray::number(second + 1).rightJustified(10, ' '));
          }, "overlap"},
         {"a memo longer than the limit", [] {}, "has no end", 1000},
+        {"a block of a memo zeroed", [] {
+             const int third = readAll("t.dbf").mid(notePtr(3), 10).trimmed().toInt();
+             QByteArray dbt = readAll("t.dbt");
+             dbt.replace((third + 1) * 512, 512, QByteArray(512, '\0'));
+             ASSERT_TRUE(writeAll("t.dbt", dbt));
+         }, "holds zeros"},
         {"memo file of another table", [] {
              // Its memos lie elsewhere: ours start inside its texts.
              build("other", u'z', {3, 2, 1});

@@ -318,6 +318,75 @@ TEST_F(DbfCorrupt, AMemoFileCutShortReadsTheMemosItLostAsDamage)
     EXPECT_EQ(db.MEMODAMAGE(), QString());
 }
 
+// A text never holds a NUL, and never runs into the blocks where another
+// memo starts: zeros from a disk fault or from a crash on a file system that
+// kept the file's size, or a pointer gone astray, read as damage and never as
+// text that a save would keep.
+TEST_F(DbfCorrupt, AMemoOfZerosOrRunningIntoAnotherReadsAsDamage)
+{
+    // Record 1's memo takes blocks 1-2, record 2's blocks 3-5, record 3's 6-9.
+    const QByteArray soundDbf = readAll("t.dbf");
+    const QByteArray soundDbt = readAll("t.dbt");
+    ASSERT_EQ(soundDbt.indexOf(QByteArray(1200, 'c')), 3 * 512);
+    ASSERT_EQ(soundDbt.indexOf(QByteArray(1800, 'd')), 6 * 512);
+    auto fillBlock = [](QByteArray &dbt, int block, char c) { dbt.replace(block * 512, 512, QByteArray(512, c)); };
+    struct Case
+    {
+        const char *name;
+        std::function<void(QByteArray &dbf, QByteArray &dbt)> damage;
+        std::vector<bool> damaged;  // per record: its NOTE reads as damage
+        std::vector<bool> overlaps; // per record: named by overlappingMemos
+        const char *why;
+    };
+    const Case cases[] = {
+        {"its first block zeroed", [&](QByteArray &, QByteArray &dbt) { fillBlock(dbt, 1, '\0'); },
+         {true, false, false}, {false, false, false}, "zeros"},
+        {"the block of its end zeroed: it runs on into the next memo",
+         [&](QByteArray &, QByteArray &dbt) { fillBlock(dbt, 2, '\0'); },
+         {true, false, false}, {true, false, false}, "runs into the blocks of another"},
+        {"its end overwritten with text: it runs on into the next memo",
+         [&](QByteArray &, QByteArray &dbt) { fillBlock(dbt, 2, 'b'); },
+         {true, false, false}, {true, false, false}, "runs into the blocks of another"},
+        {"two records point at one memo",
+         [](QByteArray &dbf, QByteArray &) { dbf.replace(kNotePtr + 2 * kRecord, 10, "         3"); },
+         {false, true, true}, {false, true, true}, "runs into the blocks of another"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray dbf = soundDbf, dbt = soundDbt;
+        c.damage(dbf, dbt);
+        ASSERT_TRUE(writeAll("t.dbf", dbf));
+        ASSERT_TRUE(writeAll("t.dbt", dbt));
+        DBSERVER db(FILESPEC("t.dbf"), true, true);
+        ASSERT_TRUE(db.STATUS().isEmpty()) << db.STATUS().toStdString();
+        for (int r = 1; r <= 3; ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_TRUE(db.GOTO(r));
+            const int before = db.damagedMemos();
+            EXPECT_EQ(db.overlappingMemos(), c.overlaps[size_t(r - 1)] ? QStringList{"NOTE"} : QStringList{});
+            const QString note = db.FIELDGET("NOTE").toString();
+            EXPECT_FALSE(note.contains(QChar(0)));
+            if (c.damaged[size_t(r - 1)]) {
+                EXPECT_EQ(note, QString());
+                EXPECT_EQ(db.damagedMemos(), before + 1) << "counted once";
+            } else {
+                EXPECT_EQ(note, QString(600 * r, QChar(u'a' + r))) << "a sound memo reads whole";
+                EXPECT_EQ(db.damagedMemos(), before);
+            }
+        }
+        EXPECT_TRUE(db.MEMODAMAGE().contains(QLatin1String(c.why))) << db.MEMODAMAGE().toStdString();
+        EXPECT_TRUE(db.MEMODAMAGE().contains("t.dbt")) << db.MEMODAMAGE().toStdString();
+        db.CLOSE();
+    }
+    // A scan reads memos in runs: it meets the zeros the same way.
+    QByteArray dbt = soundDbt;
+    fillBlock(dbt, 1, '\0');
+    ASSERT_TRUE(writeAll("t.dbf", soundDbf));
+    ASSERT_TRUE(writeAll("t.dbt", dbt));
+    DBSERVER db(FILESPEC("t.dbf"), true, true);
+    EXPECT_EQ(noteLengthsOfACopy(db), QStringList({"0", "1200", "1800"}));
+}
+
 TEST_F(DbfCorrupt, AMemoLongerThanTheLimitIsNotWritten)
 {
     DBSERVER db(FILESPEC("t.dbf"));

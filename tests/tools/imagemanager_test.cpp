@@ -93,17 +93,59 @@ TEST_F(Manager, ListsTheCheckedTypesSortedAndPreviewsTheFirst)
     EXPECT_EQ(dlg->CFILE, QStringLiteral("apple.bmp"));
     EXPECT_TRUE(dlg->TWAINIMG->hasPicture());
 
-    // Unchecking a type rebuilds the list and selects item 1; the preview stays.
+    // Unchecking a type rebuilds the list and selects item 1, which the
+    // preview shows: never a picture beside another's name.
     dlg->LISTBOX1->setCurrentRow(1); // the user picks b.jpg
     EXPECT_EQ(dlg->CFILE, QStringLiteral("b.jpg"));
+    EXPECT_TRUE(dlg->TWAINIMG->FILENAME().endsWith("b.jpg"));
     dlg->CHECKBOX2->click();
     EXPECT_EQ(dlg->items(), (QStringList{"apple.bmp", "c.tif", "d.pcx", "UPPER.BMP", "Zebra.TIF"}));
     EXPECT_EQ(dlg->selectedItem(), 1);
-    EXPECT_TRUE(dlg->TWAINIMG->FILENAME().endsWith("b.jpg"));
-    EXPECT_EQ(dlg->CFILE, QStringLiteral("b.jpg"));
+    EXPECT_TRUE(dlg->TWAINIMG->FILENAME().endsWith("apple.bmp")) << dlg->TWAINIMG->FILENAME().toStdString();
+    EXPECT_TRUE(dlg->TWAINIMG->hasPicture());
     for (QCheckBox *c : {dlg->CHECKBOX1, dlg->CHECKBOX3, dlg->CHECKBOX4})
         c->click();
     EXPECT_TRUE(dlg->items().isEmpty());
+    EXPECT_FALSE(dlg->TWAINIMG->hasPicture()) << "nothing highlighted, nothing shown";
+}
+
+// Pictures copied into the folder after the manager was first opened are
+// listed at its next opening, and the preview shows what is highlighted.
+TEST_F(Manager, EachOpeningListsTheFolderAsItIsNowAndPreviewsTheHighlightedFile)
+{
+    picture("sample.bmp", qRgb(200, 10, 10));
+    auto dlg = open();
+    dlg->show();
+    EXPECT_EQ(dlg->items(), QStringList{"sample.bmp"});
+    dlg->PUSHBUTTON3->click(); // Cancel
+    ASSERT_FALSE(dlg->isVisible());
+
+    picture("bike.bmp", qRgb(10, 10, 200));
+    picture("anchor.jpg", qRgb(10, 200, 10));
+    dlg->show();
+    EXPECT_EQ(dlg->items(), (QStringList{"anchor.jpg", "bike.bmp", "sample.bmp"}));
+    ASSERT_EQ(dlg->selectedItem(), 3) << "the highlighted picture stays highlighted";
+    EXPECT_TRUE(dlg->TWAINIMG->FILENAME().endsWith("sample.bmp"));
+
+    // A picture removed meanwhile leaves the list; the preview follows the highlight.
+    dlg->PUSHBUTTON3->click();
+    ASSERT_TRUE(QFile::remove(QDir(assets()).filePath("sample.bmp")));
+    dlg->show();
+    EXPECT_EQ(dlg->items(), (QStringList{"anchor.jpg", "bike.bmp"}));
+    ASSERT_EQ(dlg->selectedItem(), 1);
+    EXPECT_TRUE(dlg->TWAINIMG->FILENAME().endsWith("anchor.jpg"));
+
+    // A type box toggled twice: the list is rebuilt, item 1 highlighted and shown.
+    dlg->LISTBOX1->setCurrentRow(1);
+    EXPECT_TRUE(dlg->TWAINIMG->FILENAME().endsWith("bike.bmp"));
+    dlg->CHECKBOX1->click();
+    dlg->CHECKBOX1->click();
+    ASSERT_EQ(dlg->selectedItem(), 1);
+    EXPECT_TRUE(dlg->TWAINIMG->FILENAME().endsWith("anchor.jpg")) << dlg->TWAINIMG->FILENAME().toStdString();
+    // What is shown is that file's picture.
+    const QImage shown = dlg->TWAINIMG->grab().toImage();
+    const QColor centre = shown.pixelColor(shown.rect().center());
+    EXPECT_TRUE(centre.green() > 150 && centre.red() < 60 && centre.blue() < 60) << centre.name().toStdString();
 }
 
 TEST_F(Manager, DeleteSelectsTheNeighbourAndAsksFirst)

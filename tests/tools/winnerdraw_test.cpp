@@ -3,6 +3,7 @@
 #include "tools/randselect.h"
 #include "tools/winnerdraw.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <array>
@@ -186,6 +187,52 @@ TEST(WinnerDraw, ExhaustedAfterDrawingBothNumbersOfATwoNumberRange)
     EXPECT_EQ(w.start("3", "4"), WinnerDraw::StartResult::Exhausted);
 }
 
+// Numbers drawn from another range do not use up this one: Start is off only
+// when the range started has no number left, and a range typed anew takes
+// Start again.
+TEST(WinnerDraw, StartFollowsTheNumbersLeftInTheRangeAcrossARangeChange)
+{
+    // A draw just below 1 keeps the pool in order: k steps show its k-th number.
+    WinnerDraw w(std::make_unique<ConstantSource>(0.999999), [] { return 0.0; });
+    for (const auto &[steps, number] : {std::pair{10, 10}, std::pair{19, 20}, std::pair{28, 30}}) {
+        ASSERT_EQ(w.start("1", "40"), WinnerDraw::StartResult::Running);
+        ASSERT_EQ(stepAndDraw(w, steps), number);
+    }
+    w.rangeEdited();
+    ASSERT_EQ(w.start("1", "3"), WinnerDraw::StartResult::Running);
+    EXPECT_EQ(stepAndDraw(w, 1), 1);
+    EXPECT_FALSE(w.startDisabled()) << "four drawn, but two of 1-3 left";
+
+    w.rangeEdited();
+    ASSERT_EQ(w.start("1", "40"), WinnerDraw::StartResult::Running);
+    EXPECT_EQ(w.pool().size(), 36u);
+    EXPECT_EQ(stepAndDraw(w, 1), 2);
+    EXPECT_FALSE(w.startDisabled());
+
+    // 1-3 used up: Start goes off, and comes back with a range typed anew.
+    w.rangeEdited();
+    ASSERT_EQ(w.start("1", "3"), WinnerDraw::StartResult::Running);
+    EXPECT_EQ(stepAndDraw(w, 1), 3);
+    EXPECT_TRUE(w.startDisabled());
+    w.rangeEdited();
+    EXPECT_FALSE(w.startDisabled());
+    ASSERT_EQ(w.start("1", "40"), WinnerDraw::StartResult::Running);
+    EXPECT_EQ(stepAndDraw(w, 1), 4);
+    EXPECT_EQ(w.drawnList().size(), 7);
+}
+
+TEST(WinnerDraw, AFullListKeepsStartOffWhateverTheRange)
+{
+    WinnerDraw w(std::make_unique<ConstantSource>(0.999999), [] { return 0.0; });
+    for (int i = 0; i < kMaxDrawnEntries; ++i) {
+        ASSERT_EQ(w.start("1", "1000"), WinnerDraw::StartResult::Running) << i;
+        ASSERT_EQ(stepAndDraw(w, 1), i + 1);
+    }
+    EXPECT_TRUE(w.startDisabled());
+    w.rangeEdited();
+    EXPECT_TRUE(w.startDisabled()) << "the list holds no more entries";
+}
+
 TEST(WinnerDraw, ARejectedStartEndsTheRun)
 {
     WinnerDraw w = makeDraw();
@@ -366,6 +413,51 @@ TEST_F(DialogFixture, StartDrawAndTheDisplay)
     QTest::mouseClick(dlg.PUSHBUTTON1, Qt::LeftButton);
     EXPECT_EQ(beeps, 2);
     EXPECT_FALSE(dlg.displayRunning());
+}
+
+// The range changed and changed back, typed as a user does: Start is never
+// left grey while the range in the edits has numbers to draw.
+TEST_F(DialogFixture, StartStaysUsableAcrossARangeChange)
+{
+    RANDSELECT dlg(nullptr, std::make_unique<WinnerDraw>(std::make_unique<TestSource>(), [] { return 2.0; }));
+    dlg.show();
+    dlg.POSTINIT();
+    const auto typeRange = [&](const char *low, const char *high) {
+        for (QLineEdit *e : {dlg.SINGLELINEEDIT1, dlg.SINGLELINEEDIT2}) {
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_Delete);
+        }
+        QTest::keyClicks(dlg.SINGLELINEEDIT1, low);
+        QTest::keyClicks(dlg.SINGLELINEEDIT2, high);
+    };
+    const auto startAndDraw = [&] {
+        QTest::mouseClick(dlg.PUSHBUTTON1, Qt::LeftButton);
+        ASSERT_TRUE(dlg.displayRunning());
+        const QString before = dlg.DISPLAY->shown();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.DISPLAY->shown() != before; }, 5000));
+        QTest::mouseClick(dlg.PUSHBUTTON2, Qt::LeftButton);
+        ASSERT_FALSE(dlg.displayRunning());
+    };
+    // Numbers from 4 on, so that 1-3 keeps all of its own.
+    typeRange("4", "40");
+    for (int i = 0; i < 3; ++i)
+        startAndDraw();
+    ASSERT_EQ(dlg.LISTBOX1->count(), 3);
+    typeRange("1", "3");
+    startAndDraw();
+    ASSERT_EQ(dlg.LISTBOX1->count(), 4);
+    EXPECT_TRUE(dlg.PUSHBUTTON1->isEnabled()) << "two numbers of 1-3 are left";
+    startAndDraw();
+    startAndDraw();
+    ASSERT_EQ(dlg.LISTBOX1->count(), 6);
+    EXPECT_FALSE(dlg.PUSHBUTTON1->isEnabled()) << "1-3 is used up";
+
+    typeRange("1", "40");
+    EXPECT_TRUE(dlg.PUSHBUTTON1->isEnabled()) << "numbers of 1-40 remain";
+    startAndDraw();
+    EXPECT_EQ(dlg.LISTBOX1->count(), 7);
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(DialogFixture, ClosingStopsTheDisplay)
