@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -538,6 +539,51 @@ int createOwn(const QString &path, mode_t mode, QString *why)
     // Past the umask: every user of a shared folder may need to write it.
     (void)!::fchmod(fd, mode);
     return fd;
+}
+
+namespace {
+
+int g_noReplaceUnsupported = 0;
+
+// What a file system answers for a call it does not have.
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
+} // namespace
+
+int setNoReplaceUnsupported(int error) { return std::exchange(g_noReplaceUnsupported, error); }
+
+bool renameNew(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    const int injected = g_noReplaceUnsupported;
+    if (!injected && ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    int error = injected ? injected : errno;
+    if (!unsupported(error)) {
+        errno = error;
+        return false;
+    }
+    // A file system that cannot rename without replacing may still link.
+    if (!injected && ::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    error = injected ? injected : errno;
+    if (!unsupported(error)) {
+        errno = error;
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 // The header's date of last change; asking the calendar is slow enough to

@@ -133,6 +133,15 @@ bool hasOtherNames(const QString &path);
 // exclusively, so nothing found there is written through or reused. -1 as
 // openOwn says.
 int createOwn(const QString &path, mode_t mode, QString *why = nullptr);
+// Renames from to to where nothing has that name; false with errno EEXIST
+// when something has. Where the file system can neither rename without
+// replacing nor link (FUSE exFAT, desktop-mounted shares), it looks and then
+// renames plainly: for a caller that keeps every other writer of the name out
+// meanwhile.
+bool renameNew(const QString &from, const QString &to);
+// For tests: both calls fail with error (EPERM, EINVAL...), as such a file
+// system fails them; 0: as the system answers. Returns the one it replaces.
+int setNoReplaceUnsupported(int error);
 // The header's YY MM DD of last change.
 QByteArray dateBytes();
 // Puts today's date and the record count into a table header.

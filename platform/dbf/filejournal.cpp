@@ -331,15 +331,8 @@ bool putInPlace(const FileFolder &f, const QString &staged, bool replace)
     const QByteArray to = QFile::encodeName(f.path(kJournal));
     if (replace)
         return std::rename(from.constData(), to.constData()) == 0;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot rename without replacing can still link.
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    ::unlink(from.constData());
-    return true;
+    // Under the folder's hold no other journal can appear meanwhile.
+    return io::renameNew(f.path(staged), f.path(kJournal));
 }
 
 bool putJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind, bool replace)
