@@ -6,6 +6,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/filejournal.h"
 #include "tests/platform/dbf_test_util.h"
+#include "tests/support/child.h"
 #include "tests/support/planted.h"
 #include "tests/support/testname.h"
 
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <unistd.h>
 
 namespace journal_steps_test {
 
@@ -112,12 +115,19 @@ struct PlantedJournal : JournalSteps, ::testing::WithParamInterface<pvtest::Plan
 
 // Whatever stands under the journal's name, a journal the program would
 // carry out if it were a plain file of its own is told as planted, with
-// what it is, and nothing of it is carried out.
+// what it is, and nothing of it is carried out. A second name is planted
+// when it is of another user's file (a snapshot's is the user's own).
 TEST_P(PlantedJournal, IsToldAsPlantedNotAsDamaged)
 {
     QTemporaryDir outside;
     const QString real = QDir(outside.path()).filePath("journal");
     ASSERT_TRUE(writeAll(real, "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n"));
+    if (GetParam() == pvtest::Plant::HardLink) {
+        const auto nobody = pvtest::systemUser("nobody");
+        if (!nobody)
+            GTEST_SKIP() << "needs root to give a file to another user";
+        ASSERT_EQ(::chown(QFile::encodeName(real).constData(), nobody->uid, nobody->gid), 0);
+    }
     ASSERT_TRUE(writeAll(at("layout.dbf"), "old"));
     ASSERT_TRUE(writeAll(at("layout.dbf.new"), "new"));
     ASSERT_TRUE(pvtest::plant(at(kJournal), GetParam(), real));
