@@ -10,6 +10,7 @@
 #include "platform/dbf/folderlock.h"
 #include "tests/platform/dbf_test_util.h"
 #include "tests/support/child.h"
+#include "tests/support/nolinkfs.h"
 #include "tests/support/testname.h"
 
 #include <QDir>
@@ -328,26 +329,13 @@ TEST(JournalIdentity, ASecondNameOfAnotherUsersFileIsRefused)
     EXPECT_EQ(readAll(QDir(dir.path()).filePath("layout.dbf")), "restored");
 }
 
-namespace {
-
-// Both calls that put a new name in place without replacing fail, as on
-// FUSE exFAT or a desktop-mounted share; undone whatever happens.
-struct NoReplaceUnsupported
-{
-    explicit NoReplaceUnsupported(int error) : before(io::setNoReplaceUnsupported(error)) {}
-    ~NoReplaceUnsupported() { io::setNoReplaceUnsupported(before); }
-    int before;
-};
-
-} // namespace
-
 // Where neither renameat2's flags nor link() work, a journal still goes in
 // where none is, and still never takes the place of one that is there.
 TEST(JournalIdentity, AJournalGoesInWhereTheFileSystemCanNeitherLinkNorRenameWithoutReplacing)
 {
     for (const int error : {EINVAL, ENOSYS, EPERM, EOPNOTSUPP}) {
         SCOPED_TRACE(std::strerror(error));
-        NoReplaceUnsupported unsupported(error);
+        pvtest::NoLinkFileSystem unsupported(error);
         QTemporaryDir dir;
         putFiles(dir.path());
         const FileFolder f(dir.path());
@@ -362,7 +350,7 @@ TEST(JournalIdentity, AJournalGoesInWhereTheFileSystemCanNeitherLinkNorRenameWit
         EXPECT_FALSE(f.exists(kJournal));
     }
     // Any other failure is no reason to rename plainly.
-    NoReplaceUnsupported failing(EIO);
+    pvtest::NoLinkFileSystem failing(EIO);
     QTemporaryDir dir;
     putFiles(dir.path());
     const FileFolder f(dir.path());
