@@ -186,8 +186,9 @@ bool othersHold(int fd, short type, off_t start)
 
 bool heldOpen(const QString &tablePath)
 {
-    // Whatever is not a plain file there is no table anyone holds.
-    const int fd = openOwn(tablePath, O_RDONLY);
+    // Whatever is not a plain file there is no table anyone holds; a
+    // snapshot's second name of one is.
+    const int fd = openOwn(tablePath, O_RDONLY, nullptr, Names::Several);
     if (fd < 0)
         return false;
     const bool busy = othersHold(fd, F_WRLCK, kOpenByte);

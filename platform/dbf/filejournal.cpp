@@ -204,8 +204,9 @@ bool TableHold::take(const QString &tablePath)
     // nobody's table, and no server opens it.
     const int fd = io::openOwn(tablePath, O_RDWR, nullptr, io::Names::Several);
     if (fd < 0) {
-        // A file we may not write can still be tested, though not held.
-        return errno == ENOENT || errno == EPERM || !io::heldOpen(tablePath);
+        // A file we may not write can still be tested, though not held;
+        // what openOwn refuses, heldOpen refuses too.
+        return errno == ENOENT || !io::heldOpen(tablePath);
     }
     // Nor is the folder's lock file under a table's name: locked here, it
     // would shut out the copies that only mean to take the folder.

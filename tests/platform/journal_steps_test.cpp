@@ -4,6 +4,7 @@
 // renames is only ever finished, and a journal planted under the journal's
 // name is told for what it is.
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/filejournal.h"
 #include "tests/platform/dbf_test_util.h"
 #include "tests/support/child.h"
@@ -18,6 +19,7 @@
 
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace journal_steps_test {
@@ -103,6 +105,64 @@ TEST_F(JournalSteps, AJournalPastItsRenamesHoldsOnlyItsErasures)
     EXPECT_EQ(readAll(at("layout.dbf")), "layout.dbf.new");
     EXPECT_FALSE(QFile::exists(at("xlayout.dbf")));
     EXPECT_FALSE(QFile::exists(at(kJournal)));
+}
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// A file renamed into place is given the mode of what it replaces, so that
+// whoever could write the old file can write the new one; but not one a
+// snapshot also names: the mode is the file's, and the snapshot's name
+// would change with it.
+TEST_F(JournalSteps, AFileRenamedInTakesTheReplacedModeUnlessASnapshotAlsoNamesIt)
+{
+    QTemporaryDir snap;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a snapshot also names it" : "one name");
+        ASSERT_TRUE(writeAll(at("layout.dbf"), "old"));
+        ASSERT_TRUE(writeAll(at("layout.dbf.new"), "new"));
+        ASSERT_EQ(::chmod(QFile::encodeName(at("layout.dbf")).constData(), 0660), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(at("layout.dbf.new")).constData(), 0604), 0);
+        const QString other = QDir(snap.path()).filePath("layout.dbf.new");
+        QFile::remove(other);
+        if (linked)
+            ASSERT_EQ(::link(QFile::encodeName(at("layout.dbf.new")).constData(), QFile::encodeName(other).constData()),
+                      0);
+        ASSERT_TRUE(FileFolder(dir.path()).rename("layout.dbf.new", "layout.dbf"));
+        EXPECT_EQ(readAll(at("layout.dbf")), "new");
+        EXPECT_EQ(modeOf(at("layout.dbf")), linked ? 0604u : 0660u);
+        if (linked)
+            EXPECT_EQ(modeOf(other), 0604u) << "the snapshot's file changed its mode";
+    }
+}
+
+// A table a snapshot also names is still seen held open by a server: a
+// restore or a merge does not replace it under another copy.
+TEST_F(JournalSteps, ATableASnapshotAlsoNamesIsSeenHeldOpen)
+{
+    QTemporaryDir snap;
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at("t.dbf")), dbftest::layoutFields()));
+    ASSERT_EQ(::link(QFile::encodeName(at("t.dbf")).constData(),
+                     QFile::encodeName(QDir(snap.path()).filePath("t.dbf")).constData()),
+              0);
+    EXPECT_FALSE(io::heldOpen(at("t.dbf")));
+    {
+        DBSERVER open(FILESPEC(at("t.dbf")), true, true);
+        ASSERT_TRUE(open.STATUS().isEmpty()) << open.STATUS().toStdString();
+        EXPECT_TRUE(io::heldOpen(at("t.dbf")));
+        TableHold hold;
+        EXPECT_FALSE(hold.take(at("t.dbf")));
+    }
+    EXPECT_FALSE(io::heldOpen(at("t.dbf")));
+    TableHold hold;
+    EXPECT_TRUE(hold.take(at("t.dbf")));
 }
 
 namespace {
