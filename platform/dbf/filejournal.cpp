@@ -676,7 +676,7 @@ QString savedSince(const FileFolder &f, const Journal &j)
             FileState now;
             QString unread;
             // One that cannot be read now is not taken for unchanged.
-            if (!stateOf(f, op.b, &now, &unread) || !(now == *it))
+            if (it == j.was.end() || !stateOf(f, op.b, &now, &unread) || !(now == *it))
                 return QStringLiteral("Other copies of Pellandrovick saved to the data files after it was begun (%1 "
                                       "has changed since), so it was not carried out over what they saved.")
                     .arg(op.b);
