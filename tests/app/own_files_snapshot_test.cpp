@@ -123,6 +123,59 @@ TEST_F(OwnFiles, ABackupFolderSnapshottedMidBackupTakesTheNextBackup)
         << texts.join('\n').toStdString();
 }
 
+// A restore killed at any of its steps, then a snapshot of the folder, then
+// a start: the layouts are all as before or all as restored, nothing of the
+// restore is left, saves go through, and the snapshot keeps its bytes.
+TEST_F(OwnFiles, ARestoreKilledAtAnyStepThenSnapshottedIsFinishedOrUndoneByTheNextStart)
+{
+    const Layouts before = wholeLayouts(data.path(), "before");
+    backupWith(data.path(), other.path(), "Restored");
+    chosen = other.path();
+    const auto dataFiles = folderBytes(data.path());
+    QStringList steps;
+    {
+        BackupContext c = context();
+        c.beforeStep = [&](const QString &step) {
+            steps << step;
+            return true;
+        };
+        GETDATAFILES(c);
+    }
+    const Layouts restored = wholeLayouts(data.path(), "restored");
+    ASSERT_EQ(restored.count(kCode + "/Restored"), 1u);
+    ASSERT_GE(steps.size(), 6);
+    for (int k = 0; k < steps.size(); ++k) {
+        const std::string at = "killed at " + steps.at(k).toStdString();
+        putBack(data.path(), dataFiles);
+        const pid_t cut = ::fork();
+        ASSERT_GE(cut, 0);
+        if (cut == 0) {
+            BackupContext c = context();
+            int step = 0;
+            c.beforeStep = [&](const QString &) {
+                if (step++ == k)
+                    ::_exit(0);
+                return true;
+            };
+            GETDATAFILES(c);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(cut, &status, 0), cut);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << at << ": the step was not reached";
+        const QString name = QString::number(k);
+        const auto snapBefore = snapshot(data.path(), name);
+
+        EXPECT_TRUE(app::runStartupMerge(data.path())) << at;
+        EXPECT_FALSE(QFile::exists(dataFile(dbf::kJournal))) << at;
+        const Layouts now = wholeLayouts(data.path(), at);
+        EXPECT_TRUE(now == before || now == restored) << at << ": the layouts are not a whole set";
+        EXPECT_TRUE(save("After the start", "a", 30)) << at;
+        EXPECT_EQ(sumsOf(snapPath(name)), snapBefore) << at << ": a name in the snapshot changed its bytes";
+        QDir(snapPath(name)).removeRecursively();
+    }
+}
+
 // Where neither renameat2's flags nor link() work, restore, backup, the
 // start-up merge and Theater Setup's Cancel all go through.
 TEST_F(OwnFiles, EverythingThatReplacesFilesWorksWhereTheFileSystemCanNeitherLinkNorRenameWithoutReplacing)
