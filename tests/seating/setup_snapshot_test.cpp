@@ -2,6 +2,10 @@
 // copies: Cancel still rolls back to the opening copy, a save still writes
 // the last-saved one, and the snapshot keeps the bytes it had.
 #include "seating/setupfiles.h"
+#include "seating/theatersetupdlg.h"
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
 
 #include "tests/seating/blocks.h"
 #include "tests/support/planted.h"
@@ -54,6 +58,49 @@ TEST(SetupSnapshot, CancelAfterASnapshotUndoesTheSessionAndTheSnapshotKeepsItsBy
     EXPECT_EQ(seatingtest::blocksIn(data.path()), QStringList({"Grand/Balcony", "Grand/Stalls"}));
     EXPECT_EQ(sumsOf(snap), snapBefore) << "a name in the snapshot changed its bytes";
     EXPECT_EQ(seatingtest::blocksIn(snap), QStringList({"Grand/Balcony", "Grand/Box", "Grand/Stalls"}));
+}
+
+// As the user meets it: a block added, a snapshot taken, then Cancel and
+// Yes to "Abandon changes made this session?": the block is gone.
+TEST(SetupSnapshot, CancelInTheDialogAfterASnapshotUndoesTheSession)
+{
+    pvtest::TempDataFolder data;
+    QTemporaryDir snaps;
+    seatingtest::makeGrandSeating(data.path());
+    const QString snap = QDir(snaps.path()).filePath("monday");
+    std::map<QString, QByteArray> snapBefore;
+    QStringList asked;
+    pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+        asked << r.caption + ": " + r.text;
+        return r.buttons == pv::gui::Buttons::Ok ? pv::gui::Reply::Ok : pv::gui::Reply::Yes;
+    });
+    bool closed = false;
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        if (qobject_cast<SAVEMSG *>(&d))
+            return;
+        auto &dlg = static_cast<DLGTHEATER &>(d);
+        QObject::connect(&dlg, &QDialog::finished, [&] { closed = true; });
+        dlg.show();
+        dlg.PUSHBUTTON1->click();
+        const QModelIndex cell = dlg.grid()->gridModel()->index(dlg.grid()->currentIndex().row(), ColSection);
+        ASSERT_TRUE(dlg.grid()->gridModel()->setData(cell, QStringLiteral("Box"), Qt::EditRole));
+        ASSERT_EQ(QProcess::execute("cp", {"-al", data.path(), snap}), 0);
+        snapBefore = sumsOf(snap);
+        dlg.PUSHBUTTON5->click();
+    });
+    {
+        DLGTHEATER dlg(nullptr, data.path());
+        dlg.SHOW();
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(asked, QStringList{"Changes have been made: Abandon changes made this session?"});
+    EXPECT_EQ(seatingtest::blocksIn(data.path()), QStringList({"Grand/Balcony", "Grand/Stalls"}));
+    // The table's rewrite log is the table's to make its own, and is
+    // judged with the table's own copies, not here.
+    auto after = sumsOf(snap);
+    after.erase(QStringLiteral("seating.dbf.pvr"));
+    snapBefore.erase(QStringLiteral("seating.dbf.pvr"));
+    EXPECT_EQ(after, snapBefore) << "a name in the snapshot changed its bytes";
 }
 
 } // namespace setup_snapshot_test
