@@ -152,11 +152,8 @@ Outcome failedFor(const QString &why)
 // otherwise undone, before the start goes on.
 Outcome afterFailedRun(const Folder &f)
 {
-    // A copy that lost the folder leaves its journal to the next holder.
-    if (const QString lost = pv::dbf::folderHoldLost(); !lost.isEmpty()) {
-        g_lastWhy = lost;
-        return Outcome::Stop;
-    }
+    // A copy that lost the folder changes nothing here (every step of the
+    // recovery refuses) and stops on the lost hold right after.
     const pv::dbf::Recovered r = pv::dbf::recoverJournal(f);
     g_lastWhy = r.why;
     g_notErased = r.notErased;

@@ -164,7 +164,8 @@ SeatingSetupFiles::Rollback SeatingSetupFiles::rollBackTo(const QString &copyNam
     if (!QFileInfo::exists(copy))
         return Rollback::CopyMissing;
     // The copy is this program's own: under its name, nothing else is read.
-    if (const QString why = pv::dbf::io::notOwn(copy); !why.isEmpty()) {
+    // A snapshot may also name it; it is only read.
+    if (const QString why = pv::dbf::io::notOwn(copy, pv::dbf::io::Names::OwnLinked); !why.isEmpty()) {
         m_failure = why;
         return Rollback::Failed;
     }

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -185,8 +186,9 @@ bool othersHold(int fd, short type, off_t start)
 
 bool heldOpen(const QString &tablePath)
 {
-    // Whatever is not a plain file there is no table anyone holds.
-    const int fd = openOwn(tablePath, O_RDONLY);
+    // Whatever is not a plain file there is no table anyone holds; a
+    // snapshot's second name of one is.
+    const int fd = openOwn(tablePath, O_RDONLY, nullptr, Names::Several);
     if (fd < 0)
         return false;
     const bool busy = othersHold(fd, F_WRLCK, kOpenByte);
@@ -401,8 +403,17 @@ bool givePermissions(int fd, const QString &path, mode_t mode)
 
 namespace {
 
+// Whether the owner of st is this user or the owner of path's folder.
+bool ownersFile(const struct stat &st, const QString &path)
+{
+    struct stat folder {};
+    return st.st_uid == ::geteuid()
+           || (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
+               && st.st_uid == folder.st_uid);
+}
+
 // What the file of st is when the program does not open it, or nothing.
-QString plantedAs(const struct stat &st, Names names)
+QString plantedAs(const struct stat &st, Names names, const QString &path)
 {
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("a symbolic link");
@@ -414,6 +425,10 @@ QString plantedAs(const struct stat &st, Names names)
         return QStringLiteral("a device or another special file");
     if (names == Names::One && st.st_nlink != 1)
         return QStringLiteral("one of several names of one file (a hard link)");
+    // A snapshot's second name keeps the owner the program gave the file;
+    // another user can only have linked a file of their own.
+    if (names == Names::OwnLinked && st.st_nlink != 1 && !ownersFile(st, path))
+        return QStringLiteral("a second name of another user's file (a hard link)");
     return {};
 }
 
@@ -425,11 +440,8 @@ QString notOwnText(const QString &path, const QString &what)
     if (what == u"a symbolic link") {
         // A link the user or the folder's owner made (tables kept on
         // another disk) is theirs to mend; anyone else's is left alone.
-        struct stat link {}, folder {};
-        const bool theirs = ::lstat(QFile::encodeName(path).constData(), &link) == 0
-                            && (link.st_uid == ::geteuid()
-                                || (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
-                                    && link.st_uid == folder.st_uid));
+        struct stat link {};
+        const bool theirs = ::lstat(QFile::encodeName(path).constData(), &link) == 0 && ownersFile(link, path);
         if (theirs)
             return QStringLiteral("%1 is a symbolic link: Pellandrovick opens only the file itself. Replace the link "
                                   "with the file it points to.")
@@ -438,6 +450,9 @@ QString notOwnText(const QString &path, const QString &what)
                               "it.")
             .arg(name);
     }
+    if (what.startsWith(u"a second name"))
+        return QStringLiteral("%1 is %2: Pellandrovick makes this file itself, so it leaves this one as it is.")
+            .arg(name, what);
     if (what.startsWith(u"one of several"))
         return QStringLiteral("%1 is %2: Pellandrovick makes this file itself and uses it under one name only, so it "
                               "leaves this one as it is.")
@@ -462,7 +477,7 @@ QString notOwn(const QString &path, Names names)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    const QString what = plantedAs(st, names);
+    const QString what = plantedAs(st, names, path);
     return what.isEmpty() ? QString() : notOwnText(path, what);
 }
 
@@ -478,7 +493,7 @@ int openOwn(const QString &path, int flags, QString *why, Names names)
     }
     struct stat st {};
     const QString planted =
-        ::fstat(fd, &st) == 0 ? plantedAs(st, names) : QStringLiteral("a file that cannot be looked at");
+        ::fstat(fd, &st) == 0 ? plantedAs(st, names, path) : QStringLiteral("a file that cannot be looked at");
     if (!planted.isEmpty()) {
         ::close(fd);
         return refuseOwn(path, planted, why);
@@ -525,6 +540,51 @@ int createOwn(const QString &path, mode_t mode, QString *why)
     // Past the umask: every user of a shared folder may need to write it.
     (void)!::fchmod(fd, mode);
     return fd;
+}
+
+namespace {
+
+int g_noReplaceUnsupported = 0;
+
+// What a file system answers for a call it does not have.
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
+}
+
+} // namespace
+
+int setNoReplaceUnsupported(int error) { return std::exchange(g_noReplaceUnsupported, error); }
+
+bool renameNew(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    const int injected = g_noReplaceUnsupported;
+    if (!injected && ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    int error = injected ? injected : errno;
+    if (!unsupported(error)) {
+        errno = error;
+        return false;
+    }
+    // A file system that cannot rename without replacing may still link.
+    if (!injected && ::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    error = injected ? injected : errno;
+    if (!unsupported(error)) {
+        errno = error;
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    return ::rename(source.constData(), target.constData()) == 0;
 }
 
 // The header's date of last change; asking the calendar is slow enough to

@@ -113,8 +113,10 @@ bool givePermissions(int fd, const QString &path, mode_t mode);
 // copies) are plain files with one name; a data file (a table, memo, index
 // or backup file) may also have other names, as snapshots and deduplicating
 // tools make them: it is read like any file, and made a file of its own
-// before it is written (DbTable). Which of the two a name must be:
-enum class Names { One, Several };
+// before it is written (DbTable). A snapshot also names the program's own
+// files: those are read as its own when their owner is this user or the
+// folder's, and never written through (OwnLinked). Which a name must be:
+enum class Names { One, Several, OwnLinked };
 // Why the file at path is not one the program opens, as the user is told
 // it; empty when it is one, or when nothing is there.
 QString notOwn(const QString &path, Names names = Names::One);
@@ -131,6 +133,15 @@ bool hasOtherNames(const QString &path);
 // exclusively, so nothing found there is written through or reused. -1 as
 // openOwn says.
 int createOwn(const QString &path, mode_t mode, QString *why = nullptr);
+// Renames from to to where nothing has that name; false with errno EEXIST
+// when something has. Where the file system can neither rename without
+// replacing nor link (FUSE exFAT, desktop-mounted shares), it looks and then
+// renames plainly: for a caller that keeps every other writer of the name out
+// meanwhile.
+bool renameNew(const QString &from, const QString &to);
+// For tests: both calls fail with error (EPERM, EINVAL...), as such a file
+// system fails them; 0: as the system answers. Returns the one it replaces.
+int setNoReplaceUnsupported(int error);
 // The header's YY MM DD of last change.
 QByteArray dateBytes();
 // Puts today's date and the record count into a table header.

@@ -204,8 +204,9 @@ bool TableHold::take(const QString &tablePath)
     // nobody's table, and no server opens it.
     const int fd = io::openOwn(tablePath, O_RDWR, nullptr, io::Names::Several);
     if (fd < 0) {
-        // A file we may not write can still be tested, though not held.
-        return errno == ENOENT || errno == EPERM || !io::heldOpen(tablePath);
+        // A file we may not write can still be tested, though not held;
+        // what openOwn refuses, heldOpen refuses too.
+        return errno == ENOENT || !io::heldOpen(tablePath);
     }
     // Nor is the folder's lock file under a table's name: locked here, it
     // would shut out the copies that only mean to take the folder.
@@ -236,14 +237,87 @@ constexpr KindName kKindNames[] = {{JournalKind::Restore, "restore"},
                                    {JournalKind::Backup, "backup"},
                                    {JournalKind::Undo, "undo"}};
 
-QString serialise(const std::vector<JournalOp> &ops, JournalKind kind, const QString &hold)
+bool fromCopies(const std::vector<JournalOp> &ops)
+{
+    return std::any_of(ops.begin(), ops.end(), [](const JournalOp &op) { return op.kind == JournalOp::Undo; });
+}
+
+// Whether rollBack could put back what the journal replaces.
+bool canRollBack(const std::vector<JournalOp> &ops, JournalKind kind)
+{
+    return fromCopies(ops) || kind == JournalKind::Merge;
+}
+
+// 64-bit FNV-1a, carried on over several pieces.
+quint64 sumOn(quint64 sum, const char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        sum ^= quint8(p[i]);
+        sum *= 0x100000001b3ULL;
+    }
+    return sum;
+}
+constexpr quint64 kSumStart = 0xcbf29ce484222325ULL;
+
+// What the file name of the folder is now; false, with why, when it cannot
+// be read. A snapshot may also name it.
+bool stateOf(const FileFolder &f, const QString &name, FileState *state, QString *why)
+{
+    *state = FileState{name};
+    struct stat st {};
+    if (::lstat(QFile::encodeName(f.path(name)).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *why = systemError();
+        return false;
+    }
+    const int fd = io::openOwn(f.path(name), O_RDONLY, why, io::Names::Several);
+    if (fd < 0)
+        return false;
+    state->present = true;
+    quint64 sum = kSumStart;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *why = systemError();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        sum = sumOn(sum, buffer, n);
+        state->size += n;
+    }
+    ::close(fd);
+    state->sum = sum;
+    return true;
+}
+
+// The files the renames of ops replace, each once.
+QStringList renameTargets(const std::vector<JournalOp> &ops)
+{
+    QStringList targets;
+    for (const JournalOp &op : ops)
+        if (op.kind == JournalOp::Rename && !targets.contains(op.b, Qt::CaseInsensitive))
+            targets << op.b;
+    return targets;
+}
+
+QString serialise(const std::vector<JournalOp> &ops, JournalKind kind, const std::vector<FileState> &was)
 {
     QString s;
     for (const KindName &k : kKindNames)
         if (k.kind == kind)
             s += QStringLiteral("KIND\t%1\n").arg(QLatin1String(k.name));
-    if (!hold.isEmpty())
-        s += QStringLiteral("HOLD\t%1\n").arg(hold);
+    for (const FileState &w : was) {
+        if (w.present)
+            s += QStringLiteral("WAS\t%1\t%2\t%3\n").arg(w.name).arg(w.size).arg(w.sum, 16, 16, QLatin1Char('0'));
+        else
+            s += QStringLiteral("WAS\t%1\t-\n").arg(w.name);
+    }
     for (const JournalOp &op : ops) {
         switch (op.kind) {
         case JournalOp::Rename: s += QStringLiteral("RENAME\t%1\t%2\n").arg(op.a, op.b); break;
@@ -288,7 +362,27 @@ std::optional<Journal> parse(const QByteArray &data)
             if (it == std::end(kKindNames))
                 return std::nullopt;
             j.kind = it->kind;
-        } else if (word == QLatin1String("HOLD") && p.size() == 2 && j.ops.empty() && j.hold.isEmpty()) {
+        } else if (word == QLatin1String("WAS") && (p.size() == 3 || p.size() == 4) && j.ops.empty()
+                   && j.hold.isEmpty()) {
+            FileState w{p.at(1)};
+            static const QRegularExpression size(QStringLiteral("^[0-9]{1,18}$"));
+            static const QRegularExpression sum(QStringLiteral("^[0-9a-f]{16}$"));
+            if (p.size() == 4) {
+                if (!size.match(p.at(2)).hasMatch() || !sum.match(p.at(3)).hasMatch())
+                    return std::nullopt;
+                w.present = true;
+                w.size = p.at(2).toLongLong();
+                w.sum = p.at(3).toULongLong(nullptr, 16);
+            } else if (p.at(2) != u"-") {
+                return std::nullopt;
+            }
+            if (!plainName(w.name) || std::any_of(j.was.begin(), j.was.end(), [&](const FileState &o) {
+                    return o.name.compare(w.name, Qt::CaseInsensitive) == 0;
+                }))
+                return std::nullopt;
+            j.was.push_back(w);
+        } else if (word == QLatin1String("HOLD") && p.size() == 2 && j.ops.empty() && j.hold.isEmpty()
+                   && j.was.empty()) {
             static const QRegularExpression mark(QStringLiteral("^[0-9]{1,20}:[0-9]{1,20}$"));
             if (!mark.match(p.at(1)).hasMatch())
                 return std::nullopt;
@@ -316,6 +410,15 @@ std::optional<Journal> parse(const QByteArray &data)
         if (!plainName(op.a) || (pair && !plainName(op.b)))
             return std::nullopt;
     }
+    // A record is of every file the renames replace and of nothing else.
+    if (!j.was.empty()) {
+        const QStringList targets = renameTargets(j.ops);
+        if (targets.size() != qsizetype(j.was.size()))
+            return std::nullopt;
+        for (const FileState &w : j.was)
+            if (!targets.contains(w.name, Qt::CaseInsensitive))
+                return std::nullopt;
+    }
     return j;
 }
 
@@ -331,15 +434,8 @@ bool putInPlace(const FileFolder &f, const QString &staged, bool replace)
     const QByteArray to = QFile::encodeName(f.path(kJournal));
     if (replace)
         return std::rename(from.constData(), to.constData()) == 0;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot rename without replacing can still link.
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    ::unlink(from.constData());
-    return true;
+    // Under the folder's hold no other journal can appear meanwhile.
+    return io::renameNew(f.path(staged), f.path(kJournal));
 }
 
 bool putJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind, bool replace)
@@ -351,7 +447,19 @@ bool putJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalK
     const int fd = io::createOwn(f.path(staged), io::modeOf(f.path(kJournal)), &why);
     if (fd < 0)
         return f.failed(kJournal, why);
-    const QByteArray bytes = serialise(ops, kind, folderHoldMark(f.dir())).toUtf8();
+    std::vector<FileState> was;
+    if (canRollBack(ops, kind)) {
+        for (const QString &target : renameTargets(ops)) {
+            FileState state;
+            if (!stateOf(f, target, &state, &why)) {
+                ::close(fd);
+                f.discard(staged);
+                return f.failed(target, why);
+            }
+            was.push_back(state);
+        }
+    }
+    const QByteArray bytes = serialise(ops, kind, was).toUtf8();
     // Through the engine's own calls, so that a fault at either is seen.
     const bool synced = io::writeAt(fd, bytes.constData(), bytes.size(), 0) && io::sync(fd);
     if (!synced)
@@ -382,7 +490,8 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journa
 
 std::optional<Journal> readJournal(const FileFolder &f)
 {
-    const int fd = io::openOwn(f.path(kJournal), O_RDONLY);
+    // A snapshot taken meanwhile may also name it: read, never written.
+    const int fd = io::openOwn(f.path(kJournal), O_RDONLY, nullptr, io::Names::OwnLinked);
     if (fd < 0)
         return std::nullopt;
     QFile in;
@@ -413,17 +522,6 @@ const JournalOp *renameInto(const std::vector<JournalOp> &ops, const QString &ta
         if (op.kind == JournalOp::Rename && op.b.compare(target, Qt::CaseInsensitive) == 0)
             return &op;
     return nullptr;
-}
-
-bool fromCopies(const std::vector<JournalOp> &ops)
-{
-    return std::any_of(ops.begin(), ops.end(), [](const JournalOp &op) { return op.kind == JournalOp::Undo; });
-}
-
-// Whether rollBack could put back what the journal replaces.
-bool canRollBack(const std::vector<JournalOp> &ops, JournalKind kind)
-{
-    return fromCopies(ops) || kind == JournalKind::Merge;
 }
 
 // Puts back what a journal had replaced and drops what it had not yet used:
@@ -561,6 +659,43 @@ JournalOp dropRewriteLog(const QString &table)
     return {JournalOp::Erase, table + QLatin1String(DbTable::kRewriteLogSuffix)};
 }
 
+namespace {
+
+// Why a journal cut short before its renames were done may not be finished:
+// another copy saved to a file it would replace since it was written (its
+// own copy had lost the folder). Empty when nobody did.
+QString savedSince(const FileFolder &f, const Journal &j)
+{
+    if (!j.was.empty()) {
+        for (const JournalOp &op : j.ops) {
+            if (op.kind != JournalOp::Rename || !f.exists(op.a))
+                continue;
+            const auto it = std::find_if(j.was.begin(), j.was.end(), [&](const FileState &w) {
+                return w.name.compare(op.b, Qt::CaseInsensitive) == 0;
+            });
+            FileState now;
+            QString unread;
+            // One that cannot be read now is not taken for unchanged.
+            if (it == j.was.end() || !stateOf(f, op.b, &now, &unread) || !(now == *it))
+                return QStringLiteral("Other copies of Pellandrovick saved to the data files after it was begun (%1 "
+                                      "has changed since), so it was not carried out over what they saved.")
+                    .arg(op.b);
+        }
+        return {};
+    }
+    // The version before recorded the lock file it was written under: put
+    // in place under one the folder no longer names, its copy had lost the
+    // folder.
+    const QString mark = folderHoldMark(f.dir());
+    if (!j.hold.isEmpty() && !mark.isEmpty() && j.hold != mark)
+        return QStringLiteral("It was written by a copy of Pellandrovick that no longer had the data files to itself "
+                              "(the lock file of the data folder had been removed or replaced), so it was not carried "
+                              "out over what other copies saved since.");
+    return {};
+}
+
+} // namespace
+
 Recovered recoverJournal(const FileFolder &f)
 {
     Recovered r;
@@ -572,19 +707,15 @@ Recovered recoverJournal(const FileFolder &f)
         // Only a complete journal is ever renamed into place; anything else
         // is not ours to act on.
         r.how = Recovery::Damaged;
-        r.why = io::notOwn(f.path(kJournal));
+        r.why = io::notOwn(f.path(kJournal), io::Names::OwnLinked);
         return r;
     }
     r.kind = journal->kind;
     const bool past = pastRenames(f, journal->ops);
-    // Put in place under a lock file the folder no longer names: its copy had
-    // lost the folder, and others may have saved since it was written.
-    const QString mark = folderHoldMark(f.dir());
-    if (!past && !journal->hold.isEmpty() && !mark.isEmpty() && journal->hold != mark
-        && canRollBack(journal->ops, journal->kind)) {
-        r.why = QStringLiteral("It was written by a copy of Pellandrovick that no longer had the data files to itself "
-                               "(the lock file of the data folder had been removed or replaced), so it was not carried "
-                               "out over what other copies saved since.");
+    // Past its renames, it is only ever finished.
+    const QString saved = !past && canRollBack(journal->ops, journal->kind) ? savedSince(f, *journal) : QString();
+    if (!saved.isEmpty()) {
+        r.why = saved;
         r.how = rollBack(f, journal->ops, journal->kind) ? Recovery::Undone : Recovery::Failed;
         r.acted = true;
         if (r.how == Recovery::Failed)

@@ -130,8 +130,11 @@ enum class JournalKind { Other, Restore, Merge, Backup, Undo };
 // the disk hands out again, so the old table's log must never meet the new.
 JournalOp dropRewriteLog(const QString &table);
 
-// Puts a new journal in place, where none is, with the lock file of the
-// folder's hold it is written under; false when the hold is lost meanwhile.
+// Puts a new journal in place, where none is; false when the hold on the
+// folder is lost meanwhile. A journal that could be undone records what each
+// file its renames replace is as it is written (absent, or its size and a
+// checksum of its bytes), so that whoever finds it cut short can tell whether
+// anyone saved since.
 bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
 // Carries the steps out in order. An erasure among the renames is carried
 // out in its place and fails the run as a rename does. Once every step
@@ -145,10 +148,25 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops,
 // The folder's journal as written, or nullopt when there is none or it is
 // damaged: cut short, too long, or naming anything but plain file names of
 // its own folder.
+struct FileState
+{
+    QString name;
+    bool present = false;
+    qint64 size = 0;
+    quint64 sum = 0;
+    bool operator==(const FileState &o) const
+    {
+        return present == o.present && (!present || (size == o.size && sum == o.sum));
+    }
+};
 struct Journal
 {
     JournalKind kind = JournalKind::Other;
-    QString hold; // folderHoldMark when it was written; empty in older ones
+    // Written by the version before: the lock file it was written under, as
+    // folderHoldMark put it; empty in this version's and in older ones.
+    QString hold;
+    // What the files its renames replace were when it was written.
+    std::vector<FileState> was;
     std::vector<JournalOp> ops;
 };
 std::optional<Journal> readJournal(const FileFolder &f);
@@ -168,8 +186,11 @@ struct Recovered
 };
 // Finishes a journal left in the folder by a run cut short, or, when that
 // cannot be done, undoes it from the old copies it names. One that is not
-// past its renames and was written under another lock file than the one
-// this process holds the folder on now is undone rather than finished.
+// past its renames is undone rather than finished when a file its remaining
+// renames would replace is no longer as it recorded: another copy saved
+// since (its own copy had lost the folder), and finishing would overwrite
+// that. One of the version before, which recorded the lock file instead, is
+// undone when that lock file is not the one held now.
 Recovered recoverJournal(const FileFolder &f);
 // What to tell the user about it; empty when there was no journal.
 QString recoveryNotice(const Recovered &r);

@@ -11,6 +11,8 @@
 #include "platform/dbf/filejournal.h"
 #include "platform/gui/msgbox.h"
 
+#include <QScopeGuard>
+
 namespace folder_lock_lost_test {
 
 using namespace twofx;
@@ -59,6 +61,7 @@ struct FolderLockLost : TwoCopies
 void runWithMoments(const Operation &op, const std::function<void(const QString &)> &at)
 {
     bool journal = false;
+    const auto clear = qScopeGuard([] { dbf::setFaultHook({}); });
     dbf::setFaultHook([&](dbf::FileCall call) {
         if (journal)
             at(call == dbf::FileCall::Sync ? QStringLiteral("the journal's sync") : QStringLiteral("the journal's write"));
@@ -69,7 +72,6 @@ void runWithMoments(const Operation &op, const std::function<void(const QString 
         at(step);
         return true;
     });
-    dbf::setFaultHook({});
 }
 
 const QByteArray kOthers = "another copy's";

@@ -7,6 +7,7 @@
 
 #include "app/startup_merge.h"
 #include "platform/dbf/filejournal.h"
+#include "tests/support/nolinkfs.h"
 
 #include <QTemporaryDir>
 
@@ -165,6 +166,38 @@ TEST_F(FolderRecovery, ABackupCutShortLeavesTheDataFolderToTheOtherCopy)
                              BackupContext c = context();
                              c.beforeStep = hook;
                              SAVEDATAFILES(c);
+                         }},
+                        before);
+}
+
+// Where the file system can neither link nor rename without replacing, each
+// journal goes in by a plain rename after a look: cut short at any step,
+// the set is still all old or all new.
+TEST_F(FolderRecovery, ARestoreCutShortWhereTheFileSystemCannotLinkIsFinishedOrUndone)
+{
+    pvtest::NoLinkFileSystem fuse(EPERM);
+    const Layouts before = wholeLayouts(data.path(), "before");
+    const Layouts restored = prepareBackup();
+    cutShortAtEveryStep({"restore", true, restored,
+                         [&](const dbf::FileStepHook &hook) {
+                             BackupContext c = context();
+                             c.beforeStep = hook;
+                             GETDATAFILES(c);
+                         }},
+                        before);
+}
+
+TEST_F(FolderRecovery, AStartupMergeCutShortWhereTheFileSystemCannotLinkIsFinishedOrUndone)
+{
+    pvtest::NoLinkFileSystem fuse(EOPNOTSUPP);
+    ASSERT_TRUE(save("Before the update", "before", 300));
+    const Layouts before = wholeLayouts(data.path(), "before");
+    const Layouts merged = deliverUpdate(data.path(), before);
+    cutShortAtEveryStep({"merge", true, merged,
+                         [&](const dbf::FileStepHook &hook) {
+                             app::MergeOptions options;
+                             options.beforeStep = hook;
+                             app::runStartupMerge(data.path(), options);
                          }},
                         before);
 }

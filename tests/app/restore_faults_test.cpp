@@ -2,6 +2,8 @@
 // start: the data folder holds either every previous table or every restored
 // one, each table with its own memo, and no scratch file.
 #include "app/startup_merge.h"
+
+#include <QScopeGuard>
 #include "tools/backup.h"
 #include "platform/dbf/folderlock.h"
 
@@ -240,19 +242,21 @@ TEST(RestoreFaults, AFailedStepIsFinishedOrUndoneAndTheMessageSaysWhich)
         if (c.journalStays && !c.restored) {
             // Half replaced: whoever takes the folder next finishes it, here
             // with renames that go through again, and is told so.
-            pv::dbf::guardFolder(r.data.path());
             {
                 QStringList told;
+                const auto clear = qScopeGuard([] {
+                    pv::dbf::setNoticeHook({});
+                    pv::dbf::guardFolder(QString());
+                });
+                pv::dbf::guardFolder(r.data.path());
                 pv::dbf::setNoticeHook([&](const QString &t) { told << t; });
                 pv::dbf::FolderHold hold;
                 EXPECT_TRUE(hold.take(r.data.path())) << hold.error().toStdString();
                 hold.release();
-                pv::dbf::setNoticeHook({});
                 ASSERT_EQ(told.size(), 1) << c.what;
                 EXPECT_TRUE(told[0].startsWith("A restore of the data files was cut short. It has now been completed."))
                     << told[0].toStdString();
             }
-            pv::dbf::guardFolder(QString());
             EXPECT_EQ(tablesIn(r.data.path()), r.after) << c.what;
         }
     }

@@ -3,6 +3,7 @@
 #include "app/startup_merge.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QMultiMap>
 
 #include <sys/wait.h>
@@ -334,18 +335,25 @@ TEST(StartupMergeFaults, AMergePastItsRenamesIsOnlyFinishedWhateverIsSavedSince)
     pvtest::TempDataFolder dir;
     userAndDeliveredWithoutOlder(dir.path());
     pv::dbf::guardFolder(dir.path());
+    QStringList told;
+    // Every hook set here is cleared however the test ends, so that one
+    // failure does not spread to the tests after it.
+    const auto clear = qScopeGuard([] {
+        pv::dbf::setNoticeHook({});
+        pv::dbf::guardFolder(QString());
+    });
     // As for a user who may write the tables but not make files in the folder.
     const auto stuck = [](const QString &step) {
         return step != QLatin1String("erase xlayout.dbf") && step != QLatin1String("write merge.jnl");
     };
     const pv::dbf::FileStepHook before = pv::dbf::setFolderStepHook(stuck);
+    const auto restore = qScopeGuard([&] { pv::dbf::setFolderStepHook(before); });
     QStringList said;
     pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
         if (r.caption == QLatin1String("WARNING!!!") && !r.text.contains("INCLUDE ANY UNIQUE RECORDS"))
             said << r.text;
         return Reply::Yes;
     });
-    QStringList told;
     pv::dbf::setNoticeHook([&](const QString &t) { told << t; });
     int journals = 0;
     pv::app::MergeOptions options;
@@ -415,7 +423,6 @@ TEST(StartupMergeFaults, AMergePastItsRenamesIsOnlyFinishedWhateverIsSavedSince)
     independent.sort();
     engine.sort();
     EXPECT_EQ(independent, engine);
-    pv::dbf::guardFolder(QString());
 }
 
 } // namespace startup_merge_faults_test

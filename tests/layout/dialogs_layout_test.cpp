@@ -390,57 +390,100 @@ TEST_F(Dialogs, NamesTheLayoutFileCannotHoldAreRefusedNamingTheCharacters)
 
 namespace dialogs_layout_test {
 
-// As a layout is deleted, another copy's restore cut short turns up and is
-// finished before the pack: the pack refuses to put the old file over the
-// restored one, and the delete is made again in the restored set, which
-// stays whole, the layouts only it has included.
+// A layout is deleted while another copy's restore cut short waits in the
+// folder. Found before the delete writes, the restore is finished first
+// and the delete is made in the restored set. Finished by the other copy
+// once the delete has begun to write, the pack refuses to put the old file
+// over the restored one and the delete is made again in the restored set.
+// Either way that set stays whole, the layouts only it has included. A
+// journal that turns up once the delete has begun to write (its copy had
+// lost the folder) is undone instead: the table is no longer as the
+// restore found it, and the delete holds.
 TEST_F(Dialogs, ALayoutDeletedAsARestoreIsFinishedIsDeletedInTheRestoredSet)
 {
-    dbf::guardFolder(data.path());
-    const auto unguard = qScopeGuard([] { dbf::guardFolder(QString()); });
-    const QString code = QStringLiteral("T401"), name = QStringLiteral("Sample raffle ticket");
-    QTemporaryDir backup;
-    for (const char *file : {"layout.dbf", "layout.dbt"})
-        ASSERT_TRUE(QFile::copy(data.file(file), QDir(backup.path()).filePath(file)));
+    enum class Moment { BeforeWrites, FinishedAtFirstWrite, LeftAtFirstWrite };
+    struct Case
     {
-        dbf::DBSERVER t(dbf::FILESPEC(QDir(backup.path()).filePath("layout.dbf")), false, false);
-        ASSERT_TRUE(t.APPEND());
-        t.FIELDPUT("FOID", code);
-        t.FIELDPUT("LODE", QStringLiteral("Only in the backup"));
-        t.FIELDPUT("OT1", QString(700, u'r'));
-        ASSERT_TRUE(t.CLOSE());
-    }
-    layout::SELECTLAYOUT sel(nullptr, code, QString(), QStringLiteral("T40"), name);
-    ASSERT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), name);
-    // Armed by the delete question; goes off at the first write after it.
-    bool armed = false, planted = false;
-    gui::ScopedAnswerer answer([&](const gui::BoxRequest &r) {
-        boxes.push_back(r);
-        armed = boxes.size() == 1;
-        return gui::Reply::Ok;
-    });
-    dbf::setFaultHook([&](dbf::FileCall) {
-        if (std::exchange(armed, false)) {
-            pvtest::restoreLayoutsCutShort(data.path(), backup.path());
-            planted = true;
+        const char *what;
+        Moment moment;
+        bool restored;
+        const char *told; // by this copy; nothing when the other finished it
+    };
+    const Case cases[] = {
+        {"found before the delete writes", Moment::BeforeWrites, true,
+         "A restore of the data files was cut short. It has now been completed."},
+        {"finished as the delete writes", Moment::FinishedAtFirstWrite, true, nullptr},
+        {"turned up as the delete writes", Moment::LeftAtFirstWrite, false,
+         "A restore of the data files was cut short and could not be completed, so it has been undone: the data "
+         "files are as they were before it.\n\nOther copies of Pellandrovick saved to the data files after it was "
+         "begun (layout.dbf has changed since), so it was not carried out over what they saved."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::TempDataFolder folder{true};
+        folder.enter();
+        boxes.clear();
+        dbf::guardFolder(folder.path());
+        QStringList told;
+        const auto unguard = qScopeGuard([] {
+            dbf::guardFolder(QString());
+            dbf::setFaultHook({});
+            dbf::setNoticeHook({});
+        });
+        dbf::setNoticeHook([&](const QString &t) { told << t; });
+        const QString code = QStringLiteral("T401"), name = QStringLiteral("Sample raffle ticket");
+        QTemporaryDir backup;
+        for (const char *file : {"layout.dbf", "layout.dbt"})
+            ASSERT_TRUE(QFile::copy(folder.file(file), QDir(backup.path()).filePath(file)));
+        {
+            dbf::DBSERVER t(dbf::FILESPEC(QDir(backup.path()).filePath("layout.dbf")), false, false);
+            ASSERT_TRUE(t.APPEND());
+            t.FIELDPUT("FOID", code);
+            t.FIELDPUT("LODE", QStringLiteral("Only in the backup"));
+            t.FIELDPUT("OT1", QString(700, u'r'));
+            ASSERT_TRUE(t.CLOSE());
         }
-        return dbf::WriteFault::None;
-    });
-    sel.PUSHBUTTON3->click();
-    dbf::setFaultHook({});
-    ASSERT_TRUE(planted);
-    EXPECT_EQ(boxes.size(), 1u) << boxes.back().caption.toStdString() << ": " << boxes.back().text.toStdString();
-    EXPECT_FALSE(QFile::exists(data.file("merge.jnl")));
-    EXPECT_EQ(countLayouts(code, name), 0);
-    EXPECT_EQ(countLayouts(code, QStringLiteral("Only in the backup")), 1);
-    {
-        dbf::DBSERVER t(dbf::FILESPEC(data.file("layout.dbf")), true, true);
-        t.setMemoLimit(tables::LAYOUTS::kMemoLimit);
-        EXPECT_EQ(t.checkWhole(), QString());
+        layout::SELECTLAYOUT sel(nullptr, code, QString(), QStringLiteral("T40"), name);
+        ASSERT_EQ(sel.LISTBOX1->currentItem()->text().trimmed(), name);
+        // Armed by the delete question: planted there, or at the first
+        // write after it.
+        bool armed = false, planted = false;
+        gui::ScopedAnswerer answer([&](const gui::BoxRequest &r) {
+            boxes.push_back(r);
+            armed = boxes.size() == 1;
+            if (armed && c.moment == Moment::BeforeWrites) {
+                armed = false;
+                pvtest::restoreLayoutsCutShort(folder.path(), backup.path());
+                planted = true;
+            }
+            return gui::Reply::Ok;
+        });
+        dbf::setFaultHook([&](dbf::FileCall) {
+            if (std::exchange(armed, false)) {
+                pvtest::restoreLayoutsCutShort(folder.path(), backup.path());
+                if (c.moment == Moment::FinishedAtFirstWrite)
+                    EXPECT_EQ(dbf::recoverJournal(dbf::FileFolder(folder.path())).how, dbf::Recovery::Finished);
+                planted = true;
+            }
+            return dbf::WriteFault::None;
+        });
+        sel.PUSHBUTTON3->click();
+        dbf::setFaultHook({});
+        ASSERT_TRUE(planted);
+        EXPECT_EQ(boxes.size(), 1u) << boxes.back().caption.toStdString() << ": " << boxes.back().text.toStdString();
+        EXPECT_EQ(told, c.told ? QStringList{QString::fromUtf8(c.told)} : QStringList{});
+        EXPECT_FALSE(QFile::exists(folder.file("merge.jnl")));
+        EXPECT_EQ(countLayouts(code, name), 0);
+        EXPECT_EQ(countLayouts(code, QStringLiteral("Only in the backup")), c.restored ? 1 : 0);
+        {
+            dbf::DBSERVER t(dbf::FILESPEC(folder.file("layout.dbf")), true, true);
+            t.setMemoLimit(tables::LAYOUTS::kMemoLimit);
+            EXPECT_EQ(t.checkWhole(), QString());
+        }
+        const QStringList independent = pvtest::readWithDbfread(folder.file("layout.dbf"), {"FOID", "LODE"});
+        EXPECT_EQ(independent.contains(code + "/Only in the backup"), c.restored) << independent.join('\n').toStdString();
+        EXPECT_FALSE(independent.contains(code + '/' + name)) << independent.join('\n').toStdString();
     }
-    const QStringList independent = pvtest::readWithDbfread(data.file("layout.dbf"), {"FOID", "LODE"});
-    EXPECT_TRUE(independent.contains(code + "/Only in the backup")) << independent.join('\n').toStdString();
-    EXPECT_FALSE(independent.contains(code + '/' + name)) << independent.join('\n').toStdString();
 }
 
 } // namespace dialogs_layout_test

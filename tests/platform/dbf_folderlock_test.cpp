@@ -575,9 +575,8 @@ TEST_F(FolderLock, AJournalThatLandsAfterItsCopyLostTheFolderIsUndoneNotFinished
         } else {
             EXPECT_EQ(read("layout.dbf"), "saved by another copy") << where;
             EXPECT_TRUE(told[0].startsWith("A restore of the data files was cut short and could not be completed, so "
-                                           "it has been undone: the data files are as they were before it.\n\nIt "
-                                           "was written by a copy of Pellandrovick that no longer had the data files "
-                                           "to itself"))
+                                           "it has been undone: the data files are as they were before it.\n\nOther "
+                                           "copies of Pellandrovick saved to the data files after it was begun"))
                 << told[0].toStdString();
         }
     }

@@ -4,8 +4,10 @@
 // renames is only ever finished, and a journal planted under the journal's
 // name is told for what it is.
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
 #include "platform/dbf/filejournal.h"
 #include "tests/platform/dbf_test_util.h"
+#include "tests/support/child.h"
 #include "tests/support/planted.h"
 #include "tests/support/testname.h"
 
@@ -16,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace journal_steps_test {
 
@@ -104,6 +109,64 @@ TEST_F(JournalSteps, AJournalPastItsRenamesHoldsOnlyItsErasures)
 
 namespace {
 
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+// A file renamed into place is given the mode of what it replaces, so that
+// whoever could write the old file can write the new one; but not one a
+// snapshot also names: the mode is the file's, and the snapshot's name
+// would change with it.
+TEST_F(JournalSteps, AFileRenamedInTakesTheReplacedModeUnlessASnapshotAlsoNamesIt)
+{
+    QTemporaryDir snap;
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a snapshot also names it" : "one name");
+        ASSERT_TRUE(writeAll(at("layout.dbf"), "old"));
+        ASSERT_TRUE(writeAll(at("layout.dbf.new"), "new"));
+        ASSERT_EQ(::chmod(QFile::encodeName(at("layout.dbf")).constData(), 0660), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(at("layout.dbf.new")).constData(), 0604), 0);
+        const QString other = QDir(snap.path()).filePath("layout.dbf.new");
+        QFile::remove(other);
+        if (linked)
+            ASSERT_EQ(::link(QFile::encodeName(at("layout.dbf.new")).constData(), QFile::encodeName(other).constData()),
+                      0);
+        ASSERT_TRUE(FileFolder(dir.path()).rename("layout.dbf.new", "layout.dbf"));
+        EXPECT_EQ(readAll(at("layout.dbf")), "new");
+        EXPECT_EQ(modeOf(at("layout.dbf")), linked ? 0604u : 0660u);
+        if (linked)
+            EXPECT_EQ(modeOf(other), 0604u) << "the snapshot's file changed its mode";
+    }
+}
+
+// A table a snapshot also names is still seen held open by a server: a
+// restore or a merge does not replace it under another copy.
+TEST_F(JournalSteps, ATableASnapshotAlsoNamesIsSeenHeldOpen)
+{
+    QTemporaryDir snap;
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at("t.dbf")), dbftest::layoutFields()));
+    ASSERT_EQ(::link(QFile::encodeName(at("t.dbf")).constData(),
+                     QFile::encodeName(QDir(snap.path()).filePath("t.dbf")).constData()),
+              0);
+    EXPECT_FALSE(io::heldOpen(at("t.dbf")));
+    {
+        DBSERVER open(FILESPEC(at("t.dbf")), true, true);
+        ASSERT_TRUE(open.STATUS().isEmpty()) << open.STATUS().toStdString();
+        EXPECT_TRUE(io::heldOpen(at("t.dbf")));
+        TableHold hold;
+        EXPECT_FALSE(hold.take(at("t.dbf")));
+    }
+    EXPECT_FALSE(io::heldOpen(at("t.dbf")));
+    TableHold hold;
+    EXPECT_TRUE(hold.take(at("t.dbf")));
+}
+
+namespace {
+
 struct PlantedJournal : JournalSteps, ::testing::WithParamInterface<pvtest::Plant>
 {
 };
@@ -112,12 +175,19 @@ struct PlantedJournal : JournalSteps, ::testing::WithParamInterface<pvtest::Plan
 
 // Whatever stands under the journal's name, a journal the program would
 // carry out if it were a plain file of its own is told as planted, with
-// what it is, and nothing of it is carried out.
+// what it is, and nothing of it is carried out. A second name is planted
+// when it is of another user's file (a snapshot's is the user's own).
 TEST_P(PlantedJournal, IsToldAsPlantedNotAsDamaged)
 {
     QTemporaryDir outside;
     const QString real = QDir(outside.path()).filePath("journal");
     ASSERT_TRUE(writeAll(real, "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n"));
+    if (GetParam() == pvtest::Plant::HardLink) {
+        const auto nobody = pvtest::systemUser("nobody");
+        if (!nobody)
+            GTEST_SKIP() << "needs root to give a file to another user";
+        ASSERT_EQ(::chown(QFile::encodeName(real).constData(), nobody->uid, nobody->gid), 0);
+    }
     ASSERT_TRUE(writeAll(at("layout.dbf"), "old"));
     ASSERT_TRUE(writeAll(at("layout.dbf.new"), "new"));
     ASSERT_TRUE(pvtest::plant(at(kJournal), GetParam(), real));

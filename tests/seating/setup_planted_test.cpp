@@ -3,6 +3,8 @@
 // a second name of one, or a named pipe. Cancel does not roll back to what
 // it finds there, nor wait on it: it says what the copy is, the seating
 // table keeps the blocks it holds, and the table elsewhere is not touched.
+// A second name is planted when it is of another user's file (a snapshot's
+// second name of the copy is the user's own).
 #include "seating/setupfiles.h"
 
 #include "tests/seating/blocks.h"
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace setup_planted_test {
 
@@ -44,6 +48,12 @@ TEST_P(PlantedCopy, CancelDoesNotRollBackToItAndSaysWhatItIs)
         at.file = elsewhere;
         SEATING t(at);
         seatingtest::addBlock(t, "Civic", "Elsewhere");
+    }
+    if (GetParam() == Plant::HardLink) {
+        const auto nobody = pvtest::systemUser("nobody");
+        if (!nobody)
+            GTEST_SKIP() << "needs root to give a file to another user";
+        ASSERT_EQ(::chown(QFile::encodeName(elsewhere).constData(), nobody->uid, nobody->gid), 0);
     }
     const QByteArray elsewhereSum = sumOf(elsewhere);
 

@@ -28,7 +28,7 @@ inline void restoreLayoutsCutShort(const QString &dataFolder, const QString &bac
         ops.push_back({dbf::JournalOp::Undo, name + dbf::kPrevious, name});
     for (const QString &name : names)
         ops.push_back({dbf::JournalOp::Erase, name + dbf::kPrevious});
-    EXPECT_TRUE(dbf::writeJournal(f, ops, dbf::JournalKind::Restore));
+    EXPECT_TRUE(dbf::writeJournal(f, ops, dbf::JournalKind::Restore)) << f.lastError().toStdString();
 }
 
 } // namespace pvtest
