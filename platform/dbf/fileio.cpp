@@ -401,8 +401,21 @@ bool givePermissions(int fd, const QString &path, mode_t mode)
 
 namespace {
 
-// What the file of st is when the program does not open it, or nothing.
-QString plantedAs(const struct stat &st, Names names)
+// Whether the file of st belongs to this user or to the owner of the
+// folder holding path: nobody else can have made the program's files there.
+bool ownedHere(const struct stat &st, const QString &path)
+{
+    struct stat folder {};
+    return st.st_uid == ::geteuid()
+           || (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
+               && st.st_uid == folder.st_uid);
+}
+
+constexpr char kOthersLink[] = "one of several names of a file that another user owns";
+
+// What the file of st at path is when the program does not open it, or
+// nothing.
+QString plantedAs(const struct stat &st, Names names, const QString &path)
 {
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("a symbolic link");
@@ -414,6 +427,8 @@ QString plantedAs(const struct stat &st, Names names)
         return QStringLiteral("a device or another special file");
     if (names == Names::One && st.st_nlink != 1)
         return QStringLiteral("one of several names of one file (a hard link)");
+    if (names == Names::OwnLinked && st.st_nlink != 1 && !ownedHere(st, path))
+        return QLatin1String(kOthersLink);
     return {};
 }
 
@@ -438,6 +453,8 @@ QString notOwnText(const QString &path, const QString &what)
                               "it.")
             .arg(name);
     }
+    if (what == QLatin1String(kOthersLink))
+        return QStringLiteral("%1 is %2: Pellandrovick neither reads nor changes it.").arg(name, what);
     if (what.startsWith(u"one of several"))
         return QStringLiteral("%1 is %2: Pellandrovick makes this file itself and uses it under one name only, so it "
                               "leaves this one as it is.")
@@ -462,7 +479,7 @@ QString notOwn(const QString &path, Names names)
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    const QString what = plantedAs(st, names);
+    const QString what = plantedAs(st, names, path);
     return what.isEmpty() ? QString() : notOwnText(path, what);
 }
 
@@ -478,7 +495,7 @@ int openOwn(const QString &path, int flags, QString *why, Names names)
     }
     struct stat st {};
     const QString planted =
-        ::fstat(fd, &st) == 0 ? plantedAs(st, names) : QStringLiteral("a file that cannot be looked at");
+        ::fstat(fd, &st) == 0 ? plantedAs(st, names, path) : QStringLiteral("a file that cannot be looked at");
     if (!planted.isEmpty()) {
         ::close(fd);
         return refuseOwn(path, planted, why);
