@@ -19,6 +19,9 @@
 
 #include <fcntl.h>
 #include <map>
+#include <memory>
+#include <poll.h>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -214,33 +217,176 @@ TEST_F(Snapshot, TheTablesOwnCopyKeepsItsMode)
     EXPECT_EQ(memo.st_mode & 07777, 0660u);
 }
 
-// Another copy with the table open keeps its hold on the shared file: the
-// file is not swapped under it, nothing is written into it, and the write
-// says why.
-TEST_F(Snapshot, AWriteWhileAnotherServerHasTheSharedFileOpenIsRefusedAndSaysWhy)
+namespace {
+
+QString nameAt(DBSERVER &t, int recno)
 {
-    DBSERVER other(FILESPEC(at("t.dbf")), true, true);
-    ASSERT_TRUE(other.STATUS().isEmpty());
+    return t.GOTO(recno) ? t.FIELDGET("NAME").toString().trimmed() : QStringLiteral("(no record %1)").arg(recno);
+}
+
+// Saves name (and a note) over record recno of an open server.
+QByteArray saveAt(DBSERVER &t, int recno, const QString &name)
+{
+    if (!t.GOTO(recno) || !t.RLOCK())
+        return "lock: " + t.STATUS().toUtf8();
+    t.FIELDPUT("NAME", name);
+    t.FIELDPUT("NOTE", QStringLiteral("the note of %1").arg(name));
+    const bool ok = t.COMMIT();
+    t.UNLOCK();
+    return ok ? "done" : "commit: " + t.STATUS().toUtf8();
+}
+
+// A second process driven step by step: each step is a line it is sent,
+// each answer a line it writes back. Nothing waits forever.
+class Peer
+{
+public:
+    explicit Peer(const std::function<QByteArray(const QByteArray &)> &step)
+    {
+        int down[2], up[2];
+        if (::pipe(down) != 0 || ::pipe(up) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(down[1]);
+            ::close(up[0]);
+            m_in = down[0];
+            m_out = up[1];
+            for (QByteArray asked; !(asked = readLine(m_in)).isEmpty();)
+                writeLine(m_out, step(asked));
+            ::_exit(0);
+        }
+        ::close(down[0]);
+        ::close(up[1]);
+        m_out = down[1];
+        m_in = up[0];
+    }
+    ~Peer()
+    {
+        if (m_out >= 0)
+            ::close(m_out);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_in >= 0)
+            ::close(m_in);
+    }
+    QByteArray ask(const QByteArray &what)
+    {
+        writeLine(m_out, what);
+        const QByteArray said = readLine(m_in);
+        return said.isEmpty() ? "(no answer)" : said;
+    }
+    // The same, in two halves: the answer is heard later.
+    void tell(const QByteArray &what) { writeLine(m_out, what); }
+    QByteArray hear()
+    {
+        const QByteArray said = readLine(m_in);
+        return said.isEmpty() ? "(no answer)" : said;
+    }
+
+    static QByteArray readLine(int fd)
+    {
+        QByteArray line;
+        for (char c = 0;;) {
+            struct pollfd p {fd, POLLIN, 0};
+            if (::poll(&p, 1, 60000) <= 0 || ::read(fd, &c, 1) != 1)
+                return {};
+            if (c == '\n')
+                return line;
+            line.append(c);
+        }
+    }
+    static void writeLine(int fd, QByteArray line)
+    {
+        line.replace('\n', ' ');
+        line.append('\n');
+        (void)!::write(fd, line.constData(), size_t(line.size()));
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1;
+};
+
+} // namespace
+
+// The servers of one process on a table are one owner of it: when one of
+// them writes into a table a snapshot also names, all of them go on in the
+// table's own copy, each with its records, locks and place, and none is
+// refused.
+TEST_F(Snapshot, ServersOfOneProcessAllGoOnInTheTablesOwnCopy)
+{
+    DBSERVER designer{FILESPEC(at("t.dbf"))};
+    DBSERVER reader(FILESPEC(at("t.dbf")), true, true);
+    ASSERT_TRUE(designer.STATUS().isEmpty() && reader.STATUS().isEmpty());
+    ASSERT_TRUE(reader.GOTO(3));
     snapshot();
-    DBSERVER t{FILESPEC(at("t.dbf"))};
-    ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
-    t.GOTOP();
-    t.FIELDPUT("NAME", QStringLiteral("saved"));
-    EXPECT_FALSE(t.COMMIT());
-    EXPECT_EQ(t.STATUS().toStdString(),
-              (at("t.dbf")
-               + " has other names (hard links, as a snapshot makes) and another copy of Pellandrovick has it open: "
-                 "nothing was written, so that the other names keep their contents. It can be saved once the other "
-                 "copy has closed it.")
-                  .toStdString());
+    {
+        DBSERVER save{FILESPEC(at("t.dbf"))};
+        EXPECT_EQ(saveAt(save, 1, "saved").toStdString(), "done");
+        EXPECT_TRUE(save.CLOSE());
+    }
+    EXPECT_TRUE(pvtest::plainFile(at("t.dbf")) && pvtest::plainFile(at("t.dbt")));
     expectSnapshotUnchanged();
-    other.CLOSE();
-    t.GOTOP();
-    t.FIELDPUT("NAME", QStringLiteral("saved"));
-    EXPECT_TRUE(t.COMMIT()) << t.STATUS().toStdString();
-    t.CLOSE();
+    // The reader stays where it stood and sees the save.
+    EXPECT_EQ(reader.RECNO(), 3);
+    EXPECT_EQ(nameAt(reader, 1).toStdString(), "saved");
+    EXPECT_EQ(nameAt(designer, 1).toStdString(), "saved");
+    EXPECT_EQ(saveAt(designer, 2, "designed").toStdString(), "done");
+    ASSERT_TRUE(designer.APPEND());
+    designer.FIELDPUT("NAME", QStringLiteral("fourth"));
+    designer.FIELDPUT("NOTE", QStringLiteral("the note of fourth"));
+    EXPECT_TRUE(designer.COMMIT()) << designer.STATUS().toStdString();
+    EXPECT_EQ(nameAt(reader, 2).toStdString(), "designed");
+    EXPECT_EQ(reader.RECCOUNT(), 4);
+    EXPECT_TRUE(designer.CLOSE());
+    reader.CLOSE();
     expectSnapshotUnchanged();
-    EXPECT_EQ(pvtest::readWithDbfread(at("t.dbf"), kFields).value(0), "saved/the note of first");
+    EXPECT_EQ(pvtest::readWithDbfread(at("t.dbf"), kFields),
+              QStringList({"saved/the note of saved", "designed/the note of designed", "third/the note of third",
+                           "fourth/the note of fourth"}));
+    DBSERVER t(FILESPEC(at("t.dbf")), true, true);
+    EXPECT_EQ(t.checkWhole(), "");
+}
+
+// Another copy of the program that has the table open does not stop its
+// own copy: it meets the copy as it meets a restore. Its next write is
+// refused as replaced and lands once made again in a server opened anew.
+TEST_F(Snapshot, AnotherProcessWithTheTableOpenIsToldReplacedAndItsWriteAgainLands)
+{
+    const QString table = at("t.dbf");
+    std::unique_ptr<DBSERVER> open;
+    Peer other([&](const QByteArray &asked) -> QByteArray {
+        if (asked == "open") {
+            open = std::make_unique<DBSERVER>(FILESPEC(table));
+            return open->STATUS().isEmpty() && open->GOTOP() ? "open" : open->STATUS().toUtf8();
+        }
+        if (asked == "save") {
+            const QByteArray first = saveAt(*open, 2, "other");
+            if (first == "done" || !open->replacedMeanwhile())
+                return "first try: " + first;
+            open.reset();
+            // Again by key, in a server opened anew.
+            DBSERVER again{FILESPEC(table)};
+            again.LOCATE([&] { return again.FIELDGET("NAME").toString().trimmed() == u"second"; });
+            if (again.EOF_())
+                return "not found again";
+            return "again: " + saveAt(again, again.RECNO(), "other");
+        }
+        return "?";
+    });
+    ASSERT_EQ(other.ask("open").toStdString(), "open");
+    snapshot();
+    DBSERVER mine{FILESPEC(table)};
+    EXPECT_EQ(saveAt(mine, 1, "mine").toStdString(), "done");
+    EXPECT_EQ(other.ask("save").toStdString(), "again: done");
+    expectSnapshotUnchanged();
+    EXPECT_EQ(nameAt(mine, 2).toStdString(), "other");
+    mine.CLOSE();
+    EXPECT_EQ(pvtest::readWithDbfread(table, kFields),
+              QStringList({"mine/the note of mine", "other/the note of other", "third/the note of third"}));
 }
 
 namespace {
