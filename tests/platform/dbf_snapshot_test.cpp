@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,10 @@ QByteArray saveAt(DBSERVER &t, int recno, const QString &name)
 class Peer
 {
 public:
+    // In the second process: its ends of the pipes, for a step to talk
+    // through before it is done.
+    static inline int childIn = -1, childOut = -1;
+
     explicit Peer(const std::function<QByteArray(const QByteArray &)> &step)
     {
         int down[2], up[2];
@@ -250,8 +255,8 @@ public:
         if (m_pid == 0) {
             ::close(down[1]);
             ::close(up[0]);
-            m_in = down[0];
-            m_out = up[1];
+            m_in = childIn = down[0];
+            m_out = childOut = up[1];
             for (QByteArray asked; !(asked = readLine(m_in)).isEmpty();)
                 writeLine(m_out, step(asked));
             ::_exit(0);
@@ -536,6 +541,301 @@ TEST_F(Snapshot, ARewriteTornBeforeTheSnapshotIsWholeInTheOwnCopyOnly)
     EXPECT_EQ(pvtest::readWithDbfread(table, kFields).value(0), "rewritten!/the note of first");
     expectSnapshotUnchanged();
     EXPECT_EQ(pvtest::readWithDbfread(QDir(snap).filePath("t.dbf"), kFields), tornInSnapshot);
+}
+
+} // namespace dbf_snapshot_test
+
+namespace dbf_snapshot_test {
+
+namespace {
+
+struct HookReset
+{
+    ~HookReset()
+    {
+        setFaultHook({});
+        setWaitPump({});
+        io::setActionWaitMs(0);
+    }
+};
+
+struct Stamp
+{
+    ino_t ino;
+    qint64 mtimeNs;
+    bool operator==(const Stamp &o) const { return ino == o.ino && mtimeNs == o.mtimeNs; }
+};
+
+std::map<QString, Stamp> stampsOf(const QString &folder)
+{
+    std::map<QString, Stamp> stamps;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &st) == 0)
+            stamps[name] = {st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    return stamps;
+}
+
+} // namespace
+
+// A record or an append a server holds locked stays locked, to servers of
+// this process and of another, once the table is made its own: the locks
+// of the server that writes and of every other server of this process go
+// with them to the new file.
+TEST_F(Snapshot, LocksHeldBeforeTheOwnCopyStayHeldInIt)
+{
+    const QString table = at("t.dbf");
+    DBSERVER writer{FILESPEC(table)};
+    DBSERVER holder{FILESPEC(table)};
+    ASSERT_TRUE(writer.RLOCK(1) && holder.RLOCK(2) && holder.LOCKAPPEND());
+    snapshot();
+    ASSERT_EQ(saveAt(writer, 1, "saved").toStdString(), "done");
+    ASSERT_TRUE(writer.RLOCK(1));
+    ASSERT_TRUE(pvtest::plainFile(table));
+    DBSERVER here{FILESPEC(table)};
+    EXPECT_FALSE(here.RLOCK(1)) << "the writer's own lock was not carried";
+    EXPECT_FALSE(here.RLOCK(2)) << "another server's lock was not carried";
+    Peer elsewhere([&](const QByteArray &) -> QByteArray {
+        io::setActionWaitMs(300);
+        DBSERVER t{FILESPEC(table)};
+        QByteArray said = t.RLOCK(1) ? "1 free" : "1 held";
+        said += t.RLOCK(2) ? ", 2 free" : ", 2 held";
+        said += t.APPEND() ? ", append free" : ", append held";
+        return said;
+    });
+    EXPECT_EQ(elsewhere.ask("try").toStdString(), "1 held, 2 held, append held");
+    // What the holder appends under its lock goes into the new file.
+    ASSERT_TRUE(holder.APPEND());
+    holder.FIELDPUT("NAME", QStringLiteral("fourth"));
+    EXPECT_TRUE(holder.COMMIT()) << holder.STATUS().toStdString();
+    EXPECT_TRUE(holder.UNLOCKAPPEND());
+    EXPECT_EQ(here.RECCOUNT(), 4);
+    expectSnapshotUnchanged();
+}
+
+// A server opened before the snapshot appends into the table's own copy:
+// not even the blank record reaches the snapshot's file.
+TEST_F(Snapshot, AServerOpenedBeforeTheSnapshotAppendsIntoTheOwnCopy)
+{
+    DBSERVER t{FILESPEC(at("t.dbf"))};
+    snapshot();
+    ASSERT_TRUE(t.APPEND()) << t.STATUS().toStdString();
+    expectSnapshotUnchanged();
+    t.FIELDPUT("NAME", QStringLiteral("fourth"));
+    t.FIELDPUT("NOTE", QStringLiteral("the note of fourth"));
+    EXPECT_TRUE(t.COMMIT());
+    t.CLOSE();
+    expectSnapshotUnchanged();
+    EXPECT_EQ(pvtest::readWithDbfread(at("t.dbf"), kFields), kThree + QStringList{"fourth/the note of fourth"});
+}
+
+// Once a write was refused because the name stood for another file, the
+// server writes nothing more, even when the name comes back to its file:
+// the write was told failed and may have been made again elsewhere.
+TEST_F(Snapshot, AServerToldReplacedWritesNothingMoreWhenItsNameComesBack)
+{
+    const QString table = at("t.dbf");
+    DBSERVER t{FILESPEC(table)};
+    ASSERT_TRUE(QFile::rename(table, table + ".away"));
+    ASSERT_TRUE(QFile::copy(table + ".away", table));
+    EXPECT_EQ(saveAt(t, 1, "lost").left(7).toStdString(), "commit:");
+    EXPECT_TRUE(t.replacedMeanwhile());
+    ASSERT_TRUE(QFile::remove(table));
+    ASSERT_TRUE(QFile::rename(table + ".away", table));
+    EXPECT_EQ(saveAt(t, 1, "late").left(7).toStdString(), "commit:");
+    t.CLOSE();
+    EXPECT_EQ(pvtest::readWithDbfread(table, kFields), kThree);
+}
+
+// A start that writes nothing changes no file of a snapshot folder; a
+// table made its own without a change in it keeps its old times.
+TEST_F(Snapshot, AnOpenThatWritesNothingChangesNoFileAndAnOwnCopyKeepsItsTimes)
+{
+    const struct timespec old[2] = {{1577880000, 0}, {1577880000, 0}}; // 2020
+    for (const char *name : {"t.dbf", "t.dbt"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(at(name)).constData(), old, 0), 0);
+    snapshot();
+    const auto before = stampsOf(data);
+    {
+        DBSERVER a{FILESPEC(at("t.dbf"))};
+        DBSERVER b(FILESPEC(at("t.dbf")), true, true);
+        ASSERT_TRUE(a.STATUS().isEmpty() && b.STATUS().isEmpty());
+        ASSERT_TRUE(a.SETINDEX(FILESPEC(at("t.ntx"))));
+        for (a.GOTOP(); !a.EOF_(); a.SKIP(1))
+            a.FIELDGET("NOTE");
+    }
+    EXPECT_TRUE(stampsOf(data) == before) << "an open that wrote nothing changed a file";
+    EXPECT_EQ(namesOf(at("t.dbf")), 2u);
+    {
+        // Written as it stands: the table is made its own, its contents
+        // unchanged.
+        DBSERVER a{FILESPEC(at("t.dbf"))};
+        a.GOTOP();
+        a.FIELDPUT("NAME", a.FIELDGET("NAME"));
+        ASSERT_TRUE(a.COMMIT()) << a.STATUS().toStdString();
+    }
+    EXPECT_EQ(namesOf(at("t.dbf")), 1u);
+    for (const char *name : {"t.dbf", "t.dbt"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(at(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, old[1].tv_sec) << name;
+    }
+    expectSnapshotUnchanged();
+}
+
+// Every sync of the first save on a snapshot folder, the own copies' and
+// their folder's among them, fails that save when it fails: a save told
+// written is on the disk, names included.
+TEST_F(Snapshot, EachFailingSyncOfTheFirstSaveFailsIt)
+{
+    const HookReset reset;
+    const QString saved = QDir(root.path()).filePath("saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    for (const QString &name : QDir(data).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(data).filePath(name), QDir(saved).filePath(name)));
+    const auto fresh = [&] {
+        QDir(data).removeRecursively();
+        QDir(snap).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        for (const QString &name : QDir(saved).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(saved).filePath(name), QDir(data).filePath(name)));
+        snapshot();
+    };
+    const auto commitWith = [&](std::function<WriteFault(FileCall)> hook) {
+        DBSERVER t{FILESPEC(at("t.dbf"))};
+        t.GOTOP();
+        t.FIELDPUT("NAME", QStringLiteral("saved"));
+        t.FIELDPUT("NOTE", QStringLiteral("the saved note"));
+        setFaultHook(std::move(hook));
+        const bool ok = t.COMMIT();
+        setFaultHook({});
+        return ok;
+    };
+    fresh();
+    int syncs = 0;
+    ASSERT_TRUE(commitWith([&](FileCall c) {
+        syncs += c == FileCall::Sync;
+        return WriteFault::None;
+    }));
+    ASSERT_GE(syncs, 4) << "each own copy syncs its file and its folder";
+    for (int k = 0; k < syncs; ++k) {
+        SCOPED_TRACE("failing sync " + std::to_string(k));
+        fresh();
+        int seen = 0;
+        EXPECT_FALSE(commitWith([&](FileCall c) {
+            return c == FileCall::Sync && seen++ == k ? WriteFault::IoError : WriteFault::None;
+        }));
+        expectSnapshotUnchanged();
+    }
+}
+
+// Another copy's write under way when a snapshot is taken and this copy
+// makes the table its own is in the copy: the writer holds the table for
+// the length of its write, and the own copy reads the file only once that
+// write is done.
+TEST_F(Snapshot, AnotherCopysWriteUnderWayWhenTheTableIsMadeItsOwnIsKept)
+{
+    const HookReset reset;
+    const QString table = at("t.dbf");
+    Peer other([&](const QByteArray &asked) -> QByteArray {
+        if (asked != "save")
+            return "?";
+        DBSERVER t{FILESPEC(table)};
+        bool paused = false;
+        // Stopped at its first write until told to go on.
+        setFaultHook([&](FileCall) {
+            if (!std::exchange(paused, true)) {
+                Peer::writeLine(Peer::childOut, "writing");
+                Peer::readLine(Peer::childIn);
+            }
+            return WriteFault::None;
+        });
+        return saveAt(t, 2, "other");
+    });
+    other.tell("save");
+    ASSERT_EQ(other.hear().toStdString(), "writing");
+    ASSERT_EQ(QProcess::execute("cp", {"-al", data, snap}), 0);
+    bool told = false;
+    setWaitPump([&](int ms) {
+        if (!std::exchange(told, true))
+            other.tell("go");
+        QThread::msleep(ulong(ms));
+    });
+    DBSERVER mine{FILESPEC(table)};
+    EXPECT_EQ(saveAt(mine, 1, "mine").toStdString(), "done");
+    if (!told)
+        other.tell("go");
+    EXPECT_EQ(other.hear().toStdString(), "done");
+    mine.CLOSE();
+    EXPECT_EQ(pvtest::readWithDbfread(table, kFields),
+              QStringList({"mine/the note of mine", "other/the note of other", "third/the note of third"}));
+}
+
+namespace {
+
+// Puts under t.dbf's name a copy of it whose third record is named theirs,
+// as another copy making the table its own and writing into it would.
+void putTheirsInPlace(const QString &table)
+{
+    QFile f(table);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const int headerLen = quint8(bytes[8]) | quint8(bytes[9]) << 8;
+    const int recLen = quint8(bytes[10]) | quint8(bytes[11]) << 8;
+    bytes.replace(headerLen + 2 * recLen + 1, 10, QByteArray("theirs    "));
+    QFile out(table + ".new");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+    out.close();
+    ASSERT_EQ(::rename(QFile::encodeName(table + ".new").constData(), QFile::encodeName(table).constData()), 0);
+}
+
+} // namespace
+
+// Another copy's hold on the table, taken before this copy's own (a write
+// under way, or its own copy being made): when it ends, the name may stand
+// for a new file. This copy then writes nothing, neither into the file the
+// snapshot keeps nor over the other copy's new file, and says replaced.
+TEST_F(Snapshot, AnOwnCopyOrAWriteThatWaitedForAnotherCopyLooksAgainWhatTheNameStandsFor)
+{
+    const HookReset reset;
+    const QString table = at("t.dbf");
+    for (const short held : {F_RDLCK, F_WRLCK}) {
+        SCOPED_TRACE(held == F_RDLCK ? "a write under way" : "an own copy under way");
+        QDir(snap).removeRecursively();
+        ASSERT_TRUE(QFile::remove(at("t.dbf.pvr")) || !QFile::exists(at("t.dbf.pvr")));
+        snapshot();
+        const int elsewhere = ::open(QFile::encodeName(table).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(elsewhere, 0);
+        ASSERT_TRUE(io::setLock(elsewhere, held, io::kReplaceByte, 1));
+        bool done = false;
+        setWaitPump([&](int ms) {
+            if (!std::exchange(done, true)) {
+                putTheirsInPlace(table);
+                ::close(elsewhere);
+            }
+            QThread::msleep(ulong(ms));
+        });
+        {
+            DBSERVER mine{FILESPEC(table)};
+            EXPECT_EQ(saveAt(mine, 1, "mine").left(7).toStdString(), "commit:");
+            EXPECT_TRUE(mine.replacedMeanwhile());
+        }
+        setWaitPump({});
+        if (!done)
+            ::close(elsewhere);
+        EXPECT_TRUE(done) << "the save did not wait for the other copy";
+        expectSnapshotUnchanged();
+        EXPECT_EQ(pvtest::readWithDbfread(table, kFields).value(2).toStdString(), "theirs/the note of third");
+        EXPECT_EQ(pvtest::readWithDbfread(table, kFields).value(0).toStdString(), "first/the note of first");
+        // Back to the folder as it was, for the next round.
+        ASSERT_TRUE(QFile::remove(table));
+        ASSERT_TRUE(QFile::copy(QDir(snap).filePath("t.dbf"), table));
+        QFile::remove(at("t.dbt"));
+        ASSERT_TRUE(QFile::copy(QDir(snap).filePath("t.dbt"), at("t.dbt")));
+    }
 }
 
 } // namespace dbf_snapshot_test
