@@ -590,8 +590,10 @@ TEST_F(Snapshot, LocksHeldBeforeTheOwnCopyStayHeldInIt)
     DBSERVER holder{FILESPEC(table)};
     ASSERT_TRUE(writer.RLOCK(1) && holder.RLOCK(2) && holder.LOCKAPPEND());
     snapshot();
-    ASSERT_EQ(saveAt(writer, 1, "saved").toStdString(), "done");
-    ASSERT_TRUE(writer.RLOCK(1));
+    // Written under its lock, which it keeps.
+    ASSERT_TRUE(writer.GOTO(1));
+    writer.FIELDPUT("NAME", QStringLiteral("saved"));
+    ASSERT_TRUE(writer.COMMIT()) << writer.STATUS().toStdString();
     ASSERT_TRUE(pvtest::plainFile(table));
     DBSERVER here{FILESPEC(table)};
     EXPECT_FALSE(here.RLOCK(1)) << "the writer's own lock was not carried";
@@ -806,7 +808,11 @@ TEST_F(Snapshot, AnOwnCopyOrAWriteThatWaitedForAnotherCopyLooksAgainWhatTheNameS
         SCOPED_TRACE(held == F_RDLCK ? "a write under way" : "an own copy under way");
         QDir(snap).removeRecursively();
         ASSERT_TRUE(QFile::remove(at("t.dbf.pvr")) || !QFile::exists(at("t.dbf.pvr")));
-        snapshot();
+        // Two snapshots: the old file keeps other names once replaced.
+        QDir(snap + "-2").removeRecursively();
+        ASSERT_EQ(QProcess::execute("cp", {"-al", data, snap + "-2"}), 0);
+        ASSERT_EQ(QProcess::execute("cp", {"-al", data, snap}), 0);
+        snapBefore = sumsOf(snap);
         const int elsewhere = ::open(QFile::encodeName(table).constData(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(elsewhere, 0);
         ASSERT_TRUE(io::setLock(elsewhere, held, io::kReplaceByte, 1));
