@@ -6,6 +6,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/folderlock.h"
+#include "tests/support/child.h"
 #include "tests/support/dbfread.h"
 #include "tests/support/planted.h"
 #include "tests/support/testname.h"
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <memory>
 #include <poll.h>
 #include <signal.h>
@@ -842,6 +844,34 @@ TEST_F(Snapshot, AnOwnCopyOrAWriteThatWaitedForAnotherCopyLooksAgainWhatTheNameS
         QFile::remove(at("t.dbt"));
         ASSERT_TRUE(QFile::copy(QDir(snap).filePath("t.dbt"), at("t.dbt")));
     }
+}
+
+// A user who may write the table but not make files in the data folder
+// cannot have the table's own copy made: she is told that a snapshot also
+// names the table and what to ask for, not that the table cannot be
+// written. Nothing is written, the snapshot's name included.
+TEST_F(Snapshot, AUserWhoMayNotMakeFilesInTheFolderIsToldWhyTheTableCannotBeChanged)
+{
+    const std::optional<pvtest::SystemUser> nobody = pvtest::systemUser("nobody");
+    if (!nobody || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    snapshot();
+    ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+    for (const QString &name : QDir(data).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_EQ(::chmod(QFile::encodeName(at(name)).constData(), 0666), 0);
+    const QString table = at("t.dbf");
+    const pvtest::ChildOutcome run = pvtest::runInChild([&] { return saveOver(table); }, nobody);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.said.toStdString(),
+              ("commit: " + table
+               + " cannot be changed: a snapshot or another hard link also names it, and before its first change "
+                 "Pellandrovick copies it to a file of its own beside it, so that the other name keeps its "
+                 "contents, but you may not make files in the data folder "
+               + data + ". Nothing was written. Ask whoever looks after the folder to let you create files in it.")
+                  .toStdString());
+    expectSnapshotUnchanged();
+    EXPECT_EQ(pvtest::readWithDbfread(table, kFields), kThree);
 }
 
 } // namespace dbf_snapshot_test
