@@ -357,10 +357,15 @@ void DbTable::checkpointRewrites()
     if (shared && !lockBriefly(m_fd, kJournalByte))
         return;
     if (sync(m_fd)) {
-        if (!hasOtherNames(m_logFd))
+        // A log whose name went to another file is no longer ours to empty.
+        if (!namedBy(m_logFd, rewriteLogPath())) {
+            ::close(m_logFd);
+            m_logFd = -1;
+        } else if (!hasOtherNames(m_logFd)) {
             io::truncate(m_logFd, 0);
-        else
+        } else {
             dropRewriteLog();
+        }
     }
     if (shared)
         setLock(m_fd, F_UNLCK, kJournalByte, 1);

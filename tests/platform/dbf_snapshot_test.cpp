@@ -874,4 +874,58 @@ TEST_F(Snapshot, AUserWhoMayNotMakeFilesInTheFolderIsToldWhyTheTableCannotBeChan
     EXPECT_EQ(pvtest::readWithDbfread(table, kFields), kThree);
 }
 
+// The rewrite log is the program's own file, and a snapshot may name it
+// too: it is read as ours, and never written through. A log with other
+// names makes way for a new one when a rewrite is logged, and is removed
+// by name, not emptied, once the table is on the disk (at the close, or at
+// the open that made its rewrites).
+TEST_F(Snapshot, ARewriteLogASnapshotAlsoNamesIsNeverWrittenThrough)
+{
+    const QString log = at("t.dbf.pvr");
+    std::map<QString, QByteArray> kept;
+    const auto keep = [&](const QString &name) {
+        const QString other = QDir(root.path()).filePath(name);
+        ASSERT_TRUE(QFileInfo(log).size() > 0) << "the log holds nothing to keep";
+        ASSERT_EQ(::link(QFile::encodeName(log).constData(), QFile::encodeName(other).constData()), 0);
+        kept[other] = pvtest::sumOf(other);
+    };
+    const auto rewrite = [&](DBSERVER &t, int recno, const char *name) {
+        ASSERT_TRUE(t.GOTO(recno));
+        t.FIELDPUT("NAME", QString::fromLatin1(name));
+        ASSERT_TRUE(t.COMMIT()) << t.STATUS().toStdString();
+    };
+    {
+        DBSERVER a{FILESPEC(at("t.dbf"))};
+        rewrite(a, 1, "one");
+        keep("while-open.pvr");
+        // The log a server keeps open got another name meanwhile.
+        rewrite(a, 2, "two");
+        EXPECT_TRUE(pvtest::plainFile(log));
+        keep("at-close.pvr");
+    }
+    EXPECT_FALSE(QFile::exists(log) && QFileInfo(log).size() > 0);
+    DBSERVER b{FILESPEC(at("t.dbf"))};
+    DBSERVER d{FILESPEC(at("t.dbf"))};
+    rewrite(b, 3, "three");
+    rewrite(d, 3, "tres");
+    keep("at-open.pvr");
+    {
+        // The open makes the log's rewrites and takes the name away.
+        DBSERVER c{FILESPEC(at("t.dbf"))};
+        ASSERT_TRUE(c.STATUS().isEmpty()) << c.STATUS().toStdString();
+        EXPECT_FALSE(QFile::exists(log) && QFileInfo(log).size() > 0);
+        rewrite(c, 1, "uno");
+        EXPECT_TRUE(pvtest::plainFile(log));
+    }
+    // The log b and d keep open lost its name meanwhile: d leaves it be at
+    // its close, b logs into the new one.
+    d.CLOSE();
+    rewrite(b, 2, "dos");
+    b.CLOSE();
+    for (const auto &[other, sum] : kept)
+        EXPECT_EQ(pvtest::sumOf(other), sum) << other.toStdString() << " was written through";
+    EXPECT_EQ(pvtest::readWithDbfread(at("t.dbf"), kFields),
+              QStringList({"uno/the note of first", "dos/the note of second", "tres/the note of third"}));
+}
+
 } // namespace dbf_snapshot_test
