@@ -497,6 +497,94 @@ TEST_P(SnapshotFault, AFaultAtAnyCallOfMakingTheTableItsOwnLeavesItWholeAndTheSn
     }
 }
 
+// The same for a rewrite logged beside a log a snapshot also names: at a
+// fault at any call, a rewrite told written is in the table, one told
+// failed is not, the earlier rewrite the log holds is kept, and the other
+// name of the log keeps its bytes.
+TEST_P(SnapshotFault, AFaultAtAnyCallOfARewriteBesideALogWithOtherNamesLosesNothing)
+{
+    const Fault fault = GetParam();
+    const QString table = at("t.dbf");
+    const QString log = at("t.dbf.pvr");
+    const QString kept = QDir(root.path()).filePath("kept.pvr");
+    const QString saved = QDir(root.path()).filePath("saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    // A rewrite logged and not yet emptied from the log: its copy ended
+    // before it closed the table.
+    ASSERT_EQ(inChild([&]() -> int {
+                  DBSERVER t{FILESPEC(table)};
+                  t.GOTOP();
+                  t.FIELDPUT("NAME", QStringLiteral("logged"));
+                  ::_exit(t.COMMIT() ? 0 : 1); // before the close empties the log
+              }),
+              0);
+    ASSERT_GT(QFileInfo(log).size(), 0);
+    for (const QString &name : QDir(data).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(QDir(data).filePath(name), QDir(saved).filePath(name)));
+    const auto fresh = [&] {
+        QDir(data).removeRecursively();
+        QFile::remove(kept);
+        ASSERT_TRUE(QDir().mkpath(data));
+        for (const QString &name : QDir(saved).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::copy(QDir(saved).filePath(name), QDir(data).filePath(name)));
+        ASSERT_EQ(::link(QFile::encodeName(log).constData(), QFile::encodeName(kept).constData()), 0);
+    };
+    const QString toldMark = QDir(root.path()).filePath("told");
+    const auto rewrite = [&](std::function<WriteFault(FileCall)> hook) {
+        QFile::remove(toldMark);
+        return inChild([&] {
+            setFaultHook(std::move(hook));
+            DBSERVER t{FILESPEC(table)};
+            t.GOTO(2);
+            t.FIELDPUT("NAME", QStringLiteral("rewritten"));
+            if (t.STATUS().isEmpty() && t.COMMIT()) {
+                QFile mark(toldMark);
+                if (!mark.open(QIODevice::WriteOnly))
+                    return 4;
+            }
+            t.CLOSE();
+            return 0;
+        });
+    };
+    fresh();
+    const QByteArray keptBefore = pvtest::sumOf(kept);
+    int calls = 0;
+    {
+        // Counted in a child too, so the count's hook ends with it.
+        const QString count = QDir(root.path()).filePath("calls");
+        ASSERT_EQ(rewrite([&](FileCall) {
+                      QFile f(count);
+                      if (f.open(QIODevice::Append))
+                          f.write("x");
+                      return WriteFault::None;
+                  }),
+                  0);
+        calls = int(QFileInfo(count).size());
+        QFile::remove(count);
+    }
+    ASSERT_TRUE(QFile::exists(toldMark));
+    ASSERT_GT(calls, 2);
+    for (int call = 0; call < calls; ++call) {
+        SCOPED_TRACE("fault at call " + std::to_string(call));
+        fresh();
+        ASSERT_EQ(rewrite([&, seen = 0](FileCall) mutable { return seen++ == call ? fault.fault : WriteFault::None; }),
+                  0);
+        EXPECT_EQ(pvtest::sumOf(kept), keptBefore) << "the log was written through";
+        {
+            DBSERVER t{FILESPEC(table)};
+            ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+            EXPECT_EQ(t.checkWhole(), "");
+        }
+        const QStringList now = pvtest::readWithDbfread(table, kFields);
+        EXPECT_EQ(now.value(0), "logged/the note of first");
+        if (QFile::exists(toldMark))
+            EXPECT_EQ(now.value(1), "rewritten/the note of second") << "a rewrite told written is gone";
+        else if (fault.fault != WriteFault::Torn)
+            EXPECT_EQ(now.value(1), "second/the note of second") << "a rewrite told failed shows";
+        EXPECT_EQ(pvtest::sumOf(kept), keptBefore) << "the log was written through";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Snapshot, SnapshotFault,
                          ::testing::Values(Fault{"a kill", WriteFault::Torn}, Fault{"a full disk", WriteFault::NoSpace},
                                            Fault{"an IO error", WriteFault::IoError}),
