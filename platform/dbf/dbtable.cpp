@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -955,14 +956,16 @@ bool DbTable::commit()
     if (m_fd < 0)
         return false;
     // The record and the sync that makes it kept go to one file.
-    const bool writing = m_dirty && !m_eof;
-    const FolderShare folder(path);
-    if (writing && folder.ok() && !holdForWrite()) {
+    std::optional<FolderShare> folder;
+    if (m_dirty && !m_eof)
+        folder.emplace(path);
+    const bool holding = folder && folder->ok();
+    if (holding && !holdForWrite()) {
         flushFailed(MemoRun{}, true);
         return false;
     }
     const auto held = qScopeGuard([&] {
-        if (writing && folder.ok())
+        if (holding)
             releaseWrite();
     });
     Written w;

@@ -864,6 +864,65 @@ TEST_F(Snapshot, AnotherCopysWriteUnderWayWhenTheTableIsMadeItsOwnIsKept)
               QStringList({"mine/the note of mine", "other/the note of other", "third/the note of third"}));
 }
 
+// An append whose last sync fails is taken out of the file again: the
+// whole commit, not only its write, is made in the file the table is, so a
+// table made its own meanwhile by another copy never keeps it.
+TEST_F(Snapshot, AnAppendToldFailedAtItsLastSyncIsNotInTheOwnCopyMadeMeanwhile)
+{
+    const HookReset reset;
+    const QString table = at("t.dbf");
+    const QString saved = QDir(root.path()).filePath("saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    for (const QString &name : QDir(data).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(QDir(data).filePath(name), QDir(saved).filePath(name)));
+    // Asked "count", it counts the syncs of an append's commit; asked a
+    // number, it stops at that sync until told to go on, and fails it.
+    Peer other([&](const QByteArray &asked) -> QByteArray {
+        DBSERVER t{FILESPEC(table)};
+        // Under the append lock the record reaches the file only at the
+        // commit, and a commit told failed takes it out again.
+        if (!t.LOCKAPPEND() || !t.APPEND())
+            return "append: " + t.STATUS().toUtf8();
+        t.FIELDPUT("NAME", QStringLiteral("fourth"));
+        t.FIELDPUT("NOTE", QStringLiteral("the note of fourth"));
+        const int stopAt = asked == "count" ? -1 : asked.toInt();
+        int syncs = 0;
+        setFaultHook([&](FileCall c) {
+            if (c != FileCall::Sync || ++syncs != stopAt)
+                return WriteFault::None;
+            Peer::writeLine(Peer::childOut, "stopped");
+            Peer::readLine(Peer::childIn);
+            return WriteFault::IoError;
+        });
+        const bool told = t.COMMIT();
+        setFaultHook({});
+        return stopAt < 0 ? QByteArray::number(syncs) : QByteArray(told ? "told written" : "told failed");
+    });
+    const int syncs = other.ask("count").toInt();
+    ASSERT_GT(syncs, 0);
+    QDir(data).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(data));
+    for (const QString &name : QDir(saved).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(QDir(saved).filePath(name), QDir(data).filePath(name)));
+    other.tell(QByteArray::number(syncs));
+    ASSERT_EQ(other.hear().toStdString(), "stopped");
+    snapshot();
+    bool told = false;
+    setWaitPump([&](int ms) {
+        if (!std::exchange(told, true))
+            other.tell("go");
+        QThread::msleep(ulong(ms));
+    });
+    DBSERVER mine{FILESPEC(table)};
+    EXPECT_EQ(saveAt(mine, 1, "mine").toStdString(), "done");
+    if (!told)
+        other.tell("go");
+    EXPECT_EQ(other.hear().toStdString(), "told failed");
+    mine.CLOSE();
+    EXPECT_EQ(pvtest::readWithDbfread(table, kFields),
+              QStringList({"mine/the note of mine", "second/the note of second", "third/the note of third"}));
+}
+
 namespace {
 
 // Puts under t.dbf's name a copy of it whose third record is named theirs,
