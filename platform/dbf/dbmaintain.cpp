@@ -164,13 +164,24 @@ bool DbTable::ownCopy(int *fd, const QString &name, bool table, const std::vecto
         applyLoggedRewrites(data);
     int held = -1;
     if (!replaceFile(name, data, modeOf(name), &held)) {
-        if (errno == EACCES || errno == EPERM)
-            return fail(QStringLiteral("%1 cannot be changed: a snapshot or another hard link also names it, and "
-                                       "before its first change Pellandrovick copies it to a file of its own beside "
-                                       "it, so that the other name keeps its contents, but you may not make files "
-                                       "in the data folder %2. Nothing was written. Ask whoever looks after the "
-                                       "folder to let you create files in it.")
-                            .arg(path, QDir::toNativeSeparators(QFileInfo(name).absolutePath())));
+        if (errno == EACCES || errno == EPERM) {
+            const QString folder = QFileInfo(name).absolutePath();
+            const QString why = QStringLiteral("%1 cannot be changed: a snapshot or another hard link also names "
+                                               "it, and before its first change Pellandrovick copies it to a file of "
+                                               "its own beside it, so that the other name keeps its contents, but ")
+                                    .arg(path);
+            // A folder whose sticky bit lets only a file's owner replace it.
+            if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0)
+                return fail(why
+                            + QStringLiteral("the data folder %1 lets only the owner of %2 replace it. Nothing was "
+                                             "written. Ask whoever looks after the folder to clear its sticky bit, "
+                                             "or the owner of %2 to save once.")
+                                  .arg(QDir::toNativeSeparators(folder), QFileInfo(name).fileName()));
+            return fail(why
+                        + QStringLiteral("you may not make files in the data folder %1. Nothing was written. Ask "
+                                         "whoever looks after the folder to let you create files in it.")
+                              .arg(QDir::toNativeSeparators(folder)));
+        }
         return fail(QStringLiteral("Cannot write %1%2").arg(name, reason()));
     }
     // Its contents are the old file's: so are its times, and a backup

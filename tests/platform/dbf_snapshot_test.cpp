@@ -1019,6 +1019,23 @@ TEST_F(Snapshot, AUserWhoMayNotMakeFilesInTheFolderIsToldWhyTheTableCannotBeChan
                   .toStdString());
     expectSnapshotUnchanged();
     EXPECT_EQ(pvtest::readWithDbfread(table, kFields), kThree);
+
+    // A folder anyone may make files in, whose sticky bit lets only a
+    // file's owner replace it.
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 01777), 0);
+    const pvtest::ChildOutcome sticky = pvtest::runInChild([&] { return saveOver(table); }, nobody);
+    ASSERT_TRUE(sticky.finished);
+    EXPECT_EQ(sticky.said.toStdString(),
+              ("commit: " + table
+               + " cannot be changed: a snapshot or another hard link also names it, and before its first change "
+                 "Pellandrovick copies it to a file of its own beside it, so that the other name keeps its "
+                 "contents, but the data folder "
+               + data + " lets only the owner of t.dbt replace it. Nothing was written. Ask whoever looks after the "
+                        "folder to clear its sticky bit, or the owner of t.dbt to save once.")
+                  .toStdString());
+    expectSnapshotUnchanged();
+    EXPECT_EQ(pvtest::readWithDbfread(table, kFields), kThree);
+    EXPECT_EQ(QDir(data).entryList({"*.~*"}, QDir::Files | QDir::Hidden), QStringList()) << "a copy was left behind";
 }
 
 // The rewrite log is the program's own file, and a snapshot may name it
