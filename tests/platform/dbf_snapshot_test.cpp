@@ -623,6 +623,7 @@ TEST_F(Snapshot, ARewriteTornBeforeTheSnapshotIsWholeInTheOwnCopyOnly)
         ASSERT_TRUE(look.STATUS().isEmpty()) << look.STATUS().toStdString();
     }
     expectSnapshotUnchanged();
+    EXPECT_EQ(namesOf(table), 2u) << "a reader made the table its own";
     {
         DBSERVER t{FILESPEC(table)};
         ASSERT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
