@@ -91,20 +91,46 @@ QString DbTable::rewriteLogPath() const
     return path + QLatin1String(kRewriteLogSuffix);
 }
 
-// The log's descriptor, opened once; -1 when there is none (and create is
-// false) or none can be made here.
+namespace {
+
+// Whether the name stands for the file open as fd.
+bool namedBy(int fd, const QString &name)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(QFile::encodeName(name).constData(), &named) == 0
+           && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+} // namespace
+
+// The log's descriptor, kept while the name stands for it alone; -1 when
+// there is none (and create is false) or none can be made here. A log a
+// snapshot also names is never written: once the table is on the disk
+// nothing in it is needed, and a log of its own takes its name.
 int DbTable::rewriteLog(bool create)
 {
-    if (m_logFd >= 0)
-        return m_logFd;
     const QString logPath = rewriteLogPath();
-    int fd = openOwn(logPath, O_RDWR);
+    if (m_logFd >= 0 && !hasOtherNames(m_logFd) && namedBy(m_logFd, logPath))
+        return m_logFd;
+    if (m_logFd >= 0)
+        ::close(m_logFd);
+    m_logFd = -1;
+    int fd = openOwn(logPath, O_RDWR, nullptr, Names::OwnLinked);
+    bool linked = false;
+    if (fd >= 0 && hasOtherNames(fd)) {
+        ::close(fd);
+        fd = -1;
+        linked = true;
+    }
     bool made = false;
     struct stat table {};
     // A link, a pipe or a second name of another file under the log's name
     // is never read or written: it makes way for a log of our own, which
     // whoever may write the table may write.
-    if (fd < 0 && create && (errno == ENOENT || !notOwn(logPath).isEmpty()) && fstat(m_fd, &table) == 0) {
+    if (fd < 0 && create && (linked || errno == ENOENT || !notOwn(logPath, Names::OwnLinked).isEmpty())
+        && fstat(m_fd, &table) == 0) {
+        if (linked && !sync(m_fd))
+            return -1;
         fd = createOwn(logPath, table.st_mode & 0666);
         made = fd >= 0;
     }
@@ -119,13 +145,30 @@ int DbTable::rewriteLog(bool create)
     return fd;
 }
 
+void DbTable::dropRewriteLog()
+{
+    if (m_logFd >= 0)
+        ::close(m_logFd);
+    m_logFd = -1;
+    m_logged = false;
+    const QString logPath = rewriteLogPath();
+    const int fd = openOwn(logPath, O_RDWR, nullptr, Names::OwnLinked);
+    if (fd < 0)
+        return;
+    if (!hasOtherNames(fd))
+        (void)io::truncate(fd, 0);
+    else if (namedBy(fd, logPath))
+        ::unlink(QFile::encodeName(logPath).constData()); // the snapshot keeps its own name of it
+    ::close(fd);
+}
+
 qint64 DbTable::logRewrite(const QByteArray &image)
 {
     const int fd = rewriteLog(true);
     if (fd < 0) {
         // Made without the log, a rewrite torn by a crash would stay torn.
         const int why = errno;
-        const QString planted = notOwn(rewriteLogPath());
+        const QString planted = notOwn(rewriteLogPath(), Names::OwnLinked);
         errno = why;
         fail(planted.isEmpty() ? QStringLiteral("Cannot write %1%2").arg(rewriteLogPath(), reason()) : planted);
         return -1;
@@ -232,17 +275,24 @@ bool DbTable::rewriteInPlace(qint64 at, bool *logged, bool *untouched)
 // folder that is only read stays as it is.
 void DbTable::replayRewrites()
 {
-    // A table with other names is written only once it is a file of its
-    // own, which makes the log's rewrites in its copy.
-    if (hasOtherNames(m_fd) || (readOnly && !inGuardedFolder(path)))
+    if (readOnly && !inGuardedFolder(path))
         return;
-    const int log = openOwn(rewriteLogPath(), O_RDONLY);
+    const int log = openOwn(rewriteLogPath(), O_RDONLY, nullptr, Names::OwnLinked);
     if (log < 0)
         return;
     const bool empty = fileSize(log) <= 0;
     ::close(log);
     if (empty)
         return;
+    // A table with other names is written only once it is a file of its
+    // own, which makes the log's rewrites in its copy: a reader leaves it
+    // as it is, a writer mends it in its own copy now.
+    if (hasOtherNames(m_fd)) {
+        if (!readOnly && !tornRecords().isEmpty() && holdForWrite())
+            releaseWrite();
+        status.clear();
+        return;
+    }
     int fd = m_fd;
     if ((fcntl(m_fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
         fd = openOwn(path, O_RDWR);
@@ -266,9 +316,10 @@ void DbTable::replayRewrites()
         if (shared)
             setLock(fd, F_UNLCK, kJournalByte, 1);
     });
-    const int logFd = rewriteLog(false);
+    const int logFd = openOwn(rewriteLogPath(), O_RDONLY, nullptr, Names::OwnLinked);
     if (logFd < 0)
         return;
+    const auto closeLog = qScopeGuard([&] { ::close(logFd); });
     struct stat st {};
     quint32 count = 0;
     if (fstat(fd, &st) != 0 || !readCount(&count))
@@ -278,13 +329,13 @@ void DbTable::replayRewrites()
         if (!writeAt(fd, e.image.constData(), m_recLen, qint64(m_headerLen) + qint64(e.recno - 1) * m_recLen))
             return; // tried again at the next open
     if (sync(fd))
-        io::truncate(logFd, 0);
+        dropRewriteLog();
 }
 
 void DbTable::applyLoggedRewrites(QByteArray &data)
 {
-    // Only read: a log with other names is read as any file is.
-    const int log = openOwn(rewriteLogPath(), O_RDONLY, nullptr, Names::Several);
+    // Only read: a log with other names is read as any file of ours is.
+    const int log = openOwn(rewriteLogPath(), O_RDONLY, nullptr, Names::OwnLinked);
     if (log < 0)
         return;
     const auto closeLog = qScopeGuard([&] { ::close(log); });
@@ -305,8 +356,17 @@ void DbTable::checkpointRewrites()
         return;
     if (shared && !lockBriefly(m_fd, kJournalByte))
         return;
-    if (sync(m_fd))
-        io::truncate(m_logFd, 0);
+    if (sync(m_fd)) {
+        // A log whose name went to another file is no longer ours to empty.
+        if (!namedBy(m_logFd, rewriteLogPath())) {
+            ::close(m_logFd);
+            m_logFd = -1;
+        } else if (!hasOtherNames(m_logFd)) {
+            io::truncate(m_logFd, 0);
+        } else {
+            dropRewriteLog();
+        }
+    }
     if (shared)
         setLock(m_fd, F_UNLCK, kJournalByte, 1);
 }
@@ -315,7 +375,7 @@ void DbTable::checkpointRewrites()
 // short that no open could make whole yet.
 QString DbTable::tornRecords()
 {
-    const int log = openOwn(rewriteLogPath(), O_RDONLY, nullptr, Names::Several);
+    const int log = openOwn(rewriteLogPath(), O_RDONLY, nullptr, Names::OwnLinked);
     if (log < 0)
         return {};
     const auto closeLog = qScopeGuard([&] { ::close(log); });

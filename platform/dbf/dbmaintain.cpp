@@ -6,13 +6,16 @@
 #include "platform/dbf/filespec.h"
 #include "platform/dbf/folderlock.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QtEndian>
 
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Whole-table work: create, pack, zap, indexes, copy out and append in.
@@ -80,37 +83,76 @@ bool DbTable::swapIn(const QByteArray &data)
     m_locks.clear();
     m_flocked = false;
     // What the log held was for the old file.
-    if (const int log = rewriteLog(false); log >= 0)
-        (void)io::truncate(log, 0);
-    m_logged = false;
+    dropRewriteLog();
     return true;
 }
+
+namespace {
+
+// The folder's entry for a file renamed into it reaches the disk, as the
+// engine's fault hook allows.
+bool syncFolderOf(const QString &file)
+{
+    const int dir = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool ok = io::sync(dir);
+    const int why = errno;
+    ::close(dir);
+    errno = why;
+    return ok;
+}
+
+// A new description of the file held open as held, named name, opened with
+// flags; -1 when the name no longer stands for it.
+int reopen(const QString &name, int flags, int held)
+{
+    const int fd = openOwn(name, flags, nullptr, Names::Several);
+    struct stat a {}, b {};
+    if (fd >= 0
+        && (::fstat(fd, &a) != 0 || ::fstat(held, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
 
 // A snapshot made with cp -al, or a tool that joins identical files, gives
 // a table other names. Before anything is written into it, it is copied
 // beside itself and the copy renamed over its name: the other names keep
 // their bytes. A crash at any step leaves under the name the old file or
-// the whole copy, which holds the same records. Only a server alone on the
-// table may swap it, lest another copy's write go to the file left behind.
+// the whole copy, which holds the same records.
+//
+// The copy is made holding the replace byte alone; every write into a
+// durable table holds it shared (holdForWrite), and looks again under it
+// whether the file is still the table's. So no other copy's write lands in
+// the old file after it was read: a copy that has the old file open finds
+// its next write refused as replaced, as after a restore, and writes it
+// again into a server opened anew. The servers of this process on the file
+// go with the copy instead.
 bool DbTable::ownFiles()
 {
     if (!hasOtherNames(m_fd) && !hasOtherNames(m_memoFd))
         return true;
-    if (!exclusiveNow())
-        return fail(QStringLiteral("%1 has other names (hard links, as a snapshot makes) and another copy of "
-                                   "Pellandrovick has it open: nothing was written, so that the other names keep "
-                                   "their contents. It can be saved once the other copy has closed it.")
-                        .arg(path));
-    const bool ok = ownCopy(&m_memoFd, memoPath(), false) && ownCopy(&m_fd, path, true);
-    releaseExclusive();
-    return ok;
+    if (!lockBriefly(m_fd, kReplaceByte))
+        return fail(QStringLiteral("%1 is busy: another copy of Pellandrovick keeps writing to it").arg(path));
+    const auto release = qScopeGuard([&] { setLock(m_fd, F_UNLCK, kReplaceByte, 1); });
+    // Another copy made it its own while this one waited.
+    if (replacedSinceOpen())
+        return false;
+    const std::vector<DbTable *> alike = othersOnThisFile();
+    return ownCopy(&m_memoFd, memoPath(), false, alike) && ownCopy(&m_fd, path, true, alike);
 }
 
-bool DbTable::ownCopy(int *fd, const QString &name, bool table)
+bool DbTable::ownCopy(int *fd, const QString &name, bool table, const std::vector<DbTable *> &alike)
 {
     if (!hasOtherNames(*fd))
         return true;
-    const qint64 size = fileSize(*fd);
+    struct stat old {};
+    const qint64 size = ::fstat(*fd, &old) == 0 ? qint64(old.st_size) : -1;
     if (size < 0 || size > qint64(INT_MAX) - 1)
         return fail(QStringLiteral("%1 cannot be read to its end").arg(name));
     QByteArray data(size, '\0');
@@ -121,29 +163,70 @@ bool DbTable::ownCopy(int *fd, const QString &name, bool table)
     if (table)
         applyLoggedRewrites(data);
     int held = -1;
-    if (!replaceFile(name, data, modeOf(name), &held))
+    if (!replaceFile(name, data, modeOf(name), &held)) {
+        if (errno == EACCES || errno == EPERM) {
+            const QString folder = QFileInfo(name).absolutePath();
+            const QString why = QStringLiteral("%1 cannot be changed: a snapshot or another hard link also names "
+                                               "it, and before its first change Pellandrovick copies it to a file of "
+                                               "its own beside it, so that the other name keeps its contents, but ")
+                                    .arg(path);
+            // A folder whose sticky bit lets only a file's owner replace it.
+            if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0)
+                return fail(why
+                            + QStringLiteral("the data folder %1 lets only the owner of %2 replace it. Nothing was "
+                                             "written. Ask whoever looks after the folder to clear its sticky bit, "
+                                             "or the owner of %2 to save once.")
+                                  .arg(QDir::toNativeSeparators(folder), QFileInfo(name).fileName()));
+            return fail(why
+                        + QStringLiteral("you may not make files in the data folder %1. Nothing was written. Ask "
+                                         "whoever looks after the folder to let you create files in it.")
+                              .arg(QDir::toNativeSeparators(folder)));
+        }
         return fail(QStringLiteral("Cannot write %1%2").arg(name, reason()));
-    if (table)
+    }
+    // Its contents are the old file's: so are its times, and a backup
+    // taken since is not told older than the data files.
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    (void)::futimens(held, times);
+    if (table) {
+        // The other servers' locks first, while no other copy can open
+        // the new file: none of them can be refused.
         carryLocks(held);
-    else {
+        std::vector<std::pair<DbTable *, int>> moved;
+        for (DbTable *t : alike) {
+            const int mine = reopen(name, ::fcntl(t->m_fd, F_GETFL) & O_ACCMODE, held);
+            if (mine < 0)
+                continue; // left on the old file, it is told replaced at its next write
+            t->carryLocks(mine);
+            moved.emplace_back(t, mine);
+        }
+        setLock(held, shared ? F_RDLCK : F_WRLCK, kOpenByte, 1);
+        for (auto &[t, mine] : moved) {
+            setLock(mine, t->shared ? F_RDLCK : F_WRLCK, kOpenByte, 1);
+            ::close(t->m_fd);
+            t->m_fd = mine;
+            if (t->m_logFd >= 0)
+                ::close(t->m_logFd);
+            t->m_logFd = -1;
+            t->m_logged = false;
+        }
+    } else {
         setLock(held, F_UNLCK, kOpenByte, 1);
         setLock(held, F_UNLCK, kReplaceByte, 1);
+        for (DbTable *t : alike)
+            if (t->m_memoFd >= 0)
+                if (const int mine = reopen(name, ::fcntl(t->m_memoFd, F_GETFL) & O_ACCMODE, held); mine >= 0) {
+                    ::close(t->m_memoFd);
+                    t->m_memoFd = mine;
+                }
     }
     ::close(*fd);
     *fd = held;
     // Saves told written go into the copy: its name must outlive a crash.
-    if (!syncPath(QFileInfo(name).absolutePath(), true))
+    if (!syncFolderOf(name))
         return fail(QStringLiteral("Cannot write %1%2").arg(name, reason()));
-    if (table) {
-        if (m_logFd >= 0)
-            ::close(m_logFd);
-        m_logFd = -1;
-        // A log with other names stays as it is: what it holds names the
-        // old file, and the next rewrite makes a log of its own.
-        if (const int log = rewriteLog(false); log >= 0)
-            (void)io::truncate(log, 0);
-        m_logged = false;
-    }
+    if (table)
+        dropRewriteLog();
     return true;
 }
 

@@ -7,11 +7,15 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +45,74 @@ QByteArray fitText(QByteArray bytes, int width)
     return bytes;
 }
 
+// Every open table of this process: the servers on one file are one owner
+// of it when it is made a file of its own.
+std::mutex g_openMutex;
+std::vector<DbTable *> &openTables()
+{
+    static std::vector<DbTable *> tables;
+    return tables;
+}
+
 } // namespace
+
+std::vector<DbTable *> DbTable::othersOnThisFile() const
+{
+    std::vector<DbTable *> alike;
+    struct stat mine {};
+    if (m_fd < 0 || ::fstat(m_fd, &mine) != 0)
+        return alike;
+    const std::lock_guard<std::mutex> lock(g_openMutex);
+    for (DbTable *t : openTables()) {
+        struct stat theirs {};
+        // A server on the snapshot's own name stays with the snapshot.
+        if (t != this && t->m_fd >= 0 && !t->replaced && t->path == path && ::fstat(t->m_fd, &theirs) == 0
+            && theirs.st_dev == mine.st_dev && theirs.st_ino == mine.st_ino)
+            alike.push_back(t);
+    }
+    return alike;
+}
+
+bool DbTable::holdForWrite()
+{
+    if (m_writeHolds > 0) {
+        ++m_writeHolds;
+        return true;
+    }
+    // A snapshot taken meanwhile names the file again: made its own once
+    // more, then looked at again under the hold.
+    for (int tries = 0; tries < 3; ++tries) {
+        if (shared
+            && !waitBriefly(m_fd, F_RDLCK, kReplaceByte,
+                            QStringLiteral("Waiting for another copy of Pellandrovick to finish saving…")))
+            return fail(QStringLiteral("%1 is busy: another copy of Pellandrovick keeps replacing it").arg(path));
+        // Under the hold no other copy puts a new file in its place.
+        if (durable && replacedSinceOpen()) {
+            if (shared)
+                setLock(m_fd, F_UNLCK, kReplaceByte, 1);
+            return false;
+        }
+        if (!hasOtherNames(m_fd) && !hasOtherNames(m_memoFd)) {
+            m_writeHolds = 1;
+            return true;
+        }
+        // Let go before the own copy holds it alone: two copies each
+        // turning a shared hold into a lone one would wait for each other.
+        if (shared)
+            setLock(m_fd, F_UNLCK, kReplaceByte, 1);
+        if (!ownFiles())
+            return false;
+    }
+    return fail(QStringLiteral("%1 keeps being given other names (hard links) while it is written: nothing was "
+                               "written. Try again once the snapshot of the data folder is made.")
+                    .arg(path));
+}
+
+void DbTable::releaseWrite()
+{
+    if (m_writeHolds > 0 && --m_writeHolds == 0 && shared && m_fd >= 0)
+        setLock(m_fd, F_UNLCK, kReplaceByte, 1);
+}
 
 DbTable::~DbTable()
 {
@@ -206,10 +277,12 @@ bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
     }
     m_fd = fd;
     durable = shared && !readOnly;
-    // Made its own now, while most often no other copy has it open; when
-    // that cannot be, the first write tries again and says why.
-    if (!readOnly)
-        ownFiles();
+    {
+        const std::lock_guard<std::mutex> lock(g_openMutex);
+        openTables().push_back(this);
+    }
+    // A table with other names is made its own at its first write, not
+    // here: an open that writes nothing changes no file.
     status.clear();
     replayRewrites();
     setEof();
@@ -636,8 +709,9 @@ bool DbTable::flushRecord(Written *w)
         fail(folder.error());
         return flushFailed(MemoRun{}, true);
     }
-    if ((durable && replacedSinceOpen()) || !ownFiles())
+    if (!holdForWrite())
         return flushFailed(MemoRun{}, true);
+    const auto held = qScopeGuard([&] { releaseWrite(); });
     const bool memos = !m_pendingMemo.empty();
     if (memos && !writeMemos(&w->replaced, &w->stored))
         return flushFailed(w->stored, true);
@@ -793,8 +867,9 @@ bool DbTable::append()
     const FolderShare folder(path);
     if (!folder.ok())
         return fail(folder.error());
-    if ((durable && replacedSinceOpen()) || !ownFiles())
+    if (!holdForWrite())
         return false;
+    const auto held = qScopeGuard([&] { releaseWrite(); });
     if (shared && !lockBriefly(m_fd, kAppendByte))
         return fail(QStringLiteral("Cannot lock %1 to append").arg(path));
     quint32 counted = 0;
@@ -880,6 +955,19 @@ bool DbTable::commit()
 {
     if (m_fd < 0)
         return false;
+    // The record and the sync that makes it kept go to one file.
+    std::optional<FolderShare> folder;
+    if (m_dirty && !m_eof)
+        folder.emplace(path);
+    const bool holding = folder && folder->ok();
+    if (holding && !holdForWrite()) {
+        flushFailed(MemoRun{}, true);
+        return false;
+    }
+    const auto held = qScopeGuard([&] {
+        if (holding)
+            releaseWrite();
+    });
     Written w;
     if (!flushRecord(&w))
         return false;
@@ -923,6 +1011,11 @@ bool DbTable::close()
     m_logFd = -1;
     if (m_memoFd >= 0)
         ::close(m_memoFd);
+    {
+        const std::lock_guard<std::mutex> lock(g_openMutex);
+        auto &tables = openTables();
+        tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
+    }
     ::close(m_fd); // releases every lock of this server
     m_fd = m_memoFd = -1;
     m_locks.clear();

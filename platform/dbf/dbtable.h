@@ -181,10 +181,21 @@ private:
     bool swapIn(const QByteArray &data);
     // Makes the table and its memo file files of their own before anything
     // is written into them, when they have other names (dbmaintain.cpp).
+    // Every server of this process on the same file goes with it to the new
+    // one: they are one owner, and never wait for or refuse each other.
     bool ownFiles();
-    bool ownCopy(int *fd, const QString &name, bool table);
+    bool ownCopy(int *fd, const QString &name, bool table, const std::vector<DbTable *> &alike);
     // Takes the locks this server holds on the table onto fd, its new file.
     void carryLocks(int fd);
+    // The other open servers of this process on this table's file, by the
+    // same name.
+    std::vector<DbTable *> othersOnThisFile() const;
+    // Held for the length of each write into the table: no other copy makes
+    // the file its own meanwhile, and the file is, under it, the table's
+    // (not replaced, no other names). Nested holds count.
+    bool holdForWrite();
+    void releaseWrite();
+    int m_writeHolds = 0;
     bool rebuildIndexes();
     bool saveIndexes();
     void rekey(const QByteArray &from, const QByteArray &to);
@@ -211,6 +222,9 @@ private:
     // next open puts the failed one.
     void unsettle();
     void replayRewrites();
+    // Empties the log, or takes its name away when a snapshot also names
+    // it: what it holds is for a file no longer written, or on the disk.
+    void dropRewriteLog();
     // Writes the log's rewrites for the table's file into data, its bytes.
     void applyLoggedRewrites(QByteArray &data);
     void checkpointRewrites();

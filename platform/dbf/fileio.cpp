@@ -403,8 +403,9 @@ bool givePermissions(int fd, const QString &path, mode_t mode)
 
 namespace {
 
-// Whether the owner of st is this user or the owner of path's folder.
-bool ownersFile(const struct stat &st, const QString &path)
+// Whether the file of st belongs to this user or to the owner of the
+// folder holding path: nobody else can have made the program's files there.
+bool ownedHere(const struct stat &st, const QString &path)
 {
     struct stat folder {};
     return st.st_uid == ::geteuid()
@@ -412,7 +413,10 @@ bool ownersFile(const struct stat &st, const QString &path)
                && st.st_uid == folder.st_uid);
 }
 
-// What the file of st is when the program does not open it, or nothing.
+constexpr char kOthersLink[] = "one of several names of a file that another user owns";
+
+// What the file of st at path is when the program does not open it, or
+// nothing.
 QString plantedAs(const struct stat &st, Names names, const QString &path)
 {
     if (S_ISLNK(st.st_mode))
@@ -425,10 +429,8 @@ QString plantedAs(const struct stat &st, Names names, const QString &path)
         return QStringLiteral("a device or another special file");
     if (names == Names::One && st.st_nlink != 1)
         return QStringLiteral("one of several names of one file (a hard link)");
-    // A snapshot's second name keeps the owner the program gave the file;
-    // another user can only have linked a file of their own.
-    if (names == Names::OwnLinked && st.st_nlink != 1 && !ownersFile(st, path))
-        return QStringLiteral("a second name of another user's file (a hard link)");
+    if (names == Names::OwnLinked && st.st_nlink != 1 && !ownedHere(st, path))
+        return QLatin1String(kOthersLink);
     return {};
 }
 
@@ -441,7 +443,7 @@ QString notOwnText(const QString &path, const QString &what)
         // A link the user or the folder's owner made (tables kept on
         // another disk) is theirs to mend; anyone else's is left alone.
         struct stat link {};
-        const bool theirs = ::lstat(QFile::encodeName(path).constData(), &link) == 0 && ownersFile(link, path);
+        const bool theirs = ::lstat(QFile::encodeName(path).constData(), &link) == 0 && ownedHere(link, path);
         if (theirs)
             return QStringLiteral("%1 is a symbolic link: Pellandrovick opens only the file itself. Replace the link "
                                   "with the file it points to.")
@@ -450,9 +452,8 @@ QString notOwnText(const QString &path, const QString &what)
                               "it.")
             .arg(name);
     }
-    if (what.startsWith(u"a second name"))
-        return QStringLiteral("%1 is %2: Pellandrovick makes this file itself, so it leaves this one as it is.")
-            .arg(name, what);
+    if (what == QLatin1String(kOthersLink))
+        return QStringLiteral("%1 is %2: Pellandrovick neither reads nor changes it.").arg(name, what);
     if (what.startsWith(u"one of several"))
         return QStringLiteral("%1 is %2: Pellandrovick makes this file itself and uses it under one name only, so it "
                               "leaves this one as it is.")

@@ -113,9 +113,11 @@ bool givePermissions(int fd, const QString &path, mode_t mode);
 // copies) are plain files with one name; a data file (a table, memo, index
 // or backup file) may also have other names, as snapshots and deduplicating
 // tools make them: it is read like any file, and made a file of its own
-// before it is written (DbTable). A snapshot also names the program's own
-// files: those are read as its own when their owner is this user or the
-// folder's, and never written through (OwnLinked). Which a name must be:
+// before it is written (DbTable). A file the program makes itself may get
+// other names the same way (a snapshot of the folder): OwnLinked reads it
+// as the program's own, but only when this user or the folder's owner owns
+// it; such a file is never written through, only replaced or removed by
+// name. Which a name must be:
 enum class Names { One, Several, OwnLinked };
 // Why the file at path is not one the program opens, as the user is told
 // it; empty when it is one, or when nothing is there.

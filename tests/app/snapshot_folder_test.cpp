@@ -308,4 +308,50 @@ TEST(SnapshotStart, AStartOnAFolderWhoseTablesCannotBeOpenedSaysSoOnce)
     shellfx::shutDown();
 }
 
+// A start on a folder a snapshot also names, that writes nothing, changes
+// no file: each keeps its inode and its times, so that a later restore does
+// not find the data files newer than its backup.
+TEST(SnapshotStart, AStartThatWritesNothingChangesNoFileOfASnapshotFolder)
+{
+    pvtest::TempDataFolder dir(true);
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &) { return pv::gui::Reply::Ok; });
+    // The first start takes in what was delivered with the program.
+    ASSERT_NE(shellfx::startIn(dir), nullptr);
+    shellfx::shutDown();
+    QTemporaryDir snaps;
+    ASSERT_EQ(cpal(dir.path(), QDir(snaps.path()).filePath("data-monday")), "");
+    struct Stamp
+    {
+        ino_t ino;
+        qint64 mtime, atime;
+        bool operator==(const Stamp &o) const { return ino == o.ino && mtime == o.mtime && atime == o.atime; }
+    };
+    const auto stamps = [&] {
+        std::map<QString, Stamp> out;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(dir.file(name)).constData(), &st) == 0)
+                out[name] = {st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                             qint64(st.st_atim.tv_sec)};
+        }
+        return out;
+    };
+    const auto before = stamps();
+    pv::app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
+    ASSERT_NE(shell, nullptr);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    shellfx::shutDown();
+    const auto after = stamps();
+    for (const auto &[name, stamp] : before) {
+        // The recent list's index is built anew at each start, as a file
+        // of its own: the snapshot keeps its old one.
+        if (name == u"last5.ntx")
+            continue;
+        ASSERT_TRUE(after.count(name)) << name.toStdString() << " is gone";
+        EXPECT_EQ(after.at(name).ino, stamp.ino) << name.toStdString() << " was made anew";
+        EXPECT_EQ(after.at(name).mtime, stamp.mtime) << name.toStdString() << " was written";
+    }
+}
+
 } // namespace snapshot_folder_test

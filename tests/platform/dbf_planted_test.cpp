@@ -256,10 +256,24 @@ TEST_F(Planted, EachRefusalNamesTheFileAndSaysWhatItIs)
          "own.jnl is one of several names of one file (a hard link): Pellandrovick makes this file itself and uses it "
          "under one name only, so it leaves this one as it is."},
         {"own.jnl", io::Names::Several, ""},
+        // A snapshot of the program's own file, made by this user.
+        {"own.jnl", io::Names::OwnLinked, ""},
         {"t.dbf", io::Names::Several, ""},
         {"absent.dbf", io::Names::One, ""},
+        {"theirs.jnl", io::Names::OwnLinked,
+         "theirs.jnl is one of several names of a file that another user owns: Pellandrovick neither reads nor "
+         "changes it."},
+        {"theirs.jnl", io::Names::Several, ""},
     };
+    const std::optional<pvtest::SystemUser> nobody = pvtest::systemUser("nobody");
+    ASSERT_TRUE(QFile::copy(at("t.dbf"), at("theirs")));
+    ASSERT_EQ(::link(QFile::encodeName(at("theirs")).constData(), QFile::encodeName(at("theirs.jnl")).constData()), 0);
+    const bool othersFile = nobody && ::geteuid() == 0
+                            && ::chown(QFile::encodeName(at("theirs")).constData(), nobody->uid, nobody->gid) == 0;
     for (const Case &c : cases) {
+        if (!othersFile && QByteArray(c.name) == "theirs.jnl")
+            continue; // only root can give a file to another user
+
         SCOPED_TRACE(c.name);
         EXPECT_EQ(io::notOwn(at(c.name), c.names).toStdString(), c.told);
         QString why;

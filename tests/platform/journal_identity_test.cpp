@@ -320,8 +320,8 @@ TEST(JournalIdentity, ASecondNameOfAnotherUsersFileIsRefused)
               0);
     const Recovered r = recoverJournal(FileFolder(dir.path()));
     EXPECT_EQ(r.how, Recovery::Damaged);
-    EXPECT_EQ(r.why.toStdString(), "merge.jnl is a second name of another user's file (a hard link): Pellandrovick "
-                                   "makes this file itself, so it leaves this one as it is.");
+    EXPECT_EQ(r.why.toStdString(), "merge.jnl is one of several names of a file that another user owns: "
+                                   "Pellandrovick neither reads nor changes it.");
     EXPECT_EQ(readAll(QDir(dir.path()).filePath("layout.dbf")), "old");
     // The folder's owner may have made it: that is the user's own.
     ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), nobody->uid, nobody->gid), 0);
