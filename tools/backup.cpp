@@ -450,10 +450,16 @@ bool GETDATAFILES(const BackupContext &c)
     // the replaced file: refused before any question is asked.
     const auto refuseInUse = [&](const QString &name) {
         busy.reset();
+        // Open through another of its names, it may be a copy working in a
+        // snapshot of the folder, or in the folder a snapshot was made of.
+        const QString where = dbf::io::hasOtherNames(inFolder(c.dataFolder, name))
+                                  ? QStringLiteral(", here or in a folder that also names it (a snapshot made with "
+                                                   "hard links, or the folder such a snapshot was made of)")
+                                  : QString();
         gui::WARNINGBOX(c.owner, kWarning,
                         QStringLiteral("Restore FAILED! The data files are in use: %1 is open in another copy of "
-                                       "Pellandrovick (%2). Close it there and restore again. ")
-                                .arg(name, holderOf(name))
+                                       "Pellandrovick (%2)%3. Close it there and restore again. ")
+                                .arg(name, holderOf(name), where)
                             + kUnchanged);
         return false;
     };

@@ -413,7 +413,7 @@ bool ownedHere(const struct stat &st, const QString &path)
                && st.st_uid == folder.st_uid);
 }
 
-constexpr char kOthersLink[] = "one of several names of a file that another user owns";
+constexpr char kOthersLink[] = "one of several names of a file that another user owns (a hard link)";
 
 // What the file of st at path is when the program does not open it, or
 // nothing.

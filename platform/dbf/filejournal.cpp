@@ -221,6 +221,14 @@ bool TableHold::take(const QString &tablePath)
         ::close(fd);
         return false;
     }
+    // A file a snapshot also names is opened from the snapshot's folder
+    // too, whose copies this replacement must never keep waiting: it only
+    // renames new files over this folder's name, and this folder's copies
+    // are kept out by its hold. Seen unopened, it is let go at once.
+    if (io::hasOtherNames(fd)) {
+        ::close(fd);
+        return true;
+    }
     m_fds.push_back(fd);
     return true;
 }

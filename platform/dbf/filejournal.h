@@ -92,7 +92,9 @@ public:
     TableHold(const TableHold &) = delete;
     TableHold &operator=(const TableHold &) = delete;
 
-    // False when a server has the table open already. A missing file, and
+    // False when a server has the table open already. A table a snapshot
+    // also names is only looked at, never held: the snapshot's copies open
+    // it by their own name. A missing file, and
     // whatever under the name is no table file of the folder's own (a link,
     // a pipe, the folder's lock file), is held trivially: nothing is opened
     // through it.

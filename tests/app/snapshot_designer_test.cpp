@@ -195,7 +195,8 @@ TEST_F(SnapshotDesigner, ADesignerOpenWhenASnapshotIsTakenSavesAndClosesWhileAno
             QCoreApplication::processEvents();
     }
     EXPECT_TRUE(shell->ACHILDWINDOWS.isEmpty()) << "the designer stayed open: " << told.join('\n').toStdString();
-    EXPECT_TRUE(told.contains("Changes have been made. | Save those changes?")) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.contains("Changes have been made to \"Sample raffle ticket\" | Save those changes?"))
+        << told.join('\n').toStdString();
     for (const QString &box : told)
         EXPECT_FALSE(box.contains("not saved", Qt::CaseInsensitive) || box.contains("other names"))
             << box.toStdString();

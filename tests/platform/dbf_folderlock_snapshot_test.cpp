@@ -100,6 +100,16 @@ QByteArray holdAlone(const QString &folder)
     return hold.take(folder, 0) ? QByteArray("held") : hold.error().toUtf8();
 }
 
+// As a restore holds the folder: alone, and its tables held besides.
+QByteArray holdAsARestore(const QString &folder)
+{
+    const QByteArray said = holdAlone(folder);
+    static TableHold tables;
+    if (said != "held" || !tables.take(QDir(folder).filePath("t.dbf")))
+        return said == "held" ? QByteArray("t.dbf is open elsewhere") : said;
+    return said;
+}
+
 QByteArray holdShared(const QString &folder)
 {
     static std::optional<FolderShare> share;
@@ -183,7 +193,7 @@ TEST_F(SnapshotLock, ACopyInASnapshotAndACopyInItsFolderNeverWaitForEachOther)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        OtherCopy restoring(c.holder, [&] { return holdAlone(c.holder); });
+        OtherCopy restoring(c.holder, [&] { return holdAsARestore(c.holder); });
         ASSERT_EQ(restoring.said(), "held");
         guardFolder(c.saver);
         QStringList waited;

@@ -261,8 +261,8 @@ TEST_F(Planted, EachRefusalNamesTheFileAndSaysWhatItIs)
         {"t.dbf", io::Names::Several, ""},
         {"absent.dbf", io::Names::One, ""},
         {"theirs.jnl", io::Names::OwnLinked,
-         "theirs.jnl is one of several names of a file that another user owns: Pellandrovick neither reads nor "
-         "changes it."},
+         "theirs.jnl is one of several names of a file that another user owns (a hard link): Pellandrovick neither "
+         "reads nor changes it."},
         {"theirs.jnl", io::Names::Several, ""},
     };
     const std::optional<pvtest::SystemUser> nobody = pvtest::systemUser("nobody");

@@ -320,7 +320,7 @@ TEST(JournalIdentity, ASecondNameOfAnotherUsersFileIsRefused)
               0);
     const Recovered r = recoverJournal(FileFolder(dir.path()));
     EXPECT_EQ(r.how, Recovery::Damaged);
-    EXPECT_EQ(r.why.toStdString(), "merge.jnl is one of several names of a file that another user owns: "
+    EXPECT_EQ(r.why.toStdString(), "merge.jnl is one of several names of a file that another user owns (a hard link): "
                                    "Pellandrovick neither reads nor changes it.");
     EXPECT_EQ(readAll(QDir(dir.path()).filePath("layout.dbf")), "old");
     // The folder's owner may have made it: that is the user's own.

@@ -95,12 +95,7 @@ TEST(SetupSnapshot, CancelInTheDialogAfterASnapshotUndoesTheSession)
     EXPECT_TRUE(closed);
     EXPECT_EQ(asked, QStringList{"Changes have been made: Abandon changes made this session?"});
     EXPECT_EQ(seatingtest::blocksIn(data.path()), QStringList({"Grand/Balcony", "Grand/Stalls"}));
-    // The table's rewrite log is the table's to make its own, and is
-    // judged with the table's own copies, not here.
-    auto after = sumsOf(snap);
-    after.erase(QStringLiteral("seating.dbf.pvr"));
-    snapBefore.erase(QStringLiteral("seating.dbf.pvr"));
-    EXPECT_EQ(after, snapBefore) << "a name in the snapshot changed its bytes";
+    EXPECT_EQ(sumsOf(snap), snapBefore) << "a name in the snapshot changed its bytes";
 }
 
 } // namespace setup_snapshot_test

@@ -12,6 +12,7 @@
 #include "tables/layouts.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -226,6 +227,43 @@ TEST_F(Backup, RestoreIsRefusedWhileAnotherCopyHasATableOpen)
     ASSERT_FALSE(opensDuringRestore.isEmpty());
     EXPECT_EQ(opensDuringRestore.count("opened"), 0) << opensDuringRestore.join(' ').toStdString();
     EXPECT_EQ(layoutTexts(data.path()), layoutTexts(other.path()));
+}
+
+// A table a snapshot (cp -al) also names may be open in a copy working in
+// the snapshot: the refusal says that it may be there, and nothing changes.
+TEST_F(Backup, RestoreRefusedForATableOpenThroughASnapshotSaysWhereItMayBe)
+{
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    for (const QString &name : backupSet())
+        setAge(otherFile(name), -60);
+    QTemporaryDir root;
+    const QString snap = QDir(root.path()).filePath("monday");
+    ASSERT_EQ(QProcess::execute("cp", {"-al", data.path(), snap}), 0);
+    Pipe ready, done;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pv::dbf::guardFolder(snap);
+        DBSERVER t(FILESPEC(QDir(snap).filePath("layout.dbf")), true, false);
+        ready.send(t.STATUS().isEmpty() ? "1" : "0");
+        done.receiveOne();
+        ::_exit(0);
+    }
+    const auto reap = qScopeGuard([&] {
+        done.send("x");
+        ::waitpid(child, nullptr, 0);
+    });
+    ASSERT_EQ(ready.receiveOne(), '1');
+    const auto before = folderBytes(data.path());
+    texts.clear();
+    EXPECT_FALSE(GETDATAFILES(context()));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("is open in another copy of Pellandrovick (a designer or a layout selection), "
+                                  "here or in a folder that also names it (a snapshot made with hard links"))
+        << texts[0].toStdString();
+    EXPECT_TRUE(folderBytes(data.path()) == before);
 }
 
 TEST_F(Backup, ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture)
