@@ -39,13 +39,7 @@ using namespace pv;
 
 namespace {
 
-std::map<QString, QByteArray> sumsOf(const QString &folder)
-{
-    std::map<QString, QByteArray> sums;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        sums[name] = pvtest::sumOf(QDir(folder).filePath(name));
-    return sums;
-}
+using pvtest::sumsOf;
 
 // Each layout's descriptors and texts, by format and name, as the engine
 // reads them from the folder.

@@ -26,13 +26,7 @@ using namespace sharedfx;
 
 namespace {
 
-std::map<QString, QByteArray> sumsOf(const QString &folder)
-{
-    std::map<QString, QByteArray> sums;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        sums[name] = pvtest::sumOf(QDir(folder).filePath(name));
-    return sums;
-}
+using pvtest::sumsOf;
 
 QString cpal(const QString &from, const QString &to)
 {

@@ -3,9 +3,11 @@
 // uses, and a checksum to show that a file it leads to kept its bytes.
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QString>
 
+#include <map>
 #include <ostream>
 
 #include <sys/stat.h>
@@ -46,6 +48,15 @@ inline QByteArray sumOf(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex()
                                        : QByteArray("unreadable");
+}
+
+// Each file's checksum in folder, by name: what a snapshot must keep.
+inline std::map<QString, QByteArray> sumsOf(const QString &folder)
+{
+    std::map<QString, QByteArray> sums;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        sums[name] = sumOf(QDir(folder).filePath(name));
+    return sums;
 }
 
 // Whether path is a plain file with one name, as the program makes them.
