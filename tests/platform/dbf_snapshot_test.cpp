@@ -834,8 +834,9 @@ TEST_F(Snapshot, AnotherCopysWriteUnderWayWhenTheTableIsMadeItsOwnIsKept)
     Peer other([&](const QByteArray &asked) -> QByteArray {
         if (asked != "save")
             return "?";
-        DBSERVER t{FILESPEC(table)};
+        // Outlives the server, whose close still calls the hook.
         bool paused = false;
+        DBSERVER t{FILESPEC(table)};
         // Stopped at its first write until told to go on.
         setFaultHook([&](FileCall) {
             if (!std::exchange(paused, true)) {
@@ -844,7 +845,10 @@ TEST_F(Snapshot, AnotherCopysWriteUnderWayWhenTheTableIsMadeItsOwnIsKept)
             }
             return WriteFault::None;
         });
-        return saveAt(t, 2, "other");
+        const QByteArray said = saveAt(t, 2, "other");
+        t.CLOSE();
+        setFaultHook({});
+        return said;
     });
     other.tell("save");
     ASSERT_EQ(other.hear().toStdString(), "writing");
