@@ -274,6 +274,7 @@ std::unique_ptr<QTimer> lookDuringTheWait(bool &ran, QString &shown, const Pipe 
 TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
 {
     pvtest::TempDataFolder dir(true);
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     Pipe done;
@@ -312,6 +313,7 @@ namespace {
 TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
 {
     pvtest::TempDataFolder dir(true);
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     QPushButton button(QStringLiteral("Save"));
@@ -355,6 +357,7 @@ TEST(TwoCopiesShell, AStartThatWaitsShowsItsWaitWindow)
     bool ran = false;
     QString shown;
     const auto look = lookDuringTheWait(ran, shown, done);
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     done.send("x"); // in case the timer never ran
     int status = 0;
@@ -382,6 +385,7 @@ TEST(TwoCopiesShell, AStartThatFinishesARestoreCutShortSaysSo)
         told << r.text;
         return gui::Reply::Ok;
     });
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     QCoreApplication::processEvents();
