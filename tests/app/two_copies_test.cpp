@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -161,6 +162,12 @@ TEST_F(TwoCopies, AStartWaitsForTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderI
         done.receiveOne();
         ::_exit(0);
     }
+    // The other copy waits for a byte that only this process sends: sent
+    // however this test ends, or the other copy never does.
+    const auto letGo = qScopeGuard([&] {
+        done.send("x");
+        ::waitpid(child, nullptr, 0);
+    });
     ASSERT_EQ(holding.receiveOne(), '1');
     QStringList waits;
     const dbf::WaitHook shown = dbf::setWaitHook([&](const QString &what) {
@@ -280,6 +287,10 @@ TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
     Pipe done;
     const pid_t child = holdFolderElsewhere(dir.path(), done);
     ASSERT_GT(child, 0);
+    const auto letGo = qScopeGuard([&] {
+        done.send("x");
+        ::waitpid(child, nullptr, 0);
+    });
     QStringList seen;
     dbf::WaitHook shown = dbf::setWaitHook({});
     ASSERT_TRUE(shown);
