@@ -188,7 +188,8 @@ QString unstorableNamed(const QString &text);
 
 // For fault tests: called before each write the engine makes to a file;
 // returning false fails that write as a full disk would. Empty: no hook.
-void setWriteHook(std::function<bool()> hook);
+// Returns the hook it replaces, as setFaultHook does.
+std::function<bool()> setWriteHook(std::function<bool()> hook);
 // For fault tests: asked before each write, sync and truncation the engine
 // makes to a file, with which it is. NoSpace and IoError fail the call as a
 // full or a failing disk would (a full disk does not stop an InPlace call: a
@@ -197,7 +198,7 @@ void setWriteHook(std::function<bool()> hook);
 // sync). Empty: no hook.
 enum class FileCall { Write, Sync, InPlace };
 enum class WriteFault { None, NoSpace, IoError, Torn };
-void setFaultHook(std::function<WriteFault(FileCall)> hook);
+std::function<WriteFault(FileCall)> setFaultHook(std::function<WriteFault(FileCall)> hook);
 
 // The run-wide exclusive setting; FALSE unless changed.
 bool SetExclusive();

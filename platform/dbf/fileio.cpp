@@ -29,14 +29,14 @@ std::function<bool()> g_writeHook;
 std::function<WriteFault(FileCall)> g_faultHook;
 }
 
-void setWriteHook(std::function<bool()> hook)
+std::function<bool()> setWriteHook(std::function<bool()> hook)
 {
-    g_writeHook = std::move(hook);
+    return std::exchange(g_writeHook, std::move(hook));
 }
 
-void setFaultHook(std::function<WriteFault(FileCall)> hook)
+std::function<WriteFault(FileCall)> setFaultHook(std::function<WriteFault(FileCall)> hook)
 {
-    g_faultHook = std::move(hook);
+    return std::exchange(g_faultHook, std::move(hook));
 }
 
 namespace io {
@@ -119,7 +119,7 @@ void newUserAction()
         g_budgetLeftMs = g_budgetMs;
 }
 
-void setActionWaitMs(int ms) { g_actionMs = ms; }
+int setActionWaitMs(int ms) { return std::exchange(g_actionMs, ms); }
 
 bool waitForLock(int fd, short type, off_t start, off_t len, int waitMs, const QString &what)
 {

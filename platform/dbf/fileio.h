@@ -54,8 +54,8 @@ public:
 // new action.
 void newUserAction();
 // For tests: a user action waits ms in all instead of kBriefWaitMs, and no
-// wait lasts longer (0: as the program does).
-void setActionWaitMs(int ms);
+// wait lasts longer (0: as the program does). Returns the length it replaces.
+int setActionWaitMs(int ms);
 // True when a server, of this process or another, has the table open.
 bool heldOpen(const QString &tablePath);
 // Whether a description other than fd's holds a lock on the byte at start

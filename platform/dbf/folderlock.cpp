@@ -300,18 +300,20 @@ QString cannotRecover(const QString &why)
 
 } // namespace
 
-void guardFolder(const QString &folder)
+QString guardFolder(const QString &folder)
 {
     FolderState &s = state();
+    QString before = s.absolute;
     if (s.fd >= 0)
         ::close(s.fd);
     s = FolderState{};
     if (folder.isEmpty())
-        return;
+        return before;
     s.absolute = QDir(folder).absolutePath();
     s.canonical = QDir(folder).canonicalPath();
     s.lockPath = QFile::encodeName(QDir(s.absolute).filePath(kFolderLockFile));
     s.journalPath = QFile::encodeName(QDir(s.absolute).filePath(kJournal));
+    return before;
 }
 
 bool inGuardedFolder(const QString &filePath) { return inGuarded(filePath); }

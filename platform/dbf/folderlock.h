@@ -29,8 +29,9 @@ off_t folderLockByte(quint64 folderInode);
 inline constexpr off_t kFolderCommonByte = 0;
 
 // Makes folder the one whose tables take the lock: the program's data
-// folder. Tables elsewhere (a backup folder) are not locked.
-void guardFolder(const QString &folder);
+// folder. Tables elsewhere (a backup folder) are not locked. Returns the
+// folder guarded until then (empty: none).
+QString guardFolder(const QString &folder);
 // Whether filePath names a file of the guarded folder.
 bool inGuardedFolder(const QString &filePath);
 

@@ -61,6 +61,7 @@ TEST(NewUserUpdate, QuestionMergeAndTheMergedLayoutOpens)
         asked << r.text.section(u'\n', 0, 0);
         return r.text.contains("INCLUDE ANY UNIQUE RECORDS") ? pv::gui::Reply::Yes : pv::gui::Reply::No;
     });
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();

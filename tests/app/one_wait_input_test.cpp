@@ -107,6 +107,7 @@ TEST(OneWaitInput, TheMainWindowTakesEachKeyPressForANewAction)
 {
     ShortActions shortActions;
     pvtest::TempDataFolder dir(true);
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     pv::app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     {

@@ -172,6 +172,7 @@ TEST(OneWaitShell, ACommandOfTheMainWindowWaitsOnceInAll)
     pvtest::TempDataFolder dir(true);
     ASSERT_TRUE(QFile::remove(dir.file("seating.dbf")));
     ShortWaits waits;
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     dbf::setWaitHook([&](const QString &what) {
@@ -229,6 +230,7 @@ TEST(OneWaitShell, AStartWaitsOnceForACopyHoldingTheFolder)
     });
     FolderHeldElsewhere held(dir.path());
     ASSERT_TRUE(held.holds());
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     QCoreApplication::processEvents();

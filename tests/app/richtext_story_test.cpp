@@ -62,6 +62,7 @@ TEST(RichTextStory, HeadlineTypedFormattedSavedReopenedAndPrinted)
 {
     pvtest::TempDataFolder dir(true);
     gui::ScopedAnswerer answers([](const gui::BoxRequest &) { return gui::Reply::Yes; });
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     shell->resize(1300, 900);

@@ -34,6 +34,17 @@ inline void shutDown()
     pv::dbf::guardFolder(QString());
 }
 
+// Shuts down at the end of the scope, however the test ends: a main window
+// left open keeps its hooks on the engine and its data folder guarded for
+// the tests after it.
+struct ShutDownAtEnd
+{
+    ShutDownAtEnd() = default;
+    ~ShutDownAtEnd() { shutDown(); }
+    ShutDownAtEnd(const ShutDownAtEnd &) = delete;
+    ShutDownAtEnd &operator=(const ShutDownAtEnd &) = delete;
+};
+
 // A rich-text block as the designers will have it.
 class MULTIRICH : public QObject
 {

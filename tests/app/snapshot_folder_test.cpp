@@ -291,6 +291,7 @@ TEST(SnapshotStart, AStartOnAFolderWhoseTablesCannotBeOpenedSaysSoOnce)
         told << r.caption + " | " + r.text;
         return pv::gui::Reply::Ok;
     });
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     pv::app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     QCoreApplication::processEvents();
@@ -310,6 +311,7 @@ TEST(SnapshotStart, AStartThatWritesNothingChangesNoFileOfASnapshotFolder)
     pvtest::TempDataFolder dir(true);
     pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &) { return pv::gui::Reply::Ok; });
     // The first start takes in what was delivered with the program.
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     ASSERT_NE(shellfx::startIn(dir), nullptr);
     shellfx::shutDown();
     QTemporaryDir snaps;

@@ -6,6 +6,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/gui/msgbox.h"
 #include "tests/app/startup_merge_fixture.h"
+#include "tests/support/restore.h"
 #include "tests/support/tempdata.h"
 
 #include <QFile>
@@ -64,6 +65,7 @@ TEST(StartupMergeSpace, EveryTableAFaultLeavesUnmergedIsNamed)
 {
     using pv::dbf::FileCall;
     using pv::dbf::WriteFault;
+    const pvtest::Restore faults(pv::dbf::setFaultHook);
     std::vector<FileCall> calls;
     {
         pvtest::TempDataFolder dir;

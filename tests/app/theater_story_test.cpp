@@ -67,6 +67,7 @@ TEST(TheaterStory, MezzanineBlockPrintsThirtyTicketsInSeatOrder)
         boxes << r.caption;
         return gui::Reply::Yes;
     });
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     shell->show();

@@ -361,7 +361,13 @@ struct TwoCopies : Backup
         data.enter();
         dbf::guardFolder(data.path());
     }
-    void TearDown() override { dbf::guardFolder(QString()); }
+    void TearDown() override
+    {
+        dbf::setWaitHook({});
+        dbf::setNoticeHook({});
+        dbf::setFaultHook({});
+        dbf::guardFolder(QString());
+    }
 
     // A backup in the other folder, chosen for restore, whose layouts
     // differ from the data folder's, in texts and in where their memo

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -161,6 +162,12 @@ TEST_F(TwoCopies, AStartWaitsForTheFolderOnlyForWorkAndPutsSettingsInPlaceUnderI
         done.receiveOne();
         ::_exit(0);
     }
+    // The other copy waits for a byte that only this process sends: sent
+    // however this test ends, or the other copy never does.
+    const auto letGo = qScopeGuard([&] {
+        done.send("x");
+        ::waitpid(child, nullptr, 0);
+    });
     ASSERT_EQ(holding.receiveOne(), '1');
     QStringList waits;
     const dbf::WaitHook shown = dbf::setWaitHook([&](const QString &what) {
@@ -274,11 +281,16 @@ std::unique_ptr<QTimer> lookDuringTheWait(bool &ran, QString &shown, const Pipe 
 TEST(TwoCopiesShell, AWaitForAnotherCopyIsShownUntilItEnds)
 {
     pvtest::TempDataFolder dir(true);
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     Pipe done;
     const pid_t child = holdFolderElsewhere(dir.path(), done);
     ASSERT_GT(child, 0);
+    const auto letGo = qScopeGuard([&] {
+        done.send("x");
+        ::waitpid(child, nullptr, 0);
+    });
     QStringList seen;
     dbf::WaitHook shown = dbf::setWaitHook({});
     ASSERT_TRUE(shown);
@@ -312,6 +324,7 @@ namespace {
 TEST(TwoCopiesShell, AWaitKeepsTheWindowsAliveAndTakesNoInput)
 {
     pvtest::TempDataFolder dir(true);
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     QPushButton button(QStringLiteral("Save"));
@@ -355,6 +368,7 @@ TEST(TwoCopiesShell, AStartThatWaitsShowsItsWaitWindow)
     bool ran = false;
     QString shown;
     const auto look = lookDuringTheWait(ran, shown, done);
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     done.send("x"); // in case the timer never ran
     int status = 0;
@@ -382,6 +396,7 @@ TEST(TwoCopiesShell, AStartThatFinishesARestoreCutShortSaysSo)
         told << r.text;
         return gui::Reply::Ok;
     });
+    const shellfx::ShutDownAtEnd shutDownAtEnd;
     app::STANDARDSHELLWINDOW *shell = shellfx::startIn(dir);
     ASSERT_NE(shell, nullptr);
     QCoreApplication::processEvents();

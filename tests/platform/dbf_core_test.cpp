@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -222,21 +223,27 @@ TEST_F(DbfCore, CommaDecimalLocaleStillWritesPoint)
 {
     const std::string oldC = setlocale(LC_ALL, nullptr);
     const QLocale oldQ;
-    const bool comma = enterCommaLocale(tmp.path());
-    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("loc.dbf"), {{"NUM", 'N', 8, 3}}));
+    bool comma = false;
     {
+        // The locale is the whole process's: back as it was however this ends.
+        const auto back = qScopeGuard([&] {
+            setlocale(LC_ALL, oldC.c_str());
+            QLocale::setDefault(oldQ);
+        });
+        comma = enterCommaLocale(tmp.path());
+        ASSERT_TRUE(DBSERVER::CREATE(FILESPEC("loc.dbf"), {{"NUM", 'N', 8, 3}}));
+        {
+            DBSERVER db(FILESPEC("loc.dbf"));
+            db.APPEND();
+            EXPECT_EQ(db.FIELDPUT("NUM", 1.5), QVariant(1.5));
+            db.APPEND();
+            EXPECT_EQ(db.FIELDPUT("NUM", QString("2.25")), QVariant(2.25));
+        }
         DBSERVER db(FILESPEC("loc.dbf"));
-        db.APPEND();
-        EXPECT_EQ(db.FIELDPUT("NUM", 1.5), QVariant(1.5));
-        db.APPEND();
-        EXPECT_EQ(db.FIELDPUT("NUM", QString("2.25")), QVariant(2.25));
+        db.GOBOTTOM();
+        EXPECT_EQ(db.FIELDGET("NUM").toDouble(), 2.25);
+        db.CLOSE();
     }
-    DBSERVER db(FILESPEC("loc.dbf"));
-    db.GOBOTTOM();
-    EXPECT_EQ(db.FIELDGET("NUM").toDouble(), 2.25);
-    db.CLOSE();
-    setlocale(LC_ALL, oldC.c_str());
-    QLocale::setDefault(oldQ);
     ASSERT_TRUE(comma) << "no comma-decimal locale to test under";
     const QByteArray raw = readAll("loc.dbf");
     EXPECT_TRUE(raw.contains("   1.500"));

@@ -38,7 +38,11 @@ struct FolderLock : ::testing::Test
     QTemporaryDir dir;
     QString lockFile() const { return QDir(dir.path()).filePath(kFolderLockFile); }
     void SetUp() override { guardFolder(dir.path()); }
-    void TearDown() override { guardFolder(QString()); }
+    void TearDown() override
+    {
+        setNoticeHook({});
+        guardFolder(QString());
+    }
 };
 
 // Runs fn in a child process as the user nobody; its answer comes back.

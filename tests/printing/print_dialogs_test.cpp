@@ -12,6 +12,7 @@
 #include "printing/printadjustdlg.h"
 #include "printing/printprogressdlg.h"
 #include "printing/raffleprintdlg.h"
+#include "tests/support/restore.h"
 #include "tests/support/tempdata.h"
 
 #include <QAbstractButton>
@@ -405,7 +406,7 @@ TEST_F(PrintDialogs, APdfFileChosenInSetupStaysChosenForTheNextPrint)
     d.take(designer);
     const QString chosen = data.file("chosen.pdf");
     // Setup of the first Print picks a PDF file; the second Print opens no Setup.
-    const auto previous = TKPRINTDLG::setSetupRunner([&](pv::print::PrintingDevice &dev, QWidget *) {
+    const pvtest::Restore setup(TKPRINTDLG::setSetupRunner, [&](pv::print::PrintingDevice &dev, QWidget *) {
         dev.printer().setOutputFormat(QPrinter::PdfFormat);
         dev.printer().setOutputFileName(chosen);
         return true;
@@ -422,7 +423,6 @@ TEST_F(PrintDialogs, APdfFileChosenInSetupStaysChosenForTheNextPrint)
     EXPECT_EQ(first.files, QStringList{chosen});
     ASSERT_TRUE(QFile::remove(chosen));
     const PrintReport second = printFromDesigner(d);
-    TKPRINTDLG::setSetupRunner(previous);
     EXPECT_EQ(second.files, QStringList{chosen});
     EXPECT_EQ(second.tickets, 8);
     EXPECT_EQ(pvtest::pdfPages(chosen), 2);
