@@ -253,7 +253,7 @@ inline Layouts deliverUpdate(const QString &dir, const Layouts &before)
 
 // Another copy of the program that has the folder alone until it is sent
 // a byte on done; held, when given, says whether it took the folder.
-inline pid_t holdFolderElsewhere(const QString &folder, const Pipe &done, bool *held = nullptr)
+inline pid_t holdFolderElsewhere(const QString &folder, Pipe &done, bool *held = nullptr)
 {
     Pipe holding;
     const pid_t child = ::fork();

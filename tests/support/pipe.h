@@ -33,9 +33,15 @@ struct Pipe
             out.append(buf, n);
         return out;
     }
-    // One byte, or 0 when the other side is gone.
-    char receiveOne() const
+    // One byte, or 0 when the other side is gone. A side that receives
+    // never sends, so its own write end goes first: a peer that ends
+    // early, a failed test's parent say, then ends this wait too.
+    char receiveOne()
     {
+        if (fd[1] >= 0) {
+            ::close(fd[1]);
+            fd[1] = -1;
+        }
         char c = 0;
         return ::read(fd[0], &c, 1) == 1 ? c : 0;
     }
