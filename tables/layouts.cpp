@@ -38,7 +38,7 @@ QString _GETNETPATH()
     // A merge or a restore has the table set aside or staged: another copy
     // is at work though the lock file that would have said so is gone.
     const QDir folder = QFileInfo(table).absoluteDir();
-    for (const QString &name : {pv::dbf::kJournal, QStringLiteral("layout.olf"), QStringLiteral("layout.dbf.new")})
+    for (const QString &name : {pv::dbf::kJournal, QStringLiteral("layout.olf"), QStringLiteral("layout.dbf") + pv::dbf::kStaged})
         if (QFileInfo::exists(folder.filePath(name))) {
             pv::gui::WARNINGBOX(nullptr, QStringLiteral("Data files in use"),
                                 QStringLiteral("Another copy of Pellandrovick is updating the data files; try again "

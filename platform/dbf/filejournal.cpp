@@ -438,10 +438,10 @@ namespace {
 // it never takes the place of another copy's.
 bool putInPlace(const FileFolder &f, const QString &staged, bool replace)
 {
-    const QByteArray from = QFile::encodeName(f.path(staged));
-    const QByteArray to = QFile::encodeName(f.path(kJournal));
     if (replace)
-        return std::rename(from.constData(), to.constData()) == 0;
+        return std::rename(QFile::encodeName(f.path(staged)).constData(),
+                           QFile::encodeName(f.path(kJournal)).constData())
+               == 0;
     // Under the folder's hold no other journal can appear meanwhile.
     return io::renameNew(f.path(staged), f.path(kJournal));
 }

@@ -201,8 +201,6 @@ TEST(Layouts, ATableSetAsideByAnotherCopysMergeIsWaitedForNotTakenForMissing)
             QFile::rename("layout.olt", "layout.dbt");
             ::_exit(0);
         }
-        ::close(held.fd[1]);
-        held.fd[1] = -1;
         const auto release = qScopeGuard([&] {
             go.send("g");
             ::waitpid(other, nullptr, 0);
@@ -257,8 +255,6 @@ TEST(Layouts, ATableSetAsideWhileTheLockFileIsGoneSaysAnotherCopyIsUpdating)
             go.receiveOne();
             ::_exit(0);
         }
-        ::close(held.fd[1]);
-        held.fd[1] = -1;
         const auto release = qScopeGuard([&] {
             go.send("g");
             ::waitpid(other, nullptr, 0);
