@@ -823,6 +823,31 @@ TEST_F(Snapshot, EachFailingSyncOfTheFirstSaveFailsIt)
     }
 }
 
+namespace {
+
+// Saves record 1 as "mine" while the other copy, stopped mid-write, is let
+// go on at the first wait of the save (or after it, when it never waits);
+// what the other copy said then.
+QByteArray saveLettingTheOtherGo(Peer &other, const QString &table)
+{
+    bool told = false;
+    setWaitPump([&](int ms) {
+        if (!std::exchange(told, true))
+            other.tell("go");
+        QThread::msleep(ulong(ms));
+    });
+    DBSERVER mine{FILESPEC(table)};
+    EXPECT_EQ(saveAt(mine, 1, "mine").toStdString(), "done");
+    if (!told)
+        other.tell("go");
+    const QByteArray said = other.hear();
+    mine.CLOSE();
+    setWaitPump({});
+    return said;
+}
+
+} // namespace
+
 // Another copy's write under way when a snapshot is taken and this copy
 // makes the table its own is in the copy: the writer holds the table for
 // the length of its write, and the own copy reads the file only once that
@@ -853,18 +878,7 @@ TEST_F(Snapshot, AnotherCopysWriteUnderWayWhenTheTableIsMadeItsOwnIsKept)
     other.tell("save");
     ASSERT_EQ(other.hear().toStdString(), "writing");
     ASSERT_EQ(QProcess::execute("cp", {"-al", data, snap}), 0);
-    bool told = false;
-    setWaitPump([&](int ms) {
-        if (!std::exchange(told, true))
-            other.tell("go");
-        QThread::msleep(ulong(ms));
-    });
-    DBSERVER mine{FILESPEC(table)};
-    EXPECT_EQ(saveAt(mine, 1, "mine").toStdString(), "done");
-    if (!told)
-        other.tell("go");
-    EXPECT_EQ(other.hear().toStdString(), "done");
-    mine.CLOSE();
+    EXPECT_EQ(saveLettingTheOtherGo(other, table).toStdString(), "done");
     EXPECT_EQ(pvtest::readWithDbfread(table, kFields),
               QStringList({"mine/the note of mine", "other/the note of other", "third/the note of third"}));
 }
@@ -912,18 +926,7 @@ TEST_F(Snapshot, AnAppendToldFailedAtItsLastSyncIsNotInTheOwnCopyMadeMeanwhile)
     other.tell(QByteArray::number(syncs));
     ASSERT_EQ(other.hear().toStdString(), "stopped");
     snapshot();
-    bool told = false;
-    setWaitPump([&](int ms) {
-        if (!std::exchange(told, true))
-            other.tell("go");
-        QThread::msleep(ulong(ms));
-    });
-    DBSERVER mine{FILESPEC(table)};
-    EXPECT_EQ(saveAt(mine, 1, "mine").toStdString(), "done");
-    if (!told)
-        other.tell("go");
-    EXPECT_EQ(other.hear().toStdString(), "told failed");
-    mine.CLOSE();
+    EXPECT_EQ(saveLettingTheOtherGo(other, table).toStdString(), "told failed");
     EXPECT_EQ(pvtest::readWithDbfread(table, kFields),
               QStringList({"mine/the note of mine", "second/the note of second", "third/the note of third"}));
 }
