@@ -52,7 +52,10 @@ QString showTime(const QTime &time)
 
 QString establishDataFolder()
 {
-    const QString folder = QDir::currentPath();
+    // Spelled as the folders above list it: on a case-insensitive file system
+    // served through FUSE another spelling is another inode, and another
+    // copy started there would not meet this one's locks.
+    const QString folder = dbf::listedFolderPath(QDir::currentPath());
     QDir::setCurrent(folder);
     // Other copies of the program may work on the same folder.
     dbf::guardFolder(folder);

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filejournal.h"
+#include "platform/dbf/filespec.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +17,7 @@ namespace {
 
 QString findIn(const QDir &dir, const QString &name)
 {
-    for (const QString &entry : dir.entryList(QDir::Files))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    return dir.filePath(name);
+    return pv::dbf::listedPath(dir.filePath(name));
 }
 
 QString systemReason()

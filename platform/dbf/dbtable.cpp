@@ -176,7 +176,9 @@ int DbTable::fieldPos(const QString &name) const
 
 bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
 {
-    path = QFileInfo(filePath).absoluteFilePath();
+    // Every server of every copy reaches the file by the spelling its folder
+    // lists, so that their locks meet on one inode.
+    path = listedPath(QFileInfo(filePath).absoluteFilePath());
     shared = sharedMode;
     readOnly = readOnlyMode;
     // The table and its memo are opened as one set, never across a restore.

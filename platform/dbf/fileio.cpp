@@ -327,7 +327,9 @@ bool commitReplacement(int fd, const QByteArray &name, const QString &path, mode
     // Nobody knows the new file yet: these cannot be refused.
     if (ok && heldFd)
         ok = setLock(fd, F_WRLCK, kOpenByte, 1) && setLock(fd, F_WRLCK, kReplaceByte, 1);
-    if (!ok || ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
+    // Under the name the folder lists, or the rename gives the file another
+    // spelling, and copies that opened it by the old one another inode.
+    if (!ok || ::rename(name.constData(), QFile::encodeName(listedPath(path)).constData()) != 0) {
         const int why = errno;
         ::close(fd);
         ::unlink(name.constData());
@@ -471,10 +473,37 @@ int refuseOwn(const QString &path, const QString &what, QString *why)
     return -1;
 }
 
+// A case-sensitive folder may hold two names the program takes for one.
+QString twinText(const QString &path, const QString &twin)
+{
+    return QStringLiteral("%1 and %2 are two files in one folder whose names differ only in case: Pellandrovick "
+                          "takes file names without regard to case, cannot tell which one is meant, and leaves both "
+                          "as they are. Rename or move the one that does not belong there.")
+        .arg(QFileInfo(path).fileName(), QFileInfo(twin).fileName());
+}
+
+// The spelling the folder lists path under; empty, with *why and errno
+// set, when two listed names differ from it only in case.
+QString oneName(const QString &path, QString *why)
+{
+    QString twin;
+    const QString listed = listedPath(path, &twin);
+    if (twin.isEmpty())
+        return listed;
+    if (why)
+        *why = twinText(listed, twin);
+    errno = EEXIST;
+    return {};
+}
+
 } // namespace
 
-QString notOwn(const QString &path, Names names)
+QString notOwn(const QString &given, Names names)
 {
+    QString why;
+    const QString path = oneName(given, &why);
+    if (path.isEmpty())
+        return why;
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
@@ -482,8 +511,11 @@ QString notOwn(const QString &path, Names names)
     return what.isEmpty() ? QString() : notOwnText(path, what);
 }
 
-int openOwn(const QString &path, int flags, QString *why, Names names)
+int openOwn(const QString &given, int flags, QString *why, Names names)
 {
+    const QString path = oneName(given, why);
+    if (path.isEmpty())
+        return -1;
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
@@ -512,11 +544,14 @@ bool hasOtherNames(int fd)
 bool hasOtherNames(const QString &path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+    return ::lstat(QFile::encodeName(listedPath(path)).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
-int createOwn(const QString &path, mode_t mode, QString *why)
+int createOwn(const QString &given, mode_t mode, QString *why)
 {
+    const QString path = oneName(given, why);
+    if (path.isEmpty())
+        return -1;
     const QByteArray native = QFile::encodeName(path);
     if (::unlink(native.constData()) != 0 && errno != ENOENT) {
         const int error = errno;
@@ -559,7 +594,7 @@ int setNoReplaceUnsupported(int error) { return std::exchange(g_noReplaceUnsuppo
 
 bool renameNew(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    const QByteArray source = QFile::encodeName(listedPath(from)), target = QFile::encodeName(listedPath(to));
     const int injected = g_noReplaceUnsupported;
     if (!injected && ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;

@@ -1,7 +1,13 @@
 #include "platform/dbf/filespec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
+#include <utility>
+#include <dirent.h>
+#include <strings.h>
 
 namespace pv::dbf {
 
@@ -9,18 +15,78 @@ namespace {
 
 bool isSep(QChar c) { return c == u'\\' || c == u'/'; }
 
-// Finds an entry of dir whose name equals name without regard to case.
-QString matchInFolder(const QString &dir, const QString &name)
+bool isAscii(const QByteArray &b)
 {
-    const QString folder = dir.isEmpty() ? QStringLiteral(".") : dir;
-    if (QFileInfo::exists(QDir(folder).filePath(name)))
+    for (char c : b)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether an entry's name equals want without regard to case.
+bool sameButCase(const char *entry, const QByteArray &want, const QString &name)
+{
+    const size_t n = std::strlen(entry);
+    if (isAscii(want) && isAscii(QByteArray::fromRawData(entry, qsizetype(n))))
+        return n == size_t(want.size()) && ::strcasecmp(entry, want.constData()) == 0;
+    return QFile::decodeName(entry).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+struct Listing
+{
+    QString name;  // the spelling to use
+    QString twin;  // another entry that differs from it only in case
+};
+
+// How dir lists name: the entry spelled so, else the one spelled otherwise.
+// A folder that cannot be read leaves the name as given.
+Listing listIn(const QString &dir, const QString &name)
+{
+    Listing out{name, {}};
+    DIR *d = ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
+    if (!d)
+        return out;
+    const QByteArray want = QFile::encodeName(name);
+    bool exact = false;
+    QStringList others;
+    while (const dirent *e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, want.constData()) == 0)
+            exact = true;
+        else if (sameButCase(e->d_name, want, name))
+            others << QFile::decodeName(e->d_name);
+    }
+    ::closedir(d);
+    others.sort();
+    if (!exact && !others.isEmpty())
+        out.name = others.takeFirst();
+    if (!others.isEmpty())
+        out.twin = others.first();
+    return out;
+}
+
+// The folder part and the last part of a path ("" for a bare name).
+std::pair<QString, QString> splitLast(const QString &path)
+{
+    const qsizetype cut = path.lastIndexOf(u'/');
+    if (cut < 0)
+        return {QString(), path};
+    return {cut == 0 ? QStringLiteral("/") : path.left(cut), path.mid(cut + 1)};
+}
+
+QString joined(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
         return name;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                       | QDir::NoDotAndDotDot);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return e;
-    return name;
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+// A folder on the way to a file: as given where the system finds it, so
+// that an open does not read every folder above the data folder.
+QString folderInFolder(const QString &dir, const QString &name)
+{
+    if (QFileInfo::exists(joined(dir.isEmpty() ? QStringLiteral(".") : dir, name)))
+        return name;
+    return listIn(dir, name).name;
 }
 
 } // namespace
@@ -95,14 +161,38 @@ QString resolvePath(const QString &name)
     const bool absolute = n.startsWith(u'/');
     const QStringList parts = n.split(u'/', Qt::SkipEmptyParts);
     QString dir = absolute ? QStringLiteral("/") : QString();
-    QString out = dir;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &part = parts.at(i);
-        const QString found = (part == u"." || part == u"..") ? part : matchInFolder(dir, part);
-        out = dir.isEmpty() ? found : (dir.endsWith(u'/') ? dir + found : dir + u'/' + found);
-        dir = out;
+        const bool last = i == parts.size() - 1;
+        const QString found = (part == u"." || part == u"..") ? part
+                              : last                          ? listIn(dir, part).name
+                                                              : folderInFolder(dir, part);
+        dir = joined(dir, found);
     }
-    return out;
+    return dir;
+}
+
+QString listedPath(const QString &path, QString *twin)
+{
+    const auto [dir, name] = splitLast(path);
+    if (name.isEmpty() || name == u"." || name == u"..") {
+        if (twin)
+            twin->clear();
+        return path;
+    }
+    const Listing l = listIn(dir, name);
+    if (twin)
+        *twin = l.twin.isEmpty() ? QString() : joined(dir, l.twin);
+    return l.name == name ? path : joined(dir, l.name);
+}
+
+QString listedFolderPath(const QString &path)
+{
+    QString out = QDir::cleanPath(QDir(path).absolutePath());
+    QString done = QStringLiteral("/");
+    for (const QString &part : out.split(u'/', Qt::SkipEmptyParts))
+        done = joined(done, listIn(done, part).name);
+    return done;
 }
 
 } // namespace pv::dbf

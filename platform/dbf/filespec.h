@@ -37,7 +37,20 @@ bool File(const QString &name);
 QString CurDrive();
 QString CurDir();
 // Resolves a name to an existing file regardless of case; returns the
-// path as given (with separators turned) when none exists.
+// path as given (with separators turned) when none exists. Its last part is
+// spelled as its folder lists it (listedPath).
 QString resolvePath(const QString &name);
+// A file has one name to the program: the spelling its folder lists. On a
+// case-insensitive file system served through FUSE each spelling may be an
+// inode of its own, and a lock taken through one is not seen through
+// another. This is path with its last part as listed: as given when listed
+// so, else the one entry equal to it without regard to case, else as given
+// (a new file takes the program's spelling). *twin gets another listed
+// entry that differs from it only in case (a case-sensitive folder holding
+// both), empty when there is none. It reads the folder: call it where a
+// file is opened or made, not at every read.
+QString listedPath(const QString &path, QString *twin = nullptr);
+// The absolute path with every folder spelled as its parent lists it.
+QString listedFolderPath(const QString &path);
 
 } // namespace pv::dbf

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filejournal.h"
+#include "platform/dbf/filespec.h"
 
 #include <QDir>
 #include <QFile>
@@ -311,8 +312,8 @@ QString guardFolder(const QString &folder)
         return before;
     s.absolute = QDir(folder).absolutePath();
     s.canonical = QDir(folder).canonicalPath();
-    s.lockPath = QFile::encodeName(QDir(s.absolute).filePath(kFolderLockFile));
-    s.journalPath = QFile::encodeName(QDir(s.absolute).filePath(kJournal));
+    s.lockPath = QFile::encodeName(listedPath(QDir(s.absolute).filePath(kFolderLockFile)));
+    s.journalPath = QFile::encodeName(listedPath(QDir(s.absolute).filePath(kJournal)));
     return before;
 }
 
