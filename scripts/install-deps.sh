@@ -19,6 +19,9 @@ PACKAGES=(
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   xvfb xauth openbox xdotool x11-utils
 )
+# Packages a caller adds for itself (CI adds a FUSE file system for its tests).
+# shellcheck disable=SC2206
+PACKAGES+=(${PVPRO_EXTRA_PACKAGES:-})
 
 # One query for the whole list: asking package by package costs seconds.
 installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null \

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -479,7 +480,8 @@ QString twinText(const QString &path, const QString &twin)
     return QStringLiteral("%1 and %2 are two files in one folder whose names differ only in case: Pellandrovick "
                           "takes file names without regard to case, cannot tell which one is meant, and leaves both "
                           "as they are. Rename or move the one that does not belong there.")
-        .arg(QFileInfo(path).fileName(), QFileInfo(twin).fileName());
+        .arg(std::min(QFileInfo(path).fileName(), QFileInfo(twin).fileName()),
+             std::max(QFileInfo(path).fileName(), QFileInfo(twin).fileName()));
 }
 
 // The spelling the folder lists path under; empty, with *why and errno

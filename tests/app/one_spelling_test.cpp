@@ -1,0 +1,231 @@
+// A file has one name to the program, the spelling its folder lists: on a
+// case-insensitive file system served through FUSE each spelling of a file
+// is an inode of its own, and a lock taken through LAYOUT.DBF is not seen
+// through layout.dbf. Two copies there must meet on one lock, as on ext4.
+#include "app/startup_merge.h"
+#include "platform/dbf/dbserver.h"
+#include "platform/dbf/fileio.h"
+#include "platform/dbf/filespec.h"
+#include "platform/dbf/folderlock.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/msgbox.h"
+#include "tables/formats.h"
+#include "tables/layouts.h"
+#include "tests/app/startup_merge_fixture.h"
+#include "tests/support/exfatmount.h"
+#include "tests/support/pipe.h"
+#include "tests/support/tempdata.h"
+#include "tools/backup.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace one_spelling_test {
+
+using pv::dbf::DBSERVER;
+using pv::dbf::FILESPEC;
+using pvtest::Pipe;
+
+namespace {
+
+// Each file of a folder with a checksum of its bytes, one a line.
+std::string sums(const QString &dir)
+{
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(QDir(dir).filePath(name));
+        const QByteArray sum =
+            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() : "?";
+        out << name + ' ' + QString::fromLatin1(sum);
+    }
+    return out.join('\n').toStdString();
+}
+
+bool copyDelivered(const QString &to)
+{
+    const QDir from(pvtest::deliveredDir());
+    for (const QString &name : from.entryList(QDir::Files))
+        if (!name.startsWith('.') && !QFile::copy(from.filePath(name), QDir(to).filePath(name)))
+            return false;
+    return true;
+}
+
+// Another copy of the program with the tables open as a designer and the
+// start-up have them: by the names the program uses, in capitals. It
+// holds them until the test lets it go.
+class OtherCopy
+{
+public:
+    explicit OtherCopy(const QString &folder)
+    {
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            QDir::setCurrent(folder);
+            pv::dbf::guardFolder(folder);
+            pv::tables::LAYOUTS layouts;
+            pv::tables::FORMATS formats;
+            DBSERVER seating(FILESPEC("SEATING.DBF"), true, false);
+            const bool open = layouts.isOpen() && formats.isOpen() && seating.STATUS().isEmpty();
+            m_ready.send(open ? "1" : "0");
+            m_done.receiveOne();
+            ::_exit(0);
+        }
+    }
+    ~OtherCopy()
+    {
+        m_done.send("x");
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    bool ready() { return m_pid > 0 && m_ready.receiveOne() == '1'; }
+
+private:
+    Pipe m_ready, m_done;
+    pid_t m_pid = -1;
+};
+
+struct OnExfat : ::testing::Test
+{
+    pvtest::ExfatMount mount;
+    QString data;
+    void SetUp() override
+    {
+        if (!mount.mounted())
+            GTEST_SKIP() << "no case-insensitive FUSE mount here: " << mount.why().toStdString();
+        data = QDir(mount.path()).filePath("data");
+        ASSERT_TRUE(QDir().mkpath(data));
+        // The file system answers to every spelling, each its own inode.
+        const QString probe = QDir(data).filePath("probe.txt");
+        QFile f(probe);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        struct stat lower {}, upper {};
+        ASSERT_EQ(::stat(QFile::encodeName(probe).constData(), &lower), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(data).filePath("PROBE.TXT")).constData(), &upper), 0);
+        ASSERT_TRUE(QFile::remove(probe));
+    }
+};
+
+} // namespace
+
+TEST_F(OnExfat, ARestoreIsRefusedWhileAnotherCopyHasTheTablesOpenByAnotherSpelling)
+{
+    ASSERT_TRUE(copyDelivered(data));
+    pvtest::TempDataFolder backup(true);
+    OtherCopy other(data);
+    ASSERT_TRUE(other.ready());
+    const auto before = sums(data);
+
+    QStringList texts;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        texts << r.caption + " | " + r.text;
+        return pv::gui::Reply::Ok;
+    });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
+    pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return backup.path(); });
+    QString lastFolder;
+    EXPECT_FALSE(pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder}));
+
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].contains("is open in another copy of Pellandrovick")) << texts[0].toStdString();
+    EXPECT_EQ(sums(data), before);
+}
+
+TEST_F(OnExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpenByAnotherSpelling)
+{
+    mergefx::writeUser(data);
+    mergefx::writeDelivered(data);
+    OtherCopy other(data);
+    ASSERT_TRUE(other.ready());
+    const auto before = sums(data);
+
+    QStringList asked;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        asked << r.text;
+        return asked.size() == 1 ? pv::gui::Reply::Yes : pv::gui::Reply::Ok;
+    });
+    EXPECT_TRUE(pv::app::runStartupMerge(data));
+
+    ASSERT_EQ(asked.size(), 2) << asked.join('\n').toStdString();
+    EXPECT_TRUE(asked[1].startsWith("Another copy of Pellandrovick has your")) << asked[1].toStdString();
+    EXPECT_EQ(sums(data), before);
+}
+
+// Without a mount: whatever spelling a caller uses, the folder's own is
+// the one opened, locked and renamed.
+TEST(OneSpelling, ANameIsUsedAsItsFolderListsIt)
+{
+    pvtest::TempDataFolder dir;
+    const auto make = [&](const QString &name) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    make("Layout.Dbf");
+    make("seating.dbf");
+    make("\xc3\x84nderung.dbf"); // Ä
+    struct Case
+    {
+        QString asked, listed;
+    } cases[] = {
+        {"layout.dbf", "Layout.Dbf"},
+        {"LAYOUT.DBF", "Layout.Dbf"},
+        {"Layout.Dbf", "Layout.Dbf"},
+        {"SEATING.DBF", "seating.dbf"},
+        {QString::fromUtf8("\xc3\xa4nderung.DBF"), QString::fromUtf8("\xc3\x84nderung.dbf")},
+        {"merge.jnl", "merge.jnl"}, // not there yet: the program's own spelling
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.asked.toStdString());
+        QString twin;
+        EXPECT_EQ(pv::dbf::listedPath(dir.file(c.asked), &twin), dir.file(c.listed));
+        EXPECT_TRUE(twin.isEmpty());
+        EXPECT_EQ(pv::dbf::resolvePath(dir.file(c.asked)), dir.file(c.listed));
+    }
+    // A server opened by another spelling holds the listed file: a second
+    // open by a third spelling meets its lock.
+    pvtest::TempDataFolder tables(true);
+    ASSERT_TRUE(QFile::rename(tables.file("layout.dbf"), tables.file("LaYoUt.dbf")));
+    DBSERVER held(FILESPEC(tables.file("LAYOUT.DBF")), true, false);
+    ASSERT_TRUE(held.STATUS().isEmpty()) << held.STATUS().toStdString();
+    EXPECT_TRUE(pv::dbf::io::heldOpen(tables.file("layout.dbf")));
+}
+
+// A case-sensitive folder may hold two names the program takes for one:
+// it says so, naming both, and opens or makes neither.
+TEST(OneSpelling, TwoNamesThatDifferOnlyInCaseAreRefusedNamingBoth)
+{
+    pvtest::TempDataFolder dir(true);
+    ASSERT_TRUE(QFile::copy(dir.file("layout.dbf"), dir.file("LAYOUT.DBF")));
+    const auto before = sums(dir.path());
+
+    QString twin;
+    EXPECT_EQ(pv::dbf::listedPath(dir.file("layout.dbf"), &twin), dir.file("layout.dbf"));
+    EXPECT_EQ(twin, dir.file("LAYOUT.DBF"));
+
+    for (const QString &asked : {QStringLiteral("layout.dbf"), QStringLiteral("LAYOUT.DBF"), QStringLiteral("Layout.dbf")}) {
+        SCOPED_TRACE(asked.toStdString());
+        DBSERVER t(FILESPEC(dir.file(asked)), true, false);
+        EXPECT_TRUE(t.STATUS().contains("LAYOUT.DBF and layout.dbf are two files in one folder whose names differ "
+                                        "only in case"))
+            << t.STATUS().toStdString();
+        EXPECT_TRUE(pv::dbf::io::notOwn(dir.file(asked), pv::dbf::io::Names::Several).contains("differ only in case"));
+        QString why;
+        errno = 0;
+        EXPECT_LT(pv::dbf::io::createOwn(dir.file(asked), 0644, &why), 0);
+        EXPECT_TRUE(why.contains("Rename or move the one that does not belong there")) << why.toStdString();
+    }
+    EXPECT_EQ(sums(dir.path()), before);
+}
+
+} // namespace one_spelling_test
