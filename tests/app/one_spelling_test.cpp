@@ -2,6 +2,7 @@
 // case-insensitive file system served through FUSE each spelling of a file
 // is an inode of its own, and a lock taken through LAYOUT.DBF is not seen
 // through layout.dbf. Two copies there must meet on one lock, as on ext4.
+#include "app/conventions.h"
 #include "app/startup_merge.h"
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fileio.h"
@@ -61,9 +62,9 @@ bool copyDelivered(const QString &to)
     return true;
 }
 
-// Another copy of the program with the tables open as a designer and the
-// start-up have them: by the names the program uses, in capitals. It
-// holds them until the test lets it go.
+// Another copy of the program, started in the folder as spelled, with the
+// tables open as a designer and the start-up have them: by the names the
+// program uses, in capitals. It holds them until the test lets it go.
 class OtherCopy
 {
 public:
@@ -72,7 +73,7 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             QDir::setCurrent(folder);
-            pv::dbf::guardFolder(folder);
+            pv::app::establishDataFolder();
             pv::tables::LAYOUTS layouts;
             pv::tables::FORMATS formats;
             DBSERVER seating(FILESPEC("SEATING.DBF"), true, false);
@@ -123,23 +124,27 @@ TEST_F(OnExfat, ARestoreIsRefusedWhileAnotherCopyHasTheTablesOpenByAnotherSpelli
 {
     ASSERT_TRUE(copyDelivered(data));
     pvtest::TempDataFolder backup(true);
-    OtherCopy other(data);
-    ASSERT_TRUE(other.ready());
-    const auto before = sums(data);
+    // Started in the folder as listed, and as the user may have typed it.
+    for (const QString &spelled : {data, QDir(mount.path()).filePath("DATA")}) {
+        SCOPED_TRACE(spelled.toStdString());
+        OtherCopy other(spelled);
+        ASSERT_TRUE(other.ready());
+        const auto before = sums(data);
 
-    QStringList texts;
-    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
-        texts << r.caption + " | " + r.text;
-        return pv::gui::Reply::Ok;
-    });
-    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
-    pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return backup.path(); });
-    QString lastFolder;
-    EXPECT_FALSE(pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder}));
+        QStringList texts;
+        pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+            texts << r.caption + " | " + r.text;
+            return pv::gui::Reply::Ok;
+        });
+        pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
+        pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return backup.path(); });
+        QString lastFolder;
+        EXPECT_FALSE(pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder}));
 
-    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
-    EXPECT_TRUE(texts[0].contains("is open in another copy of Pellandrovick")) << texts[0].toStdString();
-    EXPECT_EQ(sums(data), before);
+        ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+        EXPECT_TRUE(texts[0].contains("is open in another copy of Pellandrovick")) << texts[0].toStdString();
+        EXPECT_EQ(sums(data), before);
+    }
 }
 
 TEST_F(OnExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpenByAnotherSpelling)
