@@ -2,8 +2,9 @@
 // read as: a replacement cut short by a copy that held the folder is
 // finished wherever the folder is found next (copied, its lock file gone,
 // on another device), one that landed over another copy's saves is undone,
-// a damaged record is refused, and a second name a snapshot gives the
-// journal is read as the program's own.
+// a damaged record is refused, a second name a snapshot gives the journal
+// is read as the program's own, and a journal goes in without replacing
+// where the file system lacks renameat2's flags.
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filejournal.h"
