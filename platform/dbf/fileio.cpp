@@ -583,6 +583,7 @@ int createOwn(const QString &given, mode_t mode, QString *why)
 namespace {
 
 int g_noReplaceUnsupported = 0;
+int g_renameFlagsUnsupported = 0;
 
 // What a file system answers for a call it does not have.
 bool unsupported(int error)
@@ -594,13 +595,17 @@ bool unsupported(int error)
 
 int setNoReplaceUnsupported(int error) { return std::exchange(g_noReplaceUnsupported, error); }
 
+int setRenameFlagsUnsupported(int error) { return std::exchange(g_renameFlagsUnsupported, error); }
+
 bool renameNew(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(listedPath(from)), target = QFile::encodeName(listedPath(to));
     const int injected = g_noReplaceUnsupported;
-    if (!injected && ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    const int flagsRefused = injected ? injected : g_renameFlagsUnsupported;
+    if (!flagsRefused
+        && ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
-    int error = injected ? injected : errno;
+    int error = flagsRefused ? flagsRefused : errno;
     if (!unsupported(error)) {
         errno = error;
         return false;

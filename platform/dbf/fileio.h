@@ -144,6 +144,9 @@ bool renameNew(const QString &from, const QString &to);
 // For tests: both calls fail with error (EPERM, EINVAL...), as such a file
 // system fails them; 0: as the system answers. Returns the one it replaces.
 int setNoReplaceUnsupported(int error);
+// For tests: only renameat2's flags fail with error, as NFS fails them,
+// while link() works. Returns the one it replaces.
+int setRenameFlagsUnsupported(int error);
 // The header's YY MM DD of last change.
 QByteArray dateBytes();
 // Puts today's date and the record count into a table header.

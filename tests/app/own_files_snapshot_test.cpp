@@ -118,8 +118,10 @@ TEST_F(OwnFiles, ABackupFolderSnapshottedMidBackupTakesTheNextBackup)
 }
 
 // A restore killed at any of its steps, then a snapshot of the folder, then
-// a start: the layouts are all as before or all as restored, nothing of the
-// restore is left, saves go through, and the snapshot keeps its bytes.
+// a start: killed before its journal was in place, the layouts are all as
+// before; once it was, all as restored, though some of its renames were
+// made. Nothing of the restore is left, saves go through, and the snapshot
+// keeps its bytes.
 TEST_F(OwnFiles, ARestoreKilledAtAnyStepThenSnapshottedIsFinishedOrUndoneByTheNextStart)
 {
     const Layouts before = wholeLayouts(data.path(), "before");
@@ -138,6 +140,9 @@ TEST_F(OwnFiles, ARestoreKilledAtAnyStepThenSnapshottedIsFinishedOrUndoneByTheNe
     const Layouts restored = wholeLayouts(data.path(), "restored");
     ASSERT_EQ(restored.count(kCode + "/Restored"), 1u);
     ASSERT_GE(steps.size(), 6);
+    const qsizetype journalAt = steps.indexOf("write " + dbf::kJournal);
+    ASSERT_GE(journalAt, 0) << steps.join('\n').toStdString();
+    ASSERT_GE(steps.size() - journalAt, 3) << "too few steps follow the journal";
     for (int k = 0; k < steps.size(); ++k) {
         const std::string at = "killed at " + steps.at(k).toStdString();
         putBack(data.path(), dataFiles);
@@ -163,7 +168,10 @@ TEST_F(OwnFiles, ARestoreKilledAtAnyStepThenSnapshottedIsFinishedOrUndoneByTheNe
         EXPECT_TRUE(app::runStartupMerge(data.path())) << at;
         EXPECT_FALSE(QFile::exists(dataFile(dbf::kJournal))) << at;
         const Layouts now = wholeLayouts(data.path(), at);
-        EXPECT_TRUE(now == before || now == restored) << at << ": the layouts are not a whole set";
+        if (k > journalAt)
+            EXPECT_TRUE(now == restored) << at << ": the restore was not finished";
+        else
+            EXPECT_TRUE(now == before) << at << ": the restore was not undone";
         EXPECT_TRUE(save("After the start", "a", 30)) << at;
         EXPECT_EQ(sumsOf(snapPath(name)), snapBefore) << at << ": a name in the snapshot changed its bytes";
         QDir(snapPath(name)).removeRecursively();

@@ -272,8 +272,44 @@ TEST_F(SnapshotLock, ACopySeeingTheFolderNumberedOtherwiseIsStillKeptOut)
         ASSERT_EQ(other.said(), "held");
         FolderHold hold;
         EXPECT_FALSE(hold.take(data, 0));
+        // Held alone on the common byte only, as far as this copy can tell:
+        // that is a restore or an update, not a writer that keeps on.
+        EXPECT_EQ(hold.error().toStdString(),
+                  alone ? "The data files are being restored, updated or backed up by another copy of "
+                          "Pellandrovick; try again when it has finished."
+                        : "Another copy of Pellandrovick keeps writing the data files.");
         FolderShare open(in(data, "t.dbf"));
         EXPECT_EQ(open.ok(), !alone);
+    }
+}
+
+// A copy refused the folder keeps none of it: the byte every copy takes,
+// had before the folder's own was refused, is let go. Once the lock file
+// has one name again and the copy in the way ends, the next copy takes the
+// folder alone, though the refused one lives on.
+TEST_F(SnapshotLock, ACopyRefusedTheFolderKeepsNoOtherCopyOut)
+{
+    for (const bool alone : {true, false}) {
+        SCOPED_TRACE(alone ? "refused alone" : "refused shared");
+        snapshot();
+        std::optional<OtherCopy> inTheWay;
+        // With two names it takes the folder's own byte only.
+        inTheWay.emplace(data, [&] { return holdAlone(data); });
+        ASSERT_EQ(inTheWay->said(), "held");
+        ASSERT_TRUE(QDir(snap).removeRecursively());
+        ASSERT_EQ(statOf(in(data, kFolderLockFile)).st_nlink, 1u);
+        guardFolder(data);
+        FolderHold hold;
+        std::optional<FolderShare> open;
+        if (alone) {
+            EXPECT_FALSE(hold.take(data, 0));
+        } else {
+            open.emplace(in(data, "t.dbf"));
+            EXPECT_FALSE(open->ok());
+        }
+        inTheWay.reset();
+        OtherCopy next(data, [&] { return holdAlone(data); });
+        EXPECT_EQ(next.said(), "held");
     }
 }
 
@@ -299,14 +335,13 @@ TEST_F(SnapshotLock, AFolderReplacedUnderItsNameIsAHoldLostAndASnapshotIsNot)
 
 // A copy whose lock file was removed while it held the folder alone stays
 // stopped for as long as its hold lives, however many lock files are made
-// and removed meanwhile (a disk hands freed inode numbers to new files):
-// it keeps its old lock file open, so that inode is never handed on and
-// the name never seems to be its lock file again. Once it lets go, it
-// follows the lock file the folder names now.
+// and removed meanwhile and whatever inode numbers the disk hands them: the
+// descriptor the hold was taken through stays open, and no file made while
+// it is open is the file it is open on. Once it lets go, it follows the
+// lock file the folder names now.
 TEST_F(SnapshotLock, AHoldLostStaysLostWhileItLivesAndThenFollowsTheNewLockFile)
 {
     const QString lockFile = in(data, kFolderLockFile);
-    const ino_t held = statOf(lockFile).st_ino;
     std::optional<OtherCopy> since;
     {
         FolderHold hold;
@@ -314,10 +349,9 @@ TEST_F(SnapshotLock, AHoldLostStaysLostWhileItLivesAndThenFollowsTheNewLockFile)
         ASSERT_TRUE(QFile::remove(lockFile));
         for (int round = 0; round < 20; ++round) {
             SCOPED_TRACE(round);
+            ASSERT_TRUE(QFile(lockFile).open(QIODevice::WriteOnly));
             for (int k = 0; k < 5; ++k)
                 QFile(in(data, QStringLiteral("scratch%1").arg(k))).open(QIODevice::WriteOnly);
-            ASSERT_TRUE(QFile(lockFile).open(QIODevice::WriteOnly));
-            EXPECT_NE(statOf(lockFile).st_ino, held) << "the held inode was handed on";
             EXPECT_TRUE(folderHoldLost().contains("removed or replaced")) << folderHoldLost().toStdString();
             EXPECT_FALSE(FileFolder(data).holdKept());
             for (int k = 0; k < 5; ++k)

@@ -5,6 +5,7 @@
 // call of that step leaves a whole table that holds every save told written.
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fileio.h"
+#include "platform/dbf/filejournal.h"
 #include "platform/dbf/folderlock.h"
 #include "tests/support/child.h"
 #include "tests/support/dbfread.h"
@@ -356,6 +357,65 @@ TEST_F(Snapshot, ServersOfOneProcessAllGoOnInTheTablesOwnCopy)
                            "fourth/the note of fourth"}));
     DBSERVER t(FILESPEC(at("t.dbf")), true, true);
     EXPECT_EQ(t.checkWhole(), "");
+}
+
+// A server of this process opened by the snapshot's own name is the
+// snapshot's: when a save in the data folder makes the table its own, that
+// server goes on reading the snapshot's records, and what it saves lands in
+// the snapshot, never in the data folder.
+TEST_F(Snapshot, AServerOnTheSnapshotsOwnNameStaysWithTheSnapshot)
+{
+    snapshot();
+    const QString snapTable = QDir(snap).filePath("t.dbf");
+    DBSERVER inSnapshot{FILESPEC(snapTable)};
+    ASSERT_TRUE(inSnapshot.STATUS().isEmpty()) << inSnapshot.STATUS().toStdString();
+    {
+        DBSERVER save{FILESPEC(at("t.dbf"))};
+        EXPECT_EQ(saveAt(save, 1, "saved").toStdString(), "done");
+        EXPECT_TRUE(save.CLOSE());
+    }
+    EXPECT_EQ(nameAt(inSnapshot, 1).toStdString(), "first");
+    EXPECT_EQ(saveAt(inSnapshot, 2, "monday").toStdString(), "done");
+    EXPECT_TRUE(inSnapshot.CLOSE());
+    EXPECT_EQ(pvtest::readWithDbfread(at("t.dbf"), kFields),
+              QStringList({"saved/the note of saved", "second/the note of second", "third/the note of third"}));
+    EXPECT_EQ(pvtest::readWithDbfread(snapTable, kFields),
+              QStringList({"first/the note of first", "monday/the note of monday", "third/the note of third"}));
+}
+
+// The servers of this process that went on in the table's own copy have
+// it open there: after the one that wrote closes, a restore still finds
+// the table held until the last of them closes.
+TEST_F(Snapshot, ServersThatWentOnInTheOwnCopyKeepItOpenThere)
+{
+    DBSERVER designer{FILESPEC(at("t.dbf"))};
+    DBSERVER reader(FILESPEC(at("t.dbf")), true, true);
+    ASSERT_TRUE(designer.STATUS().isEmpty() && reader.STATUS().isEmpty());
+    snapshot();
+    {
+        DBSERVER save{FILESPEC(at("t.dbf"))};
+        EXPECT_EQ(saveAt(save, 1, "saved").toStdString(), "done");
+        EXPECT_TRUE(save.CLOSE());
+    }
+    ASSERT_TRUE(pvtest::plainFile(at("t.dbf")));
+    struct Step
+    {
+        const char *what;
+        DBSERVER *closes; // nullptr: none more
+        bool held;
+    };
+    const Step steps[] = {{"the writer closed", nullptr, true},
+                          {"the designer closed", &designer, true},
+                          {"the reader closed", &reader, false}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.closes)
+            step.closes->CLOSE();
+        EXPECT_EQ(io::heldOpen(at("t.dbf")), step.held);
+        TableHold restore;
+        EXPECT_EQ(restore.take(at("t.dbf")), !step.held);
+    }
+    expectSnapshotUnchanged();
 }
 
 // Another copy of the program that has the table open does not stop its

@@ -2,8 +2,9 @@
 // read as: a replacement cut short by a copy that held the folder is
 // finished wherever the folder is found next (copied, its lock file gone,
 // on another device), one that landed over another copy's saves is undone,
-// a damaged record is refused, and a second name a snapshot gives the
-// journal is read as the program's own.
+// a damaged record is refused, a second name a snapshot gives the journal
+// is read as the program's own, and a journal goes in without replacing
+// where the file system lacks renameat2's flags.
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filejournal.h"
@@ -15,17 +16,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace journal_identity_test {
 
@@ -329,34 +335,162 @@ TEST(JournalIdentity, ASecondNameOfAnotherUsersFileIsRefused)
     EXPECT_EQ(readAll(QDir(dir.path()).filePath("layout.dbf")), "restored");
 }
 
-// Where neither renameat2's flags nor link() work, a journal still goes in
-// where none is, and still never takes the place of one that is there.
-TEST(JournalIdentity, AJournalGoesInWhereTheFileSystemCanNeitherLinkNorRenameWithoutReplacing)
+// Where neither renameat2's flags nor link() work (FUSE exFAT), or only the
+// flags fail (NFS), a journal still goes in where none is, and still never
+// takes the place of one that is there.
+TEST(JournalIdentity, AJournalGoesInWhereTheFileSystemCannotRenameWithoutReplacing)
 {
-    for (const int error : {EINVAL, ENOSYS, EPERM, EOPNOTSUPP}) {
-        SCOPED_TRACE(std::strerror(error));
-        pvtest::NoLinkFileSystem unsupported(error);
+    for (const bool links : {false, true}) {
+        for (const int error : {EINVAL, ENOSYS, EPERM, EOPNOTSUPP}) {
+            SCOPED_TRACE(std::string(links ? "links, " : "no link, ") + std::strerror(error));
+            std::optional<pvtest::NoLinkFileSystem> fuse;
+            std::optional<pvtest::NoRenameFlagsFileSystem> nfs;
+            if (links)
+                nfs.emplace(error);
+            else
+                fuse.emplace(error);
+            QTemporaryDir dir;
+            putFiles(dir.path());
+            const FileFolder f(dir.path());
+            ASSERT_TRUE(writeJournal(f, restoreOps(), JournalKind::Restore)) << f.lastError().toStdString();
+            const QByteArray first = readAll(f.path(kJournal));
+            EXPECT_FALSE(
+                writeJournal(f, {{JournalOp::Rename, "seating.dbf.new", "seating.dbf"}}, JournalKind::Merge));
+            EXPECT_EQ(f.lastError(), QStringLiteral("merge.jnl: another journal is in its place"));
+            EXPECT_EQ(readAll(f.path(kJournal)), first);
+            EXPECT_FALSE(f.exists(kJournal + kStaged));
+            EXPECT_EQ(runJournal(f, restoreOps(), JournalKind::Restore), JournalResult::Done);
+            EXPECT_EQ(readAll(f.path("layout.dbf")), "restored");
+            EXPECT_FALSE(f.exists(kJournal));
+        }
+    }
+    // Any other failure is no reason to rename plainly.
+    for (const bool links : {false, true}) {
+        SCOPED_TRACE(links ? "links" : "no link");
+        std::optional<pvtest::NoLinkFileSystem> fuse;
+        std::optional<pvtest::NoRenameFlagsFileSystem> nfs;
+        if (links)
+            nfs.emplace(EIO);
+        else
+            fuse.emplace(EIO);
         QTemporaryDir dir;
         putFiles(dir.path());
         const FileFolder f(dir.path());
-        ASSERT_TRUE(writeJournal(f, restoreOps(), JournalKind::Restore)) << f.lastError().toStdString();
-        const QByteArray first = readAll(f.path(kJournal));
-        EXPECT_FALSE(writeJournal(f, {{JournalOp::Rename, "seating.dbf.new", "seating.dbf"}}, JournalKind::Merge));
-        EXPECT_EQ(f.lastError(), QStringLiteral("merge.jnl: another journal is in its place"));
-        EXPECT_EQ(readAll(f.path(kJournal)), first);
-        EXPECT_FALSE(f.exists(kJournal + kStaged));
-        EXPECT_EQ(runJournal(f, restoreOps(), JournalKind::Restore), JournalResult::Done);
-        EXPECT_EQ(readAll(f.path("layout.dbf")), "restored");
+        EXPECT_FALSE(writeJournal(f, restoreOps(), JournalKind::Restore));
         EXPECT_FALSE(f.exists(kJournal));
+        EXPECT_FALSE(f.exists(kJournal + kStaged));
     }
-    // Any other failure is no reason to rename plainly.
-    pvtest::NoLinkFileSystem failing(EIO);
+}
+
+namespace {
+
+ino_t inodeOf(const QByteArray &path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// Where only renameat2's flags fail, the rename goes in by a link: a name
+// that is there, a file or a link to nowhere, is refused with EEXIST and
+// keeps what it was; a free one takes the file, which keeps one name.
+TEST(RenameNew, WhereOnlyTheFlagsFailAFreeNameTakesTheFileAndATakenOneIsRefused)
+{
+    pvtest::NoRenameFlagsFileSystem nfs(EINVAL);
     QTemporaryDir dir;
-    putFiles(dir.path());
-    const FileFolder f(dir.path());
-    EXPECT_FALSE(writeJournal(f, restoreOps(), JournalKind::Restore));
-    EXPECT_FALSE(f.exists(kJournal));
-    EXPECT_FALSE(f.exists(kJournal + kStaged));
+    const auto at = [&](const char *name) { return QDir(dir.path()).filePath(name); };
+    struct Case
+    {
+        const char *what;
+        const char *there; // nullptr: nothing; "->": a link to nowhere
+        bool renamed;
+    };
+    const Case cases[] = {{"a free name", nullptr, true},
+                          {"a file", "theirs", false},
+                          {"a link to nowhere", "->", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(at("to"));
+        QFile::remove(at("nowhere"));
+        ASSERT_TRUE(writeAll(at("from"), "mine"));
+        const QByteArray to = QFile::encodeName(at("to"));
+        if (c.there && std::strcmp(c.there, "->") == 0)
+            ASSERT_EQ(::symlink(QFile::encodeName(at("nowhere")).constData(), to.constData()), 0);
+        else if (c.there)
+            ASSERT_TRUE(writeAll(at("to"), c.there));
+        const ino_t mine = inodeOf(QFile::encodeName(at("from")));
+        errno = 0;
+        EXPECT_EQ(io::renameNew(at("from"), at("to")), c.renamed);
+        if (c.renamed) {
+            EXPECT_FALSE(QFile::exists(at("from")));
+            EXPECT_EQ(inodeOf(to), mine);
+            EXPECT_FALSE(io::hasOtherNames(at("to")));
+            EXPECT_EQ(readAll(at("to")), "mine");
+            continue;
+        }
+        EXPECT_EQ(errno, EEXIST) << std::strerror(errno);
+        EXPECT_EQ(readAll(at("from")), "mine");
+        if (std::strcmp(c.there, "->") == 0)
+            EXPECT_FALSE(QFileInfo::exists(at("nowhere"))) << "the link was followed";
+        else
+            EXPECT_EQ(readAll(at("to")), c.there);
+    }
+}
+
+// There the rename is one step a name made meanwhile cannot slip into: a
+// racer that keeps making the name exclusively never has its file replaced,
+// though the name is free whenever it lets its file go.
+TEST(RenameNew, WhereOnlyTheFlagsFailANameMadeMeanwhileIsNeverReplaced)
+{
+    pvtest::NoRenameFlagsFileSystem nfs(EINVAL);
+    QTemporaryDir dir;
+    const QString from = QDir(dir.path()).filePath("from"), to = QDir(dir.path()).filePath("to");
+    const QByteArray toName = QFile::encodeName(to);
+    std::atomic<bool> stop{false};
+    std::atomic<int> theirs{0}, lost{0};
+    std::thread racer([&] {
+        while (!stop) {
+            const int fd = ::open(toName.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0)
+                continue;
+            ++theirs;
+            struct stat made {};
+            ::fstat(fd, &made);
+            for (int k = 0; k < 50; ++k)
+                std::this_thread::yield();
+            // Still ours: nobody else removes it, so it is let go by name.
+            if (inodeOf(toName) == made.st_ino)
+                ::unlink(toName.constData());
+            else
+                ++lost;
+            ::close(fd);
+        }
+    });
+    int mine = 0, refused = 0;
+    // Until each side has won often enough to matter, within a bound far
+    // beyond what that takes on a busy machine.
+    for (int i = 0; i < 400000 && (mine < 2000 || theirs < 2000) && lost == 0; ++i) {
+        ASSERT_TRUE(writeAll(from, "mine"));
+        const ino_t file = inodeOf(QFile::encodeName(from));
+        if (!io::renameNew(from, to)) {
+            EXPECT_EQ(errno, EEXIST) << std::strerror(errno);
+            ++refused;
+            continue;
+        }
+        ++mine;
+        // Ours until removed: the racer only makes the name exclusively.
+        if (inodeOf(toName) != file)
+            ++lost;
+        else
+            ::unlink(toName.constData());
+    }
+    stop = true;
+    racer.join();
+    EXPECT_EQ(lost.load(), 0) << "with " << mine << " renames made, " << refused << " refused and "
+                              << theirs.load() << " names made by the racer";
+    EXPECT_GT(mine, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace journal_identity_test
