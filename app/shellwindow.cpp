@@ -327,13 +327,14 @@ void STANDARDSHELLWINDOW::THEATERBLOCKS()
 
 bool STANDARDSHELLWINDOW::closeDesigners()
 {
-    bool allClosed = true;
     for (QMdiSubWindow *sw : m_mdi->subWindowList()) {
-        // Each designer runs its own close query and may refuse.
+        // Each designer runs its own close query and may refuse; a refusal
+        // (Cancel or Escape at its question) stops the exit there, so no
+        // other designer is asked.
         if (!sw->close())
-            allClosed = false;
+            return false;
     }
-    return allClosed;
+    return true;
 }
 
 void STANDARDSHELLWINDOW::FILEEXIT()

@@ -5,8 +5,10 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
-# Only the program and its delivered data; scripts/test.sh builds the rest.
-PVPRO_TARGETS="pvpro delivered" bash "$here/scripts/build.sh"
+# Only the program and its delivered data; scripts/test.sh builds the rest,
+# in the same build with the same options.
+source "$here/scripts/build-options.sh"
+PVPRO_TARGETS="pvpro delivered" bash "$here/scripts/build.sh" "${PVPRO_BUILD_OPTIONS[@]}"
 build="${PVPRO_BUILD_DIR:-$here/build}"
 data="${PVPRO_DATA:-$HOME/pvpro-data}"
 if [ ! -d "$data" ]; then

@@ -3,11 +3,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
-# Line tables are enough for a failing test's backtrace, and cost less
-# to compile and link than full debug information; a unity build parses the
-# Qt and GoogleTest headers once a batch of files instead of once a file.
-bash "$here/scripts/build.sh" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DPVPRO_UNITY=ON
+source "$here/scripts/build-options.sh"
+bash "$here/scripts/build.sh" "${PVPRO_BUILD_OPTIONS[@]}"
 build="${PVPRO_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

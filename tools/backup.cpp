@@ -206,6 +206,30 @@ Restored restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, 
     return leftovers->isEmpty() ? Restored::Done : Restored::DoneWithLeftovers;
 }
 
+// A restore stopped because its folder was moved away and another put under
+// its name: the folder now named was never touched, and the set the restore
+// left is in the one moved away, wherever that is now.
+QString folderPutBack(const QString &dataFolder, const QString &nowAt, bool unchanged)
+{
+    const QString named = QStringLiteral(
+        "Restore stopped: the folder now named %1 is not the one that was being restored (that one was moved away "
+        "and another folder put under its name), and nothing in it has been changed.\n\n")
+                              .arg(QDir::toNativeSeparators(dataFolder));
+    if (nowAt.isEmpty())
+        return named
+               + (unchanged ? QStringLiteral("The folder that was being restored could not be found; its data files "
+                                             "had not been changed.")
+                            : QStringLiteral("The folder that was being restored could not be found; its data files "
+                                             "were left half replaced."));
+    const QString where = QStringLiteral("The folder that was being restored is now %1. ")
+                              .arg(QDir::toNativeSeparators(nowAt));
+    return named + where
+           + (unchanged ? QStringLiteral("Its data files have not been changed.")
+                        : QStringLiteral("Its restore was cut short there: its data files are half replaced until "
+                                         "Pellandrovick is started in that folder, which finishes or undoes the "
+                                         "restore."));
+}
+
 QString chosenFolder(QWidget *owner, const QString &caption, const QString &preset)
 {
     return gui::FOLDERDIALOG(owner, caption, preset).trimmed();
@@ -527,9 +551,15 @@ bool GETDATAFILES(const BackupContext &c)
     QStringList leftovers;
     const Restored restored =
         restoreFiles(dbf::FileFolder(c.dataFolder, c.beforeStep), folder, names, &why, &leftovers);
+    // Looked at while the hold lives: it tells where the folder went.
+    const dbf::HeldFolderMove move = dbf::heldFolderMove();
     hold.reset();
     folderHold.release();
     busy.reset();
+    if (move.moved && restored != Restored::Done && restored != Restored::DoneWithLeftovers) {
+        gui::WARNINGBOX(c.owner, kWarning, folderPutBack(c.dataFolder, move.nowAt, restored == Restored::NotStarted));
+        return true;
+    }
     const QString failed = QStringLiteral("An error has occurred, restore could not be completed.");
     switch (restored) {
     case Restored::Done:

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -346,11 +347,59 @@ void pauseForWait(int ms)
 
 NoticeHook setNoticeHook(NoticeHook hook) { return std::exchange(noticeHook(), std::move(hook)); }
 
+namespace {
+
+// Whether the folder's name names another folder (or none) than the one
+// the lock file was opened in.
+bool folderRenamed()
+{
+    const FolderState &s = state();
+    struct stat folder {};
+    return ::stat(QFile::encodeName(s.absolute).constData(), &folder) != 0 || folder.st_dev != s.folderDev
+           || folder.st_ino != s.folderIno;
+}
+
+// The lock file's descriptor follows its folder wherever it is moved: its
+// link under /proc names the path it has now.
+QString heldFolderPath()
+{
+    const FolderState &s = state();
+    char link[PATH_MAX];
+    const QByteArray fdPath = "/proc/self/fd/" + QByteArray::number(s.fd);
+    const ssize_t n = ::readlink(fdPath.constData(), link, sizeof link);
+    if (n <= 0 || size_t(n) >= sizeof link)
+        return {};
+    // A removed file reads "<path> (deleted)", still under its folder's
+    // last path; whatever that path names is taken only if it is the folder.
+    const QString dir = QFileInfo(QFile::decodeName(QByteArray(link, int(n)))).absolutePath();
+    struct stat folder {};
+    if (::stat(QFile::encodeName(dir).constData(), &folder) != 0 || folder.st_dev != s.folderDev
+        || folder.st_ino != s.folderIno)
+        return {};
+    return dir;
+}
+
+const QString kFolderPutBack = QStringLiteral(
+    "%1: another folder was put under the data folder's name while this copy of Pellandrovick had the data files to "
+    "itself; it stopped there, and changed nothing in the folder now under that name.");
+
+} // namespace
+
+HeldFolderMove heldFolderMove()
+{
+    const FolderState &s = state();
+    if (!s.alone || s.fd < 0 || s.owner != ::getpid() || !folderRenamed())
+        return {};
+    return {true, heldFolderPath()};
+}
+
 QString folderHoldLost()
 {
     const FolderState &s = state();
     if (!s.alone || s.fd < 0 || s.owner != ::getpid() || stillNamed(s.fd))
         return {};
+    if (folderRenamed())
+        return kFolderPutBack.arg(QDir::toNativeSeparators(s.absolute));
     // Named as a failed step names its file, ahead of the reason.
     return QStringLiteral("%1: the lock file of the data folder was removed or replaced while this copy of "
                           "Pellandrovick had the data files to itself, so other copies were no longer kept out of "

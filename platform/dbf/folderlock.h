@@ -59,6 +59,17 @@ NoticeHook setNoticeHook(NoticeHook hook);
 // copies out, so nothing more of the set may be replaced or copied.
 QString folderHoldLost();
 
+// Whether the hold was lost because the data folder's name was given to
+// another folder (moved away, another put back in its place), and where the
+// folder this process holds is now: empty when it cannot be found (deleted
+// since). Looked at while the hold lives.
+struct HeldFolderMove
+{
+    bool moved = false;
+    QString nowAt;
+};
+HeldFolderMove heldFolderMove();
+
 // The lock file this process holds folder alone on, as "device:inode";
 // empty when it holds nothing alone there. A journal carries it, so that
 // whoever takes the folder next can tell a journal that was put in place by

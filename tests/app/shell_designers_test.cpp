@@ -14,6 +14,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QMdiArea>
@@ -22,7 +23,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace shell_designers_test {
 
@@ -313,6 +317,67 @@ TEST_F(ShellDesigners, ExitAsksAboutEachLayoutInFrontOfItAndNamesIt)
     EXPECT_EQ(asked[0].active, raffle) << "the raffle ticket's designer is in front at its question";
     EXPECT_EQ(asked[1].caption, customCaption);
     EXPECT_EQ(asked[1].active, custom) << "and the new layout's at its own";
+}
+
+// The first exit question, a real box, left with Escape or with Cancel: the
+// exit stops there, with nothing lost and nothing more asked.
+TEST_F(ShellDesigners, EscapeOrCancelOnAnExitQuestionStopsTheExit)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QMessageBox &)> leave;
+    };
+    const Case cases[] = {
+        {"Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        {"Cancel", [](QMessageBox &box) { box.button(QMessageBox::Cancel)->click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(shell->COMMAND(13004));
+        ASSERT_TRUE(shell->COMMAND(13003));
+        const QList<QMdiSubWindow *> frames = shell->mdiArea()->subWindowList();
+        ASSERT_EQ(frames.size(), 2);
+        QPointer<pv::designer::DesignerWindow> first = qobject_cast<pv::designer::DesignerWindow *>(frames[0]->widget());
+        QPointer<pv::designer::DesignerWindow> second = qobject_cast<pv::designer::DesignerWindow *>(frames[1]->widget());
+        ASSERT_TRUE(first && second);
+        first->LCHANGE = true;
+        second->LCHANGE = true;
+
+        QStringList asked;
+        {
+            const pv::gui::ScopedAnswerer realBoxes{pv::gui::Answerer()};
+            QTimer answer;
+            QPointer<QMessageBox> last;
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible() || box == last)
+                    return;
+                last = box;
+                asked << box->windowTitle();
+                c.leave(*box);
+            });
+            answer.start(10);
+            shell->FILEEXIT();
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
+        EXPECT_TRUE(asked[0].startsWith("Changes have been made to ")) << asked[0].toStdString();
+        EXPECT_TRUE(shell->isVisible());
+        EXPECT_FALSE(shell->LQUITING);
+        ASSERT_TRUE(first && second) << "both designers stay open";
+        EXPECT_EQ(shell->ACHILDWINDOWS.size(), 2);
+        EXPECT_TRUE(first->LCHANGE);
+        EXPECT_TRUE(second->LCHANGE);
+
+        // Left as they were found for the next case.
+        first->LCHANGE = false;
+        second->LCHANGE = false;
+        for (QMdiSubWindow *frame : shell->mdiArea()->subWindowList())
+            ASSERT_TRUE(frame->close());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(shell->ACHILDWINDOWS.isEmpty());
+    }
 }
 
 TEST_F(ShellDesigners, MainWindowGoesWithDesignersOpen)

@@ -326,8 +326,12 @@ TEST_F(SnapshotLock, AFolderReplacedUnderItsNameIsAHoldLostAndASnapshotIsNot)
 
     ASSERT_EQ(::rename(QFile::encodeName(data).constData(), QFile::encodeName(in(root.path(), "data-old")).constData()), 0);
     ASSERT_EQ(::rename(QFile::encodeName(snap).constData(), QFile::encodeName(data).constData()), 0);
-    EXPECT_TRUE(folderHoldLost().contains("removed or replaced")) << folderHoldLost().toStdString();
+    EXPECT_EQ(folderHoldLost(), data + ": another folder was put under the data folder's name while this copy of "
+                                       "Pellandrovick had the data files to itself; it stopped there, and changed "
+                                       "nothing in the folder now under that name.");
     EXPECT_FALSE(FileFolder(data).holdKept());
+    EXPECT_TRUE(heldFolderMove().moved);
+    EXPECT_EQ(heldFolderMove().nowAt, in(root.path(), "data-old")) << "where the held folder went";
     // A copy started since has the folder now under that name alone.
     OtherCopy since(data, [&] { return holdAlone(data); });
     EXPECT_EQ(since.said(), "held");
@@ -354,6 +358,7 @@ TEST_F(SnapshotLock, AHoldLostStaysLostWhileItLivesAndThenFollowsTheNewLockFile)
                 QFile(in(data, QStringLiteral("scratch%1").arg(k))).open(QIODevice::WriteOnly);
             EXPECT_TRUE(folderHoldLost().contains("removed or replaced")) << folderHoldLost().toStdString();
             EXPECT_FALSE(FileFolder(data).holdKept());
+            EXPECT_FALSE(heldFolderMove().moved) << "the folder kept its name";
             for (int k = 0; k < 5; ++k)
                 QFile::remove(in(data, QStringLiteral("scratch%1").arg(k)));
             if (round < 19)

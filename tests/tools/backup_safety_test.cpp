@@ -358,6 +358,117 @@ TEST_F(Backup, ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture)
     }
 }
 
+// The data folder moved away and another folder put under its name (a
+// snapshot put back: mv data data.old; mv snap data) at a step of a restore:
+// the restore stops, changes nothing in the folder now named, and says so,
+// and where the folder it was restoring went, or that it cannot be found.
+// The lock file replaced instead, the folder kept, keeps its own text.
+TEST_F(Backup, ARestoreWhoseFolderIsPutBackUnderItsNameSaysWhereTheRestoredOneWent)
+{
+    enum What { PutBack, PutBackAndDeleted, PutBackAndAnotherInItsPlace, LockFileReplaced };
+    struct Case
+    {
+        const char *name;
+        const char *step; // it happens at the first step that begins so
+        What what;
+        bool begun; // the renames under the journal had begun
+    };
+    const Case cases[] = {
+        {"put back while the files are staged", "copy ", PutBack, false},
+        {"put back between the renames", "rename layout.dbt.new layout.dbt", PutBack, true},
+        {"put back, the one moved away deleted", "rename layout.dbt.new layout.dbt", PutBackAndDeleted, true},
+        {"put back, the one moved away deleted before its renames", "copy ", PutBackAndDeleted, false},
+        {"put back, another folder made where the one moved away was", "rename layout.dbt.new layout.dbt",
+         PutBackAndAnotherInItsPlace, true},
+        {"the lock file replaced", "rename layout.dbt.new layout.dbt", LockFileReplaced, true},
+    };
+    chosen = other.path();
+    for (const QString &name : backupSet())
+        ASSERT_TRUE(QFile::copy(dataFile(name), otherFile(name)));
+    lengthenFirstLayout(other.path(), "restored");
+    const QStringList restored = layoutTexts(other.path());
+    const QStringList before = layoutTexts(data.path());
+    ASSERT_NE(restored, before);
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString live = root.filePath("data"), away = root.filePath("data.old"), snap = root.filePath("snap");
+        ASSERT_TRUE(QDir().mkpath(live) && QDir().mkpath(snap));
+        for (const QString &name : QDir(data.path()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(dataFile(name), QDir(live).filePath(name)));
+        pv::dbf::guardFolder(live);
+        { pv::dbf::FolderShare opened(QDir(live).filePath("layout.dbf")); } // makes the lock file
+        // A snapshot made with hard links, as cp -al makes it.
+        for (const QString &name : QDir(live).entryList(QDir::Files))
+            ASSERT_EQ(::link(QFile::encodeName(QDir(live).filePath(name)).constData(),
+                             QFile::encodeName(QDir(snap).filePath(name)).constData()),
+                      0);
+        const auto snapshot = folderBytes(snap);
+
+        BackupContext context{nullptr, live, false, {}, &lastFolder};
+        bool happened = false;
+        context.beforeStep = [&](const QString &step) {
+            if (happened || !step.startsWith(c.step))
+                return true;
+            happened = true;
+            if (c.what == LockFileReplaced) {
+                const QString lockFile = QDir(live).filePath(pv::dbf::kFolderLockFile);
+                EXPECT_TRUE(QFile::remove(lockFile));
+                EXPECT_TRUE(QFile(lockFile).open(QIODevice::WriteOnly));
+                return true;
+            }
+            EXPECT_EQ(::rename(QFile::encodeName(live).constData(), QFile::encodeName(away).constData()), 0);
+            EXPECT_EQ(::rename(QFile::encodeName(snap).constData(), QFile::encodeName(live).constData()), 0);
+            if (c.what != PutBack)
+                EXPECT_TRUE(QDir(away).removeRecursively());
+            if (c.what == PutBackAndAnotherInItsPlace)
+                EXPECT_TRUE(QDir().mkpath(away));
+            return true;
+        };
+        texts.clear();
+        EXPECT_TRUE(GETDATAFILES(context));
+        ASSERT_TRUE(happened);
+        ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+
+        if (c.what == LockFileReplaced) {
+            EXPECT_TRUE(texts[0].contains("It could not be undone either: the data files are half replaced"))
+                << texts[0].toStdString();
+            EXPECT_TRUE(texts[0].endsWith("pvpro.lck: the lock file of the data folder was removed or replaced while "
+                                          "this copy of Pellandrovick had the data files to itself, so other copies "
+                                          "were no longer kept out of them; it stopped there."))
+                << texts[0].toStdString();
+            continue;
+        }
+        const QString named = "WARNING!!! | Restore stopped: the folder now named " + live
+                              + " is not the one that was being restored (that one was moved away and another "
+                                "folder put under its name), and nothing in it has been changed.\n\n";
+        QString where;
+        if (c.what != PutBack)
+            where = c.begun ? "The folder that was being restored could not be found; its data files were left half "
+                              "replaced."
+                            : "The folder that was being restored could not be found; its data files had not been "
+                              "changed.";
+        else
+            where = "The folder that was being restored is now " + away + ". "
+                    + (c.begun ? "Its restore was cut short there: its data files are half replaced until "
+                                 "Pellandrovick is started in that folder, which finishes or undoes the restore."
+                               : "Its data files have not been changed.");
+        EXPECT_EQ(texts[0].toStdString(), (named + where).toStdString());
+        EXPECT_TRUE(folderBytes(live) == snapshot) << "the folder put back was changed";
+
+        if (c.what == PutBack) {
+            // Started in the folder moved away, the program finds its set
+            // whole: as it was, or restored once the restore is finished.
+            EXPECT_EQ(QFile::exists(QDir(away).filePath(pv::dbf::kJournal)), c.begun);
+            pv::dbf::guardFolder(away);
+            EXPECT_EQ(layoutTexts(away), c.begun ? restored : before);
+            EXPECT_FALSE(QFile::exists(QDir(away).filePath(pv::dbf::kJournal)));
+        }
+    }
+}
+
 // A restore killed between its renames leaves the data folder half
 // replaced, its journal there. A backup taken next has the folder alone
 // only once that restore is finished, and copies the restored set whole.
