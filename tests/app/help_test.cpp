@@ -410,7 +410,11 @@ TEST_F(Help, AnOpenerThatFindsNoViewerLaterStillSaysWhereTheManualIs)
         const QString asked = programs.filePath("asked");
         QFile script(programs.filePath("xdg-open"));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(asked).arg(code).toUtf8());
+        // Written whole, then named: the test reads it as soon as it is there.
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\nexit %2\n")
+                         .arg(asked)
+                         .arg(code)
+                         .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(programs.path()) + ":/usr/bin:/bin");
