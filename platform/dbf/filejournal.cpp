@@ -97,7 +97,7 @@ bool FileFolder::rename(const QString &from, const QString &to) const
     m_error.clear();
     // The hold is looked at before the file is touched at all: giving it
     // the mode below is the first thing that takes effect.
-    if (m_hook && !m_hook(QStringLiteral("rename %1 %2").arg(from, to)))
+    if (!step(QStringLiteral("rename %1 %2").arg(from, to)))
         return false;
     const QString target = path(to);
     // Only a file of ours goes in, and whoever could write the file it
@@ -113,8 +113,6 @@ bool FileFolder::rename(const QString &from, const QString &to) const
             io::givePermissions(fd, target, io::modeOf(target));
         ::close(fd);
     }
-    if (!holdKept())
-        return false;
     if (std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) != 0)
         return failed(to, systemError());
     return true;
