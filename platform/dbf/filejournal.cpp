@@ -95,8 +95,9 @@ using io::systemError;
 bool FileFolder::rename(const QString &from, const QString &to) const
 {
     m_error.clear();
-    // The hold is looked at below, right before the rename takes effect.
-    if (m_hook && !m_hook(QStringLiteral("rename %1 %2").arg(from, to)))
+    // The hold is looked at before the file is touched at all: giving it
+    // the mode below is the first thing that takes effect.
+    if (!step(QStringLiteral("rename %1 %2").arg(from, to)))
         return false;
     const QString target = path(to);
     // Only a file of ours goes in, and whoever could write the file it
@@ -112,8 +113,6 @@ bool FileFolder::rename(const QString &from, const QString &to) const
             io::givePermissions(fd, target, io::modeOf(target));
         ::close(fd);
     }
-    if (!holdKept())
-        return false;
     if (std::rename(QFile::encodeName(path(from)).constData(), QFile::encodeName(target).constData()) != 0)
         return failed(to, systemError());
     return true;
@@ -350,6 +349,60 @@ bool plainName(const QString &name)
     return true;
 }
 
+// Names as the start-up merge gives them: the merged table is staged as
+// temp.dbf, a delivered table waits as its own name with an x before it,
+// and a user's table is kept as its old file (.olf; .olt for its memo).
+const QString kMergedBase = QStringLiteral("temp");
+const QString kDeliveredPrefix = QStringLiteral("x");
+
+bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A table's or a memo's extension, with its dot; empty for any other file.
+QString tableExt(const QString &name)
+{
+    for (const char *ext : {".dbf", ".dbt"})
+        if (name.size() > 4 && name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            return name.right(4);
+    return {};
+}
+
+// The name the merge keeps a table's or a memo's old file under; empty for
+// any other file.
+QString oldFileOf(const QString &name)
+{
+    const QString ext = tableExt(name);
+    if (ext.isEmpty())
+        return {};
+    return name.chopped(4) + (sameName(ext, QStringLiteral(".dbf")) ? QStringLiteral(".olf") : QStringLiteral(".olt"));
+}
+
+// Whether a journal of kind renames from onto to only as the program's own
+// do: a staged copy onto the name it stands for, the merged table or a
+// delivered one onto the table it becomes, a user's table set aside as its
+// old file; and, only in an undo, those last two taken back. Anything else
+// could put any file of the folder over any other.
+bool ownRename(const QString &from, const QString &to, JournalKind kind)
+{
+    if (sameName(from, to + kStaged))
+        return true;
+    const QString ext = tableExt(to);
+    if (!ext.isEmpty() && (sameName(from, kMergedBase + ext) || sameName(from, kDeliveredPrefix + to)))
+        return true;
+    if (!oldFileOf(from).isEmpty() && sameName(to, oldFileOf(from)))
+        return true;
+    if (kind != JournalKind::Undo)
+        return false;
+    return (!ext.isEmpty() && sameName(from, oldFileOf(to)))
+           || (!tableExt(from).isEmpty() && sameName(to, kDeliveredPrefix + from));
+}
+
+// Whether an undo entry names an old copy of the file it puts back, as a
+// restore (.prv) and the merge (its old files) keep them.
+bool ownUndo(const QString &copy, const QString &to)
+{
+    return sameName(copy, to + kPrevious) || (!oldFileOf(to).isEmpty() && sameName(copy, oldFileOf(to)));
+}
+
 // The longest journal the program writes is a few hundred bytes.
 constexpr qint64 kMaxJournal = 64 * 1024;
 
@@ -416,6 +469,11 @@ std::optional<Journal> parse(const QByteArray &data)
     for (const JournalOp &op : j.ops) {
         const bool pair = op.kind == JournalOp::Rename || op.kind == JournalOp::Undo;
         if (!plainName(op.a) || (pair && !plainName(op.b)))
+            return std::nullopt;
+        // Only the program's own copies go over the names they stand for.
+        if (op.kind == JournalOp::Rename && !ownRename(op.a, op.b, j.kind))
+            return std::nullopt;
+        if (op.kind == JournalOp::Undo && !ownUndo(op.a, op.b))
             return std::nullopt;
     }
     // A record is of every file the renames replace and of nothing else.

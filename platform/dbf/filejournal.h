@@ -148,8 +148,9 @@ bool writeJournal(const FileFolder &f, const std::vector<JournalOp> &ops, Journa
 JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind);
 
 // The folder's journal as written, or nullopt when there is none or it is
-// damaged: cut short, too long, or naming anything but plain file names of
-// its own folder.
+// damaged: cut short, too long, naming anything but plain file names of its
+// own folder, or renaming anything but the program's own copies onto the
+// names they stand for (names compared without regard to case).
 struct FileState
 {
     QString name;

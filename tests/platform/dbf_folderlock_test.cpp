@@ -281,6 +281,7 @@ TEST(FolderJournal, AJournalNamingAnythingButPlainFilesOfItsFolderIsNotCarriedOu
         "ERASE\tVICTIM\nEND\n", // the victim's full path
         "RENAME\tlayout.dbf\t../victim.txt\nEND\n",
         "RENAME\t..\\victim.txt\tlayout.dbf\nEND\n",
+        "KIND\tmerge\nRENAME\ttemp.dbf\t../victim.dbf\nEND\n", // the merge's own form, out of the folder
         "UNDO\tC:victim.txt\tlayout.dbf\nRENAME\tx\ty\nEND\n",
         "ERASE\t.\nEND\n",
         "CHECK\tlayout.dbf\tmany\nEND\n",

@@ -251,6 +251,13 @@ TEST(JournalIdentity, ARecordNotInTheFormTheProgramWritesIsDamage)
         {"with the lock file of the version before",
          "KIND\trestore\nHOLD\t1:2\nWAS\tlayout.dbf\t-\n" + steps, true},
         {"the lock file of the version before, not in its form", "KIND\trestore\nHOLD\t1-2\n" + steps, true},
+        // One fault alone, each record otherwise as written and as many as
+        // the files the renames replace.
+        {"only a file no rename replaces", "KIND\trestore\nWAS\tseating.dbf\t-\n" + steps, true},
+        {"one file twice in place of another",
+         "KIND\trestore\nWAS\tlayout.dbf\t-\nWAS\tLAYOUT.DBF\t-\nRENAME\tlayout.dbt.new\tlayout.dbt\n" + steps, true},
+        {"the lock file of the version before after a record",
+         "KIND\trestore\nWAS\tlayout.dbf\t-\nHOLD\t1:2\n" + steps, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include "platform/dbf/dbserver.h"
 #include "platform/dbf/fileio.h"
 #include "platform/dbf/filejournal.h"
+#include "platform/dbf/folderlock.h"
 #include "tests/platform/dbf_test_util.h"
 #include "tests/support/child.h"
 #include "tests/support/planted.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,29 @@ TEST_F(JournalSteps, AFileRenamedInTakesTheReplacedModeUnlessASnapshotAlsoNamesI
         if (linked)
             EXPECT_EQ(modeOf(other), 0604u) << "the snapshot's file changed its mode";
     }
+}
+
+// A copy that has lost the folder (its lock file removed meanwhile) touches
+// nothing of it: a journal's rename neither goes in nor gives the staged
+// copy the mode of the file it would replace.
+TEST_F(JournalSteps, ACopyThatLostTheFolderLeavesTheFileItWouldRenameAsItIs)
+{
+    ASSERT_TRUE(writeAll(at("layout.dbf"), "old"));
+    ASSERT_TRUE(writeAll(at("layout.dbf.new"), "new"));
+    ASSERT_EQ(::chmod(QFile::encodeName(at("layout.dbf")).constData(), 0660), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(at("layout.dbf.new")).constData(), 0604), 0);
+    guardFolder(dir.path());
+    const auto unguard = qScopeGuard([] { guardFolder(QString()); });
+    FolderHold hold;
+    ASSERT_TRUE(hold.take(dir.path(), 0)) << hold.error().toStdString();
+    ASSERT_TRUE(QFile::remove(at(kFolderLockFile)));
+    ASSERT_FALSE(folderHoldLost().isEmpty());
+    const FileFolder f(dir.path());
+    EXPECT_EQ(runJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore),
+              JournalResult::Failed);
+    EXPECT_TRUE(f.lastError().contains("removed or replaced")) << f.lastError().toStdString();
+    EXPECT_EQ(modeOf(at("layout.dbf.new")), 0604u);
+    EXPECT_EQ(readAll(at("layout.dbf")), "old");
 }
 
 // A table a snapshot also names is still seen held open by a server: a

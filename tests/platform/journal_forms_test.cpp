@@ -1,0 +1,159 @@
+// A journal only ever puts the program's own copies in place over the names
+// they stand for: a restore's and a backup's staged copies, the merge's
+// merged and delivered tables and the old files it sets aside, and an undo
+// of those. Any other rename or undo entry is damage, refused as such with
+// nothing renamed, whatever the case of the names and whichever version
+// wrote it.
+#include "platform/dbf/filejournal.h"
+#include "tests/platform/dbf_test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace journal_forms_test {
+
+using namespace pv::dbf;
+using dbftest::readAll;
+using dbftest::writeAll;
+
+namespace {
+
+struct Case
+{
+    const char *what;
+    std::vector<const char *> files; // each holding its own name
+    QByteArray journal;
+    // Accepted journals: the file and what it holds once finished.
+    std::pair<const char *, const char *> after = {nullptr, nullptr};
+};
+
+std::map<QString, QByteArray> contents(const QString &folder)
+{
+    std::map<QString, QByteArray> all;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        all[name] = readAll(QDir(folder).filePath(name));
+    return all;
+}
+
+void putFiles(const QString &folder, const Case &c)
+{
+    for (const char *name : c.files)
+        ASSERT_TRUE(writeAll(QDir(folder).filePath(QString::fromUtf8(name)), name));
+    ASSERT_TRUE(writeAll(QDir(folder).filePath(kJournal), c.journal));
+}
+
+} // namespace
+
+TEST(JournalForms, ARenameNotOfTheProgramsOwnFormIsDamageAndNothingIsRenamed)
+{
+    const Case cases[] = {
+        {"a memo over another table", {"layout.dbt", "formats.dbf"}, "KIND\trestore\nRENAME\tlayout.dbt\tformats.dbf\nEND\n"},
+        {"a memo over another table, by an older version",
+         {"layout.dbt", "formats.dbf"},
+         "RENAME\tlayout.dbt\tformats.dbf\nEND\n"},
+        {"a memo over another table, by the version before",
+         {"layout.dbt", "formats.dbf"},
+         "KIND\trestore\nHOLD\t1:2\nRENAME\tlayout.dbt\tformats.dbf\nEND\n"},
+        {"after a rename of the program's own",
+         {"layout.dbf", "layout.dbf.new", "layout.dbt", "formats.dbf"},
+         "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nRENAME\tlayout.dbt\tformats.dbf\nEND\n"},
+        {"a staged copy over another name",
+         {"layout.dbf.new", "formats.dbf"},
+         "KIND\trestore\nRENAME\tlayout.dbf.new\tformats.dbf\nEND\n"},
+        {"a table over its staged name", {"layout.dbf"}, "KIND\tundo\nRENAME\tlayout.dbf\tlayout.dbf.new\nEND\n"},
+        {"the merged table over a memo", {"temp.dbf", "layout.dbt"}, "KIND\tmerge\nRENAME\ttemp.dbf\tlayout.dbt\nEND\n"},
+        {"the merged table over an old file", {"temp.dbf", "layout.olf"}, "KIND\tmerge\nRENAME\ttemp.dbf\tlayout.olf\nEND\n"},
+        {"a delivered table over another", {"xlayout.dbf", "formats.dbf"}, "KIND\tmerge\nRENAME\txlayout.dbf\tformats.dbf\nEND\n"},
+        {"a table with another first letter", {"ylayout.dbf", "layout.dbf"}, "KIND\tmerge\nRENAME\tylayout.dbf\tlayout.dbf\nEND\n"},
+        {"a table set aside as another's old file",
+         {"layout.dbf", "formats.olf"},
+         "KIND\tmerge\nRENAME\tlayout.dbf\tformats.olf\nEND\n"},
+        // Only an undo takes a set-aside or an installed table back.
+        {"an old file put back by a merge", {"layout.olf", "layout.dbf"}, "KIND\tmerge\nRENAME\tlayout.olf\tlayout.dbf\nEND\n"},
+        {"an old file put back by an older version", {"layout.olf", "layout.dbf"}, "RENAME\tlayout.olf\tlayout.dbf\nEND\n"},
+        {"a table sent back as delivered by a merge",
+         {"formats.dbf", "xformats.dbf"},
+         "KIND\tmerge\nRENAME\tformats.dbf\txformats.dbf\nEND\n"},
+        // An undo entry is put back as a rename is: from the old copy alone.
+        {"an undo from the user's other table",
+         {"layout.dbf", "layout.dbf.new", "formats.dbf"},
+         "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nUNDO\tformats.dbf\tlayout.dbf\nEND\n"},
+        {"an undo from another table's old copy",
+         {"layout.dbf", "layout.dbf.new", "seating.dbf.prv"},
+         "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nUNDO\tseating.dbf.prv\tlayout.dbf\nEND\n"},
+        {"an undo from another table's old file",
+         {"layout.dbf", "layout.olf.new", "seating.olf"},
+         "KIND\tmerge\nRENAME\tlayout.olf.new\tlayout.olf\nUNDO\tseating.olf\tlayout.dbf\nEND\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        putFiles(dir.path(), c);
+        const auto before = contents(dir.path());
+        const FileFolder f(dir.path());
+        EXPECT_FALSE(readJournal(f).has_value());
+        const Recovered r = recoverJournal(f);
+        EXPECT_EQ(r.how, Recovery::Damaged);
+        // Told as every damaged journal is, with the way out.
+        EXPECT_EQ(recoveryNotice(r).toStdString(),
+                  "The data folder holds a journal of a restore or a merge (merge.jnl) that is damaged: the data files "
+                  "may be half replaced, and they are not read or saved while it is there. Move it out of the data "
+                  "folder once its files have been checked.");
+        EXPECT_EQ(contents(dir.path()), before);
+    }
+}
+
+// The forms as restore, backup, the merge and the undo of each write them,
+// in whatever case the folder lists the names, are carried out.
+TEST(JournalForms, TheProgramsOwnRenamesAreCarriedOutInAnyCase)
+{
+    const Case cases[] = {
+        {"a restore",
+         {"layout.dbf", "LAYOUT.DBF.NEW", "LAYOUT.DBF.PRV"},
+         "KIND\trestore\nRENAME\tLAYOUT.DBF.NEW\tlayout.dbf\nUNDO\tLAYOUT.DBF.PRV\tlayout.dbf\nERASE\tLAYOUT.DBF.PRV\nEND\n",
+         {"layout.dbf", "LAYOUT.DBF.NEW"}},
+        {"a restore by an older version", {"layout.dbf", "layout.dbf.new"}, "RENAME\tlayout.dbf.new\tlayout.dbf\nEND\n",
+         {"layout.dbf", "layout.dbf.new"}},
+        {"a backup", {"seating.dbf", "seating.dbf.new"}, "KIND\tbackup\nRENAME\tseating.dbf.new\tseating.dbf\nEND\n",
+         {"seating.dbf", "seating.dbf.new"}},
+        {"a merge",
+         {"layout.dbf", "layout.dbt", "layout.olf.new", "layout.olt.new", "temp.dbf", "temp.dbt", "xlayout.dbf"},
+         "KIND\tmerge\nRENAME\tlayout.olf.new\tlayout.olf\nRENAME\tlayout.olt.new\tlayout.olt\nRENAME\ttemp.dbf\t"
+         "layout.dbf\nERASE\tlayout.dbf.pvr\nRENAME\tTEMP.DBT\tLayout.dbt\nUNDO\tLAYOUT.OLF\tlayout.dbf\nUNDO\tlayout.olt\t"
+         "layout.dbt\nERASE\txlayout.dbf\nEND\n",
+         {"layout.dbt", "temp.dbt"}},
+        {"a delivered table installed", {"xformats.dbf"}, "KIND\tmerge\nRENAME\tXFORMATS.DBF\tformats.dbf\nEND\n",
+         {"formats.dbf", "xformats.dbf"}},
+        {"the user's tables set aside",
+         {"layout.dbf", "layout.dbt"},
+         "KIND\tmerge\nRENAME\tlayout.dbf\tlayout.olf\nRENAME\tlayout.dbt\tLAYOUT.OLT\nEND\n",
+         {"layout.olt", "layout.dbt"}},
+        {"a set-aside undone",
+         {"layout.olf", "layout.olt"},
+         "KIND\tundo\nRENAME\tlayout.olf\tLAYOUT.DBF\nRENAME\tlayout.olt\tlayout.dbt\nEND\n",
+         {"layout.dbf", "layout.olf"}},
+        {"an install undone", {"formats.dbf"}, "KIND\tundo\nRENAME\tformats.dbf\txformats.dbf\nEND\n",
+         {"xformats.dbf", "formats.dbf"}},
+        {"a restore undone", {"layout.dbf", "layout.dbf.new"}, "KIND\tundo\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n",
+         {"layout.dbf", "layout.dbf.new"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        putFiles(dir.path(), c);
+        const FileFolder f(dir.path());
+        EXPECT_TRUE(readJournal(f).has_value());
+        EXPECT_EQ(recoverJournal(f).how, Recovery::Finished) << f.lastError().toStdString();
+        EXPECT_EQ(readAll(f.path(QString::fromUtf8(c.after.first))), c.after.second);
+        EXPECT_FALSE(f.exists(kJournal));
+    }
+}
+
+} // namespace journal_forms_test
