@@ -357,6 +357,10 @@ const QString kDeliveredPrefix = QStringLiteral("x");
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The tables a merge takes in and then erases: the delivered ones and the
+// older layout table.
+const char *const kMergedNames[] = {"xlayout", "xformats", "xseating", "_layout"};
+
 // A table's or a memo's extension, with its dot; empty for any other file.
 QString tableExt(const QString &name)
 {
@@ -401,6 +405,23 @@ bool ownRename(const QString &from, const QString &to, JournalKind kind)
 bool ownUndo(const QString &copy, const QString &to)
 {
     return sameName(copy, to + kPrevious) || (!oldFileOf(to).isEmpty() && sameName(copy, oldFileOf(to)));
+}
+
+// Whether an erasure names a file only the program makes for a run: a staged
+// or old copy, a table's rewrite log, the delivered tables a merge took in
+// and the older layout table merged before them. A user's table, memo or
+// anything else of the folder is never one.
+bool ownErase(const QString &name)
+{
+    for (const QString &suffix : {kStaged, kPrevious, QString::fromLatin1(DbTable::kRewriteLogSuffix)})
+        if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive))
+            return true;
+    const QString ext = tableExt(name);
+    if (ext.isEmpty())
+        return false;
+    const QString base = name.chopped(ext.size());
+    return std::any_of(std::begin(kMergedNames), std::end(kMergedNames),
+                       [&](const char *merged) { return sameName(base, QLatin1String(merged)); });
 }
 
 // The longest journal the program writes is a few hundred bytes.
@@ -474,6 +495,8 @@ std::optional<Journal> parse(const QByteArray &data)
         if (op.kind == JournalOp::Rename && !ownRename(op.a, op.b, j.kind))
             return std::nullopt;
         if (op.kind == JournalOp::Undo && !ownUndo(op.a, op.b))
+            return std::nullopt;
+        if (op.kind == JournalOp::Erase && !ownErase(op.a))
             return std::nullopt;
     }
     // A record is of every file the renames replace and of nothing else.

@@ -359,7 +359,7 @@ QByteArray journalOfSize(qsizetype size)
     QByteArray out = head;
     for (qsizetype i = 0; i < lines; ++i) {
         const qsizetype length = fill / lines + (i < fill % lines ? 1 : 0);
-        out += "ERASE\t" + QByteArray(length - 7, 'x') + "\n";
+        out += "ERASE\t" + QByteArray(length - 11, 'x') + ".new\n"; // staged copies, as the program erases them
     }
     return out + tail;
 }

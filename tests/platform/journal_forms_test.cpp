@@ -1,9 +1,9 @@
 // A journal only ever puts the program's own copies in place over the names
 // they stand for: a restore's and a backup's staged copies, the merge's
 // merged and delivered tables and the old files it sets aside, and an undo
-// of those. Any other rename or undo entry is damage, refused as such with
-// nothing renamed, whatever the case of the names and whichever version
-// wrote it.
+// of those; and it erases only what the program made for the run. Any other
+// rename, undo or erase entry is damage, refused as such with nothing
+// changed, whatever the case of the names and whichever version wrote it.
 #include "platform/dbf/filejournal.h"
 #include "tests/platform/dbf_test_util.h"
 
@@ -51,7 +51,7 @@ void putFiles(const QString &folder, const Case &c)
 
 } // namespace
 
-TEST(JournalForms, ARenameNotOfTheProgramsOwnFormIsDamageAndNothingIsRenamed)
+TEST(JournalForms, AnEntryNotOfTheProgramsOwnFormIsDamageAndNothingChanges)
 {
     const Case cases[] = {
         {"a memo over another table", {"layout.dbt", "formats.dbf"}, "KIND\trestore\nRENAME\tlayout.dbt\tformats.dbf\nEND\n"},
@@ -91,6 +91,16 @@ TEST(JournalForms, ARenameNotOfTheProgramsOwnFormIsDamageAndNothingIsRenamed)
         {"an undo from another table's old file",
          {"layout.dbf", "layout.olf.new", "seating.olf"},
          "KIND\tmerge\nRENAME\tlayout.olf.new\tlayout.olf\nUNDO\tseating.olf\tlayout.dbf\nEND\n"},
+        // Only what the program made for the run is erased.
+        {"a user's memo erased", {"layout.dbt"}, "KIND\trestore\nERASE\tlayout.dbt\nEND\n"},
+        {"a user's memo erased after a rename of the program's own",
+         {"layout.dbf", "layout.dbf.new", "layout.dbt"},
+         "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nERASE\tlayout.dbt\nEND\n"},
+        {"a user's table erased by an older version", {"formats.dbf"}, "ERASE\tFORMATS.DBF\nEND\n"},
+        {"a set-aside table erased", {"layout.olf"}, "KIND\tmerge\nERASE\tlayout.olf\nEND\n"},
+        {"a table that only begins as a delivered one", {"xmas.dbf"}, "KIND\tmerge\nERASE\txmas.dbf\nEND\n"},
+        {"the lock file erased", {"pvpro.lck"}, "KIND\tmerge\nERASE\tpvpro.lck\nEND\n"},
+        {"a user's picture erased", {"logo.bmp"}, "KIND\tbackup\nERASE\tlogo.bmp\nEND\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,6 +149,10 @@ TEST(JournalForms, TheProgramsOwnRenamesAreCarriedOutInAnyCase)
          {"layout.olf", "layout.olt"},
          "KIND\tundo\nRENAME\tlayout.olf\tLAYOUT.DBF\nRENAME\tlayout.olt\tlayout.dbt\nEND\n",
          {"layout.dbf", "layout.olf"}},
+        {"an older layout table merged first",
+         {"layout.dbf", "temp.dbf", "_layout.dbf", "_LAYOUT.DBT", "xseating.dbf"},
+         "KIND\tmerge\nRENAME\ttemp.dbf\tlayout.dbf\nERASE\t_layout.dbf\nERASE\t_LAYOUT.DBT\nERASE\tXSEATING.DBF\nEND\n",
+         {"layout.dbf", "temp.dbf"}},
         {"an install undone", {"formats.dbf"}, "KIND\tundo\nRENAME\tformats.dbf\txformats.dbf\nEND\n",
          {"xformats.dbf", "formats.dbf"}},
         {"a restore undone", {"layout.dbf", "layout.dbf.new"}, "KIND\tundo\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n",

@@ -79,11 +79,11 @@ TEST_F(JournalSteps, AnErasureAmongTheRenamesThatFailsStopsTheRun)
 // the old copies back, whatever the tables hold by then.
 TEST_F(JournalSteps, AJournalPastItsRenamesHoldsOnlyItsErasures)
 {
-    for (const char *name : {"layout.dbf", "layout.dbf.new", "layout.olf", "xlayout.dbf"})
+    for (const char *name : {"layout.dbf", "layout.dbf.new", "layout.dbf.prv", "xlayout.dbf"})
         ASSERT_TRUE(writeAll(at(name), name));
     const std::vector<JournalOp> renames = {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
-                                            {JournalOp::Undo, "layout.olf", "layout.dbf"}};
-    const std::vector<JournalOp> erasures = {{JournalOp::Erase, "xlayout.dbf"}, {JournalOp::Erase, "layout.olf"}};
+                                            {JournalOp::Undo, "layout.dbf.prv", "layout.dbf"}};
+    const std::vector<JournalOp> erasures = {{JournalOp::Erase, "xlayout.dbf"}, {JournalOp::Erase, "layout.dbf.prv"}};
     std::vector<JournalOp> ops = renames;
     ops.insert(ops.end(), erasures.begin(), erasures.end());
     const FileFolder f(dir.path(), [](const QString &step) {
