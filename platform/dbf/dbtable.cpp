@@ -176,9 +176,7 @@ int DbTable::fieldPos(const QString &name) const
 
 bool DbTable::open(const QString &filePath, bool sharedMode, bool readOnlyMode)
 {
-    // Every server of every copy reaches the file by the spelling its folder
-    // lists, so that their locks meet on one inode.
-    path = listedPath(QFileInfo(filePath).absoluteFilePath());
+    path = QFileInfo(filePath).absoluteFilePath();
     shared = sharedMode;
     readOnly = readOnlyMode;
     // The table and its memo are opened as one set, never across a restore.

@@ -328,9 +328,7 @@ bool commitReplacement(int fd, const QByteArray &name, const QString &path, mode
     // Nobody knows the new file yet: these cannot be refused.
     if (ok && heldFd)
         ok = setLock(fd, F_WRLCK, kOpenByte, 1) && setLock(fd, F_WRLCK, kReplaceByte, 1);
-    // Under the name the folder lists, or the rename gives the file another
-    // spelling, and copies that opened it by the old one another inode.
-    if (!ok || ::rename(name.constData(), QFile::encodeName(listedPath(path)).constData()) != 0) {
+    if (!ok || ::rename(name.constData(), QFile::encodeName(path).constData()) != 0) {
         const int why = errno;
         ::close(fd);
         ::unlink(name.constData());
@@ -546,7 +544,7 @@ bool hasOtherNames(int fd)
 bool hasOtherNames(const QString &path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(listedPath(path)).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 int createOwn(const QString &given, mode_t mode, QString *why)
@@ -599,7 +597,7 @@ int setRenameFlagsUnsupported(int error) { return std::exchange(g_renameFlagsUns
 
 bool renameNew(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(listedPath(from)), target = QFile::encodeName(listedPath(to));
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
     const int injected = g_noReplaceUnsupported;
     const int flagsRefused = injected ? injected : g_renameFlagsUnsupported;
     if (!flagsRefused

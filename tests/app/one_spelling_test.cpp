@@ -20,10 +20,12 @@
 #include "tools/backup.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 
+#include <cstdio>
 #include <memory>
 
 #include <sys/stat.h>
@@ -165,6 +167,90 @@ TEST_F(OnExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpenByAnotherSpelling)
     ASSERT_EQ(asked.size(), 2) << asked.join('\n').toStdString();
     EXPECT_TRUE(asked[1].startsWith("Another copy of Pellandrovick has your")) << asked[1].toStdString();
     EXPECT_EQ(sums(data), before);
+}
+
+// A data folder copied from a system that lists its files in capitals keeps
+// them so: a restore renames its copies over the names as listed, so no
+// file changes its spelling under a copy that knows it by the old one.
+TEST_F(OnExfat, ARestoreKeepsTheSpellingTheFolderListsItsTablesUnder)
+{
+    ASSERT_TRUE(copyDelivered(data));
+    const QStringList capitals{"FORMATS.DBF", "LAYOUT.DBF", "LAYOUT.DBT", "SEATING.DBF"};
+    for (const QString &name : capitals)
+        ASSERT_EQ(std::rename(QFile::encodeName(QDir(data).filePath(name.toLower())).constData(),
+                              QFile::encodeName(QDir(data).filePath(name)).constData()),
+                  0);
+    pvtest::TempDataFolder backup(true);
+    for (const QString &name : capitals) {
+        QFile f(backup.file(name.toLower()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    }
+    const auto listed = [&] {
+        QStringList out;
+        for (const QString &name : QDir(data).entryList(QDir::Files))
+            if (capitals.contains(name, Qt::CaseInsensitive))
+                out << name;
+        return out;
+    };
+    ASSERT_EQ(listed(), capitals);
+
+    QStringList texts;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        texts << r.caption + " | " + r.text;
+        return pv::gui::Reply::Ok;
+    });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
+    pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return backup.path(); });
+    QString lastFolder;
+    EXPECT_TRUE(pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder}));
+    EXPECT_EQ(texts, QStringList{"Restore is complete | Data files have been restored."});
+    EXPECT_EQ(listed(), capitals);
+    for (const QString &name : capitals) {
+        QFile restored(QDir(data).filePath(name)), from(backup.file(name.toLower()));
+        ASSERT_TRUE(restored.open(QIODevice::ReadOnly) && from.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(restored.readAll() == from.readAll()) << name.toStdString();
+    }
+}
+
+// The folder's lock file and journal are the ones it lists, whatever their
+// case: no second lock file is made beside one listed in capitals, and a
+// journal listed so is finished before anything of the set is read.
+TEST(OneSpelling, TheLockFileAndTheJournalAreTheOnesTheFolderLists)
+{
+    pvtest::TempDataFolder dir(true);
+    const QByteArray staged = [&] {
+        QFile f(dir.file("layout.dbf"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(staged.isEmpty());
+    ASSERT_TRUE(QFile::copy(dir.file("layout.dbf"), dir.file("layout.dbf.new")));
+    // The table in place is not the staged one: the journal must put it there.
+    {
+        QFile f(dir.file("layout.dbf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a table");
+    }
+    {
+        QFile lock(dir.file("PVPRO.LCK"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        QFile journal(dir.file("MERGE.JNL"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write("KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n");
+    }
+    pv::dbf::guardFolder(dir.path());
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder({}); });
+    {
+        DBSERVER t(FILESPEC(dir.file("layout.dbf")), true, true);
+        EXPECT_TRUE(t.STATUS().isEmpty()) << t.STATUS().toStdString();
+    }
+    QFile now(dir.file("layout.dbf"));
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(now.readAll() == staged);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_FALSE(files.contains("MERGE.JNL"));
+    EXPECT_TRUE(files.contains("PVPRO.LCK"));
+    EXPECT_FALSE(files.contains("pvpro.lck"));
 }
 
 // Without a mount: whatever spelling a caller uses, the folder's own is
