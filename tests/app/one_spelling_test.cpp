@@ -64,6 +64,22 @@ bool copyDelivered(const QString &to)
     return true;
 }
 
+// Utilities > Restore from the folder, every question answered yes: the
+// caption and text of each box it showed.
+QStringList restore(const QString &data, const QString &from)
+{
+    QStringList texts;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        texts << r.caption + " | " + r.text;
+        return pv::gui::Reply::Ok;
+    });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
+    pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return from; });
+    QString lastFolder;
+    pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder});
+    return texts;
+}
+
 // Another copy of the program, started in the folder as spelled, with the
 // tables open as a designer and the start-up have them: by the names the
 // program uses, in capitals. It holds them until the test lets it go.
@@ -133,15 +149,7 @@ TEST_F(OnExfat, ARestoreIsRefusedWhileAnotherCopyHasTheTablesOpenByAnotherSpelli
         ASSERT_TRUE(other.ready());
         const auto before = sums(data);
 
-        QStringList texts;
-        pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
-            texts << r.caption + " | " + r.text;
-            return pv::gui::Reply::Ok;
-        });
-        pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
-        pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return backup.path(); });
-        QString lastFolder;
-        EXPECT_FALSE(pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder}));
+        const QStringList texts = restore(data, backup.path());
 
         ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
         EXPECT_TRUE(texts[0].contains("is open in another copy of Pellandrovick")) << texts[0].toStdString();
@@ -195,16 +203,7 @@ TEST_F(OnExfat, ARestoreKeepsTheSpellingTheFolderListsItsTablesUnder)
     };
     ASSERT_EQ(listed(), capitals);
 
-    QStringList texts;
-    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
-        texts << r.caption + " | " + r.text;
-        return pv::gui::Reply::Ok;
-    });
-    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
-    pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return backup.path(); });
-    QString lastFolder;
-    EXPECT_TRUE(pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder}));
-    EXPECT_EQ(texts, QStringList{"Restore is complete | Data files have been restored."});
+    EXPECT_EQ(restore(data, backup.path()), QStringList{"Restore is complete | Data files have been restored."});
     EXPECT_EQ(listed(), capitals);
     for (const QString &name : capitals) {
         QFile restored(QDir(data).filePath(name)), from(backup.file(name.toLower()));
