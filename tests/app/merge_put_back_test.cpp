@@ -1,0 +1,98 @@
+// The data folder moved away and another put under its name (a snapshot put
+// back: mv data data.old; mv snap data) while the start-up merge runs: the
+// merge stops, changes nothing in the folder now named, and says where the
+// folder it was merging into went, or that it cannot be found.
+#include "app/startup_merge.h"
+#include "platform/dbf/filejournal.h"
+#include "platform/dbf/folderlock.h"
+#include "platform/gui/msgbox.h"
+#include "tests/app/startup_merge_fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace merge_put_back_test {
+
+using namespace mergefx;
+
+namespace {
+
+std::string sums(const QString &dir)
+{
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(QDir(dir).filePath(name));
+        const QByteArray sum =
+            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() : "?";
+        out << name + ' ' + QString::fromLatin1(sum);
+    }
+    return out.join('\n').toStdString();
+}
+
+bool moveFolder(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+TEST(MergePutBack, AMergeWhoseFolderIsPutBackUnderItsNameSaysWhereTheOtherWent)
+{
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the folder moved away deleted" : "the folder moved away kept");
+        QTemporaryDir root;
+        const QString live = root.filePath("data"), away = root.filePath("data.old"), snap = root.filePath("snap");
+        ASSERT_TRUE(QDir().mkpath(live) && QDir().mkpath(snap));
+        writeUser(live);
+        writeDelivered(live);
+        pv::dbf::guardFolder(live);
+        { pv::dbf::FolderShare opened(QDir(live).filePath("layout.dbf")); } // makes the lock file
+        for (const QString &name : QDir(live).entryList(QDir::Files))
+            ASSERT_EQ(::link(QFile::encodeName(QDir(live).filePath(name)).constData(),
+                             QFile::encodeName(QDir(snap).filePath(name)).constData()),
+                      0);
+        const std::string snapshot = sums(snap);
+
+        QStringList told;
+        pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
+            told << r.text;
+            return told.size() == 1 ? pv::gui::Reply::Yes : pv::gui::Reply::Ok;
+        });
+        bool happened = false;
+        pv::app::MergeOptions options;
+        options.beforeStep = [&](const QString &step) {
+            if (happened || !step.startsWith("rename temp.dbf"))
+                return true;
+            happened = true;
+            EXPECT_TRUE(moveFolder(live, away));
+            EXPECT_TRUE(moveFolder(snap, live));
+            if (deleted)
+                EXPECT_TRUE(QDir(away).removeRecursively());
+            return true;
+        };
+        pv::app::runStartupMerge(live, options);
+        ASSERT_TRUE(happened);
+        ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+        EXPECT_TRUE(told[1].startsWith(live + ": another folder was put under the data folder's name"))
+            << told[1].toStdString();
+        const QString where =
+            deleted ? QStringLiteral("The folder the delivered updates were being merged into could not be found.")
+                    : "The folder the delivered updates were being merged into is now " + away
+                          + ": Pellandrovick started in that folder finishes or undoes what the merge had begun "
+                            "there, and merges what it had not.";
+        EXPECT_TRUE(told[1].endsWith("\n\n" + where)) << told[1].toStdString();
+        EXPECT_EQ(sums(live), snapshot) << "the folder put back was changed";
+    }
+}
+
+} // namespace merge_put_back_test
