@@ -363,23 +363,20 @@ bool stoppedByLostHold(const Folder &f)
     // Another folder under the name was never merged into; what the merge
     // began is in the one moved away, wherever that is now.
     const pv::dbf::HeldFolderMove move = pv::dbf::heldFolderMove();
-    if (move.moved) {
-        warnNotMerged(lost + QStringLiteral("\n\n")
-                      + (move.nowAt.isEmpty()
-                             ? QStringLiteral("The folder the delivered updates were being merged into could not be "
-                                              "found.")
-                             : QStringLiteral("The folder the delivered updates were being merged into is now %1: "
-                                              "Pellandrovick started in that folder finishes or undoes what the "
-                                              "merge had begun there, and merges what it had not.")
-                                   .arg(QDir::toNativeSeparators(move.nowAt))));
-        return true;
-    }
-    warnNotMerged(lost + QStringLiteral("\n\n")
-                  + (f.exists(kJournal) ? QStringLiteral("What the merge of the delivered updates had begun is "
-                                                         "finished or undone by the copy of Pellandrovick that opens "
-                                                         "the data files next.")
-                                        : QStringLiteral("The delivered updates not merged yet will be merged at the "
-                                                         "next start.")));
+    QString next;
+    if (move.moved && move.nowAt.isEmpty())
+        next = QStringLiteral("The folder the delivered updates were being merged into could not be found.");
+    else if (move.moved)
+        next = QStringLiteral("The folder the delivered updates were being merged into is now %1: Pellandrovick "
+                              "started in that folder finishes or undoes what the merge had begun there, and merges "
+                              "what it had not.")
+                   .arg(QDir::toNativeSeparators(move.nowAt));
+    else if (f.exists(kJournal))
+        next = QStringLiteral("What the merge of the delivered updates had begun is finished or undone by the copy of "
+                              "Pellandrovick that opens the data files next.");
+    else
+        next = QStringLiteral("The delivered updates not merged yet will be merged at the next start.");
+    warnNotMerged(lost + QStringLiteral("\n\n") + next);
     return true;
 }
 

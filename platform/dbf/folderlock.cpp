@@ -181,14 +181,22 @@ int openLockFile(QString *why)
 // folder it was opened in: one removed or replaced meanwhile no longer keeps
 // other copies out, nor does the old folder's byte once another folder (its
 // snapshot moved back, say) has taken the folder's name.
+// Whether the folder's name names another folder (or none) than the one
+// the lock file was opened in.
+bool folderRenamed()
+{
+    const FolderState &s = state();
+    struct stat folder {};
+    return ::stat(QFile::encodeName(s.absolute).constData(), &folder) != 0 || folder.st_dev != s.folderDev
+           || folder.st_ino != s.folderIno;
+}
+
 bool stillNamed(int fd)
 {
     const FolderState &s = state();
-    struct stat held {}, named {}, folder {};
+    struct stat held {}, named {};
     return ::fstat(fd, &held) == 0 && ::lstat(s.lockPath.constData(), &named) == 0
-           && held.st_dev == named.st_dev && held.st_ino == named.st_ino
-           && ::stat(QFile::encodeName(s.absolute).constData(), &folder) == 0 && folder.st_dev == s.folderDev
-           && folder.st_ino == s.folderIno;
+           && held.st_dev == named.st_dev && held.st_ino == named.st_ino && !folderRenamed();
 }
 
 // Sets the lock this process holds, on every byte it was taken on.
@@ -348,16 +356,6 @@ void pauseForWait(int ms)
 NoticeHook setNoticeHook(NoticeHook hook) { return std::exchange(noticeHook(), std::move(hook)); }
 
 namespace {
-
-// Whether the folder's name names another folder (or none) than the one
-// the lock file was opened in.
-bool folderRenamed()
-{
-    const FolderState &s = state();
-    struct stat folder {};
-    return ::stat(QFile::encodeName(s.absolute).constData(), &folder) != 0 || folder.st_dev != s.folderDev
-           || folder.st_ino != s.folderIno;
-}
 
 // The lock file's descriptor follows its folder wherever it is moved: its
 // link under /proc names the path it has now.

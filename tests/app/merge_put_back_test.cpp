@@ -7,9 +7,10 @@
 #include "platform/dbf/folderlock.h"
 #include "platform/gui/msgbox.h"
 #include "tests/app/startup_merge_fixture.h"
+#include "tests/support/planted.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -26,18 +27,6 @@ using namespace mergefx;
 
 namespace {
 
-std::string sums(const QString &dir)
-{
-    QStringList out;
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(QDir(dir).filePath(name));
-        const QByteArray sum =
-            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() : "?";
-        out << name + ' ' + QString::fromLatin1(sum);
-    }
-    return out.join('\n').toStdString();
-}
-
 bool moveFolder(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -52,16 +41,13 @@ TEST(MergePutBack, AMergeWhoseFolderIsPutBackUnderItsNameSaysWhereTheOtherWent)
         SCOPED_TRACE(deleted ? "the folder moved away deleted" : "the folder moved away kept");
         QTemporaryDir root;
         const QString live = root.filePath("data"), away = root.filePath("data.old"), snap = root.filePath("snap");
-        ASSERT_TRUE(QDir().mkpath(live) && QDir().mkpath(snap));
+        ASSERT_TRUE(QDir().mkpath(live));
         writeUser(live);
         writeDelivered(live);
         pv::dbf::guardFolder(live);
         { pv::dbf::FolderShare opened(QDir(live).filePath("layout.dbf")); } // makes the lock file
-        for (const QString &name : QDir(live).entryList(QDir::Files))
-            ASSERT_EQ(::link(QFile::encodeName(QDir(live).filePath(name)).constData(),
-                             QFile::encodeName(QDir(snap).filePath(name)).constData()),
-                      0);
-        const std::string snapshot = sums(snap);
+        ASSERT_EQ(QProcess::execute("cp", {"-al", live, snap}), 0);
+        const auto snapshot = pvtest::sumsOf(snap);
 
         QStringList told;
         pv::gui::ScopedAnswerer answer([&](const pv::gui::BoxRequest &r) {
@@ -91,7 +77,7 @@ TEST(MergePutBack, AMergeWhoseFolderIsPutBackUnderItsNameSaysWhereTheOtherWent)
                           + ": Pellandrovick started in that folder finishes or undoes what the merge had begun "
                             "there, and merges what it had not.";
         EXPECT_TRUE(told[1].endsWith("\n\n" + where)) << told[1].toStdString();
-        EXPECT_EQ(sums(live), snapshot) << "the folder put back was changed";
+        EXPECT_EQ(pvtest::sumsOf(live), snapshot) << "the folder put back was changed";
     }
 }
 

@@ -16,17 +16,16 @@
 #include "tests/app/startup_merge_fixture.h"
 #include "tests/support/exfatmount.h"
 #include "tests/support/pipe.h"
+#include "tests/support/planted.h"
 #include "tests/support/tempdata.h"
 #include "tools/backup.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 
 #include <cstdio>
-#include <memory>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,28 +40,6 @@ using pv::dbf::FILESPEC;
 using pvtest::Pipe;
 
 namespace {
-
-// Each file of a folder with a checksum of its bytes, one a line.
-std::string sums(const QString &dir)
-{
-    QStringList out;
-    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(QDir(dir).filePath(name));
-        const QByteArray sum =
-            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() : "?";
-        out << name + ' ' + QString::fromLatin1(sum);
-    }
-    return out.join('\n').toStdString();
-}
-
-bool copyDelivered(const QString &to)
-{
-    const QDir from(pvtest::deliveredDir());
-    for (const QString &name : from.entryList(QDir::Files))
-        if (!name.startsWith('.') && !QFile::copy(from.filePath(name), QDir(to).filePath(name)))
-            return false;
-    return true;
-}
 
 // Utilities > Restore from the folder, every question answered yes: the
 // caption and text of each box it showed.
@@ -140,20 +117,20 @@ struct OnExfat : ::testing::Test
 
 TEST_F(OnExfat, ARestoreIsRefusedWhileAnotherCopyHasTheTablesOpenByAnotherSpelling)
 {
-    ASSERT_TRUE(copyDelivered(data));
+    pvtest::copyDeliveredInto(data);
     pvtest::TempDataFolder backup(true);
     // Started in the folder as listed, and as the user may have typed it.
     for (const QString &spelled : {data, QDir(mount.path()).filePath("DATA")}) {
         SCOPED_TRACE(spelled.toStdString());
         OtherCopy other(spelled);
         ASSERT_TRUE(other.ready());
-        const auto before = sums(data);
+        const auto before = pvtest::sumsOf(data);
 
         const QStringList texts = restore(data, backup.path());
 
         ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
         EXPECT_TRUE(texts[0].contains("is open in another copy of Pellandrovick")) << texts[0].toStdString();
-        EXPECT_EQ(sums(data), before);
+        EXPECT_EQ(pvtest::sumsOf(data), before);
     }
 }
 
@@ -163,7 +140,7 @@ TEST_F(OnExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpenByAnotherSpelling)
     mergefx::writeDelivered(data);
     OtherCopy other(data);
     ASSERT_TRUE(other.ready());
-    const auto before = sums(data);
+    const auto before = pvtest::sumsOf(data);
 
     QStringList asked;
     pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
@@ -174,7 +151,7 @@ TEST_F(OnExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpenByAnotherSpelling)
 
     ASSERT_EQ(asked.size(), 2) << asked.join('\n').toStdString();
     EXPECT_TRUE(asked[1].startsWith("Another copy of Pellandrovick has your")) << asked[1].toStdString();
-    EXPECT_EQ(sums(data), before);
+    EXPECT_EQ(pvtest::sumsOf(data), before);
 }
 
 // A data folder copied from a system that lists its files in capitals keeps
@@ -182,7 +159,7 @@ TEST_F(OnExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpenByAnotherSpelling)
 // file changes its spelling under a copy that knows it by the old one.
 TEST_F(OnExfat, ARestoreKeepsTheSpellingTheFolderListsItsTablesUnder)
 {
-    ASSERT_TRUE(copyDelivered(data));
+    pvtest::copyDeliveredInto(data);
     const QStringList capitals{"FORMATS.DBF", "LAYOUT.DBF", "LAYOUT.DBT", "SEATING.DBF"};
     for (const QString &name : capitals)
         ASSERT_EQ(std::rename(QFile::encodeName(QDir(data).filePath(name.toLower())).constData(),
@@ -297,7 +274,7 @@ TEST(OneSpelling, TwoNamesThatDifferOnlyInCaseAreRefusedNamingBoth)
 {
     pvtest::TempDataFolder dir(true);
     ASSERT_TRUE(QFile::copy(dir.file("layout.dbf"), dir.file("LAYOUT.DBF")));
-    const auto before = sums(dir.path());
+    const auto before = pvtest::sumsOf(dir.path());
 
     QString twin;
     EXPECT_EQ(pv::dbf::listedPath(dir.file("layout.dbf"), &twin), dir.file("layout.dbf"));
@@ -315,7 +292,7 @@ TEST(OneSpelling, TwoNamesThatDifferOnlyInCaseAreRefusedNamingBoth)
         EXPECT_LT(pv::dbf::io::createOwn(dir.file(asked), 0644, &why), 0);
         EXPECT_TRUE(why.contains("Rename or move the one that does not belong there")) << why.toStdString();
     }
-    EXPECT_EQ(sums(dir.path()), before);
+    EXPECT_EQ(pvtest::sumsOf(dir.path()), before);
 }
 
 } // namespace one_spelling_test

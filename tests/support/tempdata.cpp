@@ -37,12 +37,14 @@ static void copyTree(const QString &from, const QString &to)
     }
 }
 
+void copyDeliveredInto(const QString &folder) { copyTree(deliveredDir(), folder); }
+
 TempDataFolder::TempDataFolder(bool withDelivered, const QString &name)
     : m_path(name.isEmpty() ? m_dir.path() : m_dir.filePath(name))
 {
     QDir().mkpath(m_path);
     if (withDelivered)
-        copyTree(deliveredDir(), m_path);
+        copyDeliveredInto(m_path);
 }
 
 void TempDataFolder::enter()

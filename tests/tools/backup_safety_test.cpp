@@ -395,16 +395,12 @@ TEST_F(Backup, ARestoreWhoseFolderIsPutBackUnderItsNameSaysWhereTheRestoredOneWe
         SCOPED_TRACE(c.name);
         QTemporaryDir root;
         const QString live = root.filePath("data"), away = root.filePath("data.old"), snap = root.filePath("snap");
-        ASSERT_TRUE(QDir().mkpath(live) && QDir().mkpath(snap));
+        ASSERT_TRUE(QDir().mkpath(live));
         for (const QString &name : QDir(data.path()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(dataFile(name), QDir(live).filePath(name)));
         pv::dbf::guardFolder(live);
         { pv::dbf::FolderShare opened(QDir(live).filePath("layout.dbf")); } // makes the lock file
-        // A snapshot made with hard links, as cp -al makes it.
-        for (const QString &name : QDir(live).entryList(QDir::Files))
-            ASSERT_EQ(::link(QFile::encodeName(QDir(live).filePath(name)).constData(),
-                             QFile::encodeName(QDir(snap).filePath(name)).constData()),
-                      0);
+        ASSERT_EQ(QProcess::execute("cp", {"-al", live, snap}), 0);
         const auto snapshot = folderBytes(snap);
 
         BackupContext context{nullptr, live, false, {}, &lastFolder};
