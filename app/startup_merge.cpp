@@ -52,6 +52,31 @@ QString seatingKey(const DBSERVER &t)
     return text(t, "THEATER") + text(t, "SECTION") + text(t, "FIRSTROW") + seatText + text(t, "ODDEVENALL");
 }
 
+// The names the merge gives its files. The journal's reader accepts the
+// merge's steps in these names alone.
+const pv::dbf::MergeNames &mergeNames()
+{
+    static const pv::dbf::MergeNames names{QStringLiteral("temp"),
+                                           QStringLiteral("x"),
+                                           QStringLiteral(".olf"),
+                                           QStringLiteral(".olt"),
+                                           {{QStringLiteral("layout"), true, QStringLiteral("_layout")},
+                                            {QStringLiteral("formats"), false, {}},
+                                            {QStringLiteral("seating"), false, {}}}};
+    return names;
+}
+
+// Given before anything can read a journal: a journal is read whenever a
+// copy takes the data folder.
+[[maybe_unused]] const bool g_mergeNamesGiven = (pv::dbf::setMergeNames(mergeNames()), true);
+
+QString dbf(const QString &base) { return base + QStringLiteral(".dbf"); }
+QString dbt(const QString &base) { return base + QStringLiteral(".dbt"); }
+QString olf(const QString &base) { return mergeNames().oldFile(dbf(base)); }
+QString olt(const QString &base) { return mergeNames().oldFile(dbt(base)); }
+QString delivered(const QString &base) { return mergeNames().deliveredPrefix + base; }
+const QString &mergedBase() { return mergeNames().mergedBase; }
+
 // One delivered table and how it joins the user's.
 struct TableMerge
 {
@@ -65,32 +90,34 @@ struct TableMerge
     QString what; // as the user knows them: "layouts"
 };
 
+TableMerge tableMerge(int i, QStringList sources, QString keyExpr, KeyFn key, QString what)
+{
+    const pv::dbf::MergedTable &t = mergeNames().tables.at(i);
+    for (QString &s : sources)
+        if (s.isEmpty())
+            s = delivered(t.base);
+    return {t.base, delivered(t.base), t.memo, t.older, sources, keyExpr, key, what};
+}
+
+// Sources named empty are the delivered table.
 const TableMerge &layoutsMerge()
 {
-    static const TableMerge m{QStringLiteral("layout"), QStringLiteral("xlayout"), true, QStringLiteral("_layout"),
-                              {QStringLiteral("_layout"), QStringLiteral("layout"), QStringLiteral("xlayout")},
-                              layoutKeyExpression(), layoutKey, QStringLiteral("layouts")};
+    static const TableMerge m = tableMerge(0, {mergeNames().tables.at(0).older, mergeNames().tables.at(0).base, {}},
+                                           layoutKeyExpression(), layoutKey, QStringLiteral("layouts"));
     return m;
 }
 const TableMerge &formatsMerge()
 {
-    static const TableMerge m{QStringLiteral("formats"), QStringLiteral("xformats"), false, {},
-                              {QStringLiteral("xformats"), QStringLiteral("formats")}, formatKeyExpression(), formatKey,
-                              QStringLiteral("stock formats")};
+    static const TableMerge m = tableMerge(1, {{}, mergeNames().tables.at(1).base}, formatKeyExpression(), formatKey,
+                                           QStringLiteral("stock formats"));
     return m;
 }
 const TableMerge &seatingMerge()
 {
-    static const TableMerge m{QStringLiteral("seating"), QStringLiteral("xseating"), false, {},
-                              {QStringLiteral("seating"), QStringLiteral("xseating")}, seatingKeyExpression(),
-                              seatingKey, QStringLiteral("seating blocks")};
+    static const TableMerge m = tableMerge(2, {mergeNames().tables.at(2).base, {}}, seatingKeyExpression(),
+                                           seatingKey, QStringLiteral("seating blocks"));
     return m;
 }
-
-QString dbf(const QString &base) { return base + QStringLiteral(".dbf"); }
-QString dbt(const QString &base) { return base + QStringLiteral(".dbt"); }
-QString olf(const QString &base) { return base + QStringLiteral(".olf"); }
-QString olt(const QString &base) { return base + QStringLiteral(".olt"); }
 
 // Visible records of a table and their keys; nullopt when it does not open.
 struct TableKeys
@@ -176,11 +203,11 @@ void discardScratch(const Folder &f)
 
 void discardTemp(const Folder &f)
 {
-    f.discard(dbf(QStringLiteral("temp")));
-    f.discard(dbt(QStringLiteral("temp")));
+    f.discard(dbf(mergedBase()));
+    f.discard(dbt(mergedBase()));
 }
 
-// Builds "temp.dbf" (with "temp.dbt"): the sources' records, one per key, the
+// Builds the merged table (with its memo): the sources' records, one per key, the
 // first appended of a key kept, in key order. On failure why says what the
 // engine said.
 bool buildMerged(const Folder &f, const TableMerge &m, const QStringList &sources, QString *why)
@@ -213,8 +240,8 @@ bool buildMerged(const Folder &f, const TableMerge &m, const QStringList &source
     if (!f.step(QStringLiteral("index lname.ntx"))
         || !nustru.CREATEINDEX(FILESPEC(f.path(QStringLiteral("lname.ntx"))), m.keyExpr, true))
         return failed();
-    if (!f.step(QStringLiteral("copy nustru.dbf temp.dbf"))
-        || !nustru.COPYDB(FILESPEC(f.path(QStringLiteral("temp.dbf")))))
+    if (!f.step(QStringLiteral("copy nustru.dbf %1").arg(dbf(mergedBase())))
+        || !nustru.COPYDB(FILESPEC(f.path(dbf(mergedBase())))))
         return failed();
     nustru.CLOSE();
     return true;
@@ -251,8 +278,8 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
 
     const bool built = buildMerged(f, m, sources, &why);
     discardScratch(f);
-    const QString tempDbf = dbf(QStringLiteral("temp"));
-    const QString tempDbt = dbt(QStringLiteral("temp"));
+    const QString tempDbf = dbf(mergedBase());
+    const QString tempDbt = dbt(mergedBase());
     std::optional<TableKeys> merged;
     if (built)
         merged = readKeys(f, tempDbf, m.key);
@@ -277,24 +304,25 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         return failedFor(why);
     }
 
+    namespace step = pv::dbf::journal;
     std::vector<JournalOp> ops;
-    ops.push_back({JournalOp::Rename, olfStaged, olf(m.user)});
+    ops.push_back(step::keepOldFile(dbf(m.user)));
     if (f.exists(oltStaged))
-        ops.push_back({JournalOp::Rename, oltStaged, olt(m.user)});
-    ops.push_back({JournalOp::Rename, tempDbf, dbf(m.user)});
-    ops.push_back(pv::dbf::dropRewriteLog(dbf(m.user)));
+        ops.push_back(step::keepOldFile(dbt(m.user)));
+    ops.push_back(step::putMerged(dbf(m.user)));
+    ops.push_back(step::eraseRewriteLog(dbf(m.user)));
     if (m.memo)
-        ops.push_back({JournalOp::Rename, tempDbt, dbt(m.user)});
-    ops.push_back({JournalOp::Check, dbf(m.user), {}, merged->count});
-    ops.push_back({JournalOp::Undo, olf(m.user), dbf(m.user)});
+        ops.push_back(step::putMerged(dbt(m.user)));
+    ops.push_back(step::checkMerged(dbf(m.user), merged->count));
+    ops.push_back(step::oldFileKept(dbf(m.user)));
     if (f.exists(oltStaged))
-        ops.push_back({JournalOp::Undo, olt(m.user), dbt(m.user)});
-    ops.push_back({JournalOp::Erase, dbf(m.delivered)});
+        ops.push_back(step::oldFileKept(dbt(m.user)));
+    ops.push_back(step::eraseTakenIn(dbf(m.delivered)));
     if (m.memo)
-        ops.push_back({JournalOp::Erase, dbt(m.delivered)});
+        ops.push_back(step::eraseTakenIn(dbt(m.delivered)));
     if (olderMerged) {
-        ops.push_back({JournalOp::Erase, dbf(m.older)});
-        ops.push_back({JournalOp::Erase, dbt(m.older)});
+        ops.push_back(step::eraseTakenIn(dbf(m.older)));
+        ops.push_back(step::eraseTakenIn(dbt(m.older)));
     }
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge)) {
         why = f.lastError();
@@ -319,10 +347,11 @@ Outcome installTable(const Folder &f, const TableMerge &m)
     // A log left by the user's table that is gone goes first. The memo goes
     // before the table: cut short, that leaves no table rather than a table
     // without its memo.
-    std::vector<JournalOp> ops{pv::dbf::dropRewriteLog(dbf(m.user))};
+    namespace step = pv::dbf::journal;
+    std::vector<JournalOp> ops{step::eraseRewriteLog(dbf(m.user))};
     if (m.memo)
-        ops.push_back({JournalOp::Rename, dbt(m.delivered), dbt(m.user)});
-    ops.push_back({JournalOp::Rename, dbf(m.delivered), dbf(m.user)});
+        ops.push_back(step::installDelivered(dbt(m.user)));
+    ops.push_back(step::installDelivered(dbf(m.user)));
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
         return failedFor(f.lastError());
     return runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done ? Outcome::Done : afterFailedRun(f);
@@ -387,9 +416,9 @@ bool setAsideUserTables(const Folder &f)
     std::vector<JournalOp> ops;
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         if (f.exists(dbf(m->user)))
-            ops.push_back({JournalOp::Rename, dbf(m->user), olf(m->user)});
+            ops.push_back(pv::dbf::journal::setAside(dbf(m->user)));
         if (m->memo && f.exists(dbt(m->user)))
-            ops.push_back({JournalOp::Rename, dbt(m->user), olt(m->user)});
+            ops.push_back(pv::dbf::journal::setAside(dbt(m->user)));
     }
     if (ops.empty())
         return true;
@@ -489,10 +518,10 @@ void tidyIfFree(const Folder &f)
 
 bool questionApplies(const Folder &f)
 {
-    for (const char *name : {"formats.dbf", "xformats.dbf", "layout.dbf", "xlayout.dbf", "xlayout.dbt",
-                             "seating.dbf", "xseating.dbf"})
-        if (!f.exists(QString::fromLatin1(name)))
+    for (const TableMerge *m : {&formatsMerge(), &layoutsMerge(), &seatingMerge()}) {
+        if (!f.exists(dbf(m->user)) || !deliveredThere(f, *m))
             return false;
+    }
     return true;
 }
 

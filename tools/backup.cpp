@@ -91,7 +91,7 @@ bool ownJournal(const dbf::FileFolder &f)
         return false;
     for (const dbf::JournalOp &op : journal->ops) {
         const bool member = backupSet().contains(op.b, Qt::CaseInsensitive);
-        if (op.kind != dbf::JournalOp::Rename || !member || op.a.compare(op.b + dbf::kStaged, Qt::CaseInsensitive) != 0)
+        if (op.step != dbf::JournalStep::PutStaged || !member)
             return false;
     }
     return true;
@@ -138,7 +138,7 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
             discardStaged();
             return false;
         }
-        ops.push_back({dbf::JournalOp::Rename, name + dbf::kStaged, name});
+        ops.push_back(dbf::journal::putStaged(name));
     }
     if (!dbf::writeJournal(target, ops, dbf::JournalKind::Backup)) {
         *why = target.lastError();
@@ -180,15 +180,15 @@ Restored restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, 
             discardStaged();
             return Restored::NotStarted;
         }
-        ops.push_back({dbf::JournalOp::Rename, name + dbf::kStaged, name});
+        ops.push_back(dbf::journal::putStaged(name));
         if (name.endsWith(QLatin1String(".dbf")))
-            ops.push_back(dbf::dropRewriteLog(name));
+            ops.push_back(dbf::journal::eraseRewriteLog(name));
     }
     for (const QString &name : names)
         if (data.exists(name + dbf::kPrevious))
-            ops.push_back({dbf::JournalOp::Undo, name + dbf::kPrevious, name});
+            ops.push_back(dbf::journal::oldCopyKept(name));
     for (const QString &name : names)
-        ops.push_back({dbf::JournalOp::Erase, name + dbf::kPrevious});
+        ops.push_back(dbf::journal::eraseOldCopy(name));
     if (!dbf::writeJournal(data, ops, dbf::JournalKind::Restore)) {
         *why = data.lastError();
         discardStaged();

@@ -349,81 +349,6 @@ bool plainName(const QString &name)
     return true;
 }
 
-// Names as the start-up merge gives them: the merged table is staged as
-// temp.dbf, a delivered table waits as its own name with an x before it,
-// and a user's table is kept as its old file (.olf; .olt for its memo).
-const QString kMergedBase = QStringLiteral("temp");
-const QString kDeliveredPrefix = QStringLiteral("x");
-
-bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// The tables a merge takes in and then erases: the delivered ones and the
-// older layout table.
-const char *const kMergedNames[] = {"xlayout", "xformats", "xseating", "_layout"};
-
-// A table's or a memo's extension, with its dot; empty for any other file.
-QString tableExt(const QString &name)
-{
-    for (const char *ext : {".dbf", ".dbt"})
-        if (name.size() > 4 && name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
-            return name.right(4);
-    return {};
-}
-
-// The name the merge keeps a table's or a memo's old file under; empty for
-// any other file.
-QString oldFileOf(const QString &name)
-{
-    const QString ext = tableExt(name);
-    if (ext.isEmpty())
-        return {};
-    return name.chopped(4) + (sameName(ext, QStringLiteral(".dbf")) ? QStringLiteral(".olf") : QStringLiteral(".olt"));
-}
-
-// Whether a journal of kind renames from onto to only as the program's own
-// do: a staged copy onto the name it stands for, the merged table or a
-// delivered one onto the table it becomes, a user's table set aside as its
-// old file; and, only in an undo, those last two taken back. Anything else
-// could put any file of the folder over any other.
-bool ownRename(const QString &from, const QString &to, JournalKind kind)
-{
-    if (sameName(from, to + kStaged))
-        return true;
-    const QString ext = tableExt(to);
-    if (!ext.isEmpty() && (sameName(from, kMergedBase + ext) || sameName(from, kDeliveredPrefix + to)))
-        return true;
-    if (!oldFileOf(from).isEmpty() && sameName(to, oldFileOf(from)))
-        return true;
-    if (kind != JournalKind::Undo)
-        return false;
-    return (!ext.isEmpty() && sameName(from, oldFileOf(to)))
-           || (!tableExt(from).isEmpty() && sameName(to, kDeliveredPrefix + from));
-}
-
-// Whether an undo entry names an old copy of the file it puts back, as a
-// restore (.prv) and the merge (its old files) keep them.
-bool ownUndo(const QString &copy, const QString &to)
-{
-    return sameName(copy, to + kPrevious) || (!oldFileOf(to).isEmpty() && sameName(copy, oldFileOf(to)));
-}
-
-// Whether an erasure names a file only the program makes for a run: a staged
-// or old copy, a table's rewrite log, the delivered tables a merge took in
-// and the older layout table merged before them. A user's table, memo or
-// anything else of the folder is never one.
-bool ownErase(const QString &name)
-{
-    for (const QString &suffix : {kStaged, kPrevious, QString::fromLatin1(DbTable::kRewriteLogSuffix)})
-        if (name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive))
-            return true;
-    const QString ext = tableExt(name);
-    if (ext.isEmpty())
-        return false;
-    const QString base = name.chopped(ext.size());
-    return std::any_of(std::begin(kMergedNames), std::end(kMergedNames),
-                       [&](const char *merged) { return sameName(base, QLatin1String(merged)); });
-}
-
 // The longest journal the program writes is a few hundred bytes.
 constexpr qint64 kMaxJournal = 64 * 1024;
 
@@ -491,14 +416,11 @@ std::optional<Journal> parse(const QByteArray &data)
         const bool pair = op.kind == JournalOp::Rename || op.kind == JournalOp::Undo;
         if (!plainName(op.a) || (pair && !plainName(op.b)))
             return std::nullopt;
-        // Only the program's own copies go over the names they stand for.
-        if (op.kind == JournalOp::Rename && !ownRename(op.a, op.b, j.kind))
-            return std::nullopt;
-        if (op.kind == JournalOp::Undo && !ownUndo(op.a, op.b))
-            return std::nullopt;
-        if (op.kind == JournalOp::Erase && !ownErase(op.a))
-            return std::nullopt;
     }
+    // Anything but the steps of one of the program's writers of its kind
+    // could put any file of the folder over any other, or erase it.
+    if (!journal::ownSteps(j.ops, j.kind))
+        return std::nullopt;
     // A record is of every file the renames replace and of nothing else.
     if (!j.was.empty()) {
         const QStringList targets = renameTargets(j.ops);
@@ -529,6 +451,10 @@ bool putInPlace(const FileFolder &f, const QString &staged, bool replace)
 
 bool putJournal(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind, bool replace)
 {
+    // What the next start would refuse as damage is never written.
+    std::vector<JournalOp> steps = ops;
+    if (!journal::ownSteps(steps, kind))
+        return f.failed(kJournal, QStringLiteral("its steps are not ones Pellandrovick writes"));
     if (!f.step(QStringLiteral("write %1").arg(kJournal)))
         return false;
     const QString staged = kJournal + kStaged;
@@ -618,8 +544,12 @@ const JournalOp *renameInto(const std::vector<JournalOp> &ops, const QString &ta
 // renames, by renaming back. A file counts as replaced once the source of
 // its rename is gone. A journal of these steps takes the place of the one
 // undone, so that a crash meanwhile is finished as an undo.
-bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
+bool rollBack(const FileFolder &f, const std::vector<JournalOp> &given, JournalKind kind)
 {
+    // What each step was for says how it is undone.
+    std::vector<JournalOp> ops = given;
+    if (!journal::ownSteps(ops, kind))
+        return f.failed(kJournal, QStringLiteral("its steps are not ones Pellandrovick writes"));
     std::vector<JournalOp> back;
     QStringList made;
     auto fail = [&] {
@@ -634,19 +564,23 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
             const JournalOp *into = renameInto(ops, op.b);
             if (!into || f.exists(into->a))
                 continue; // not replaced
-            const QString staged = op.b + kStaged;
-            if (!f.exists(op.a) || !f.copy(op.a, staged)) {
+            const JournalOp put = journal::putBackCopy(op.b);
+            if (!f.exists(op.a) || !f.copy(op.a, put.a)) {
                 if (f.lastError().isEmpty())
                     f.failed(op.a, QStringLiteral("the old copy is missing"));
                 return fail();
             }
-            made << staged;
-            back.push_back({JournalOp::Rename, staged, op.b});
+            made << put.a;
+            back.push_back(put);
         }
     } else if (kind == JournalKind::Merge) {
         for (auto it = ops.rbegin(); it != ops.rend(); ++it)
-            if (it->kind == JournalOp::Rename && !f.exists(it->a) && f.exists(it->b))
-                back.push_back({JournalOp::Rename, it->b, it->a});
+            if (it->kind == JournalOp::Rename && !f.exists(it->a) && f.exists(it->b)) {
+                const auto undone = journal::renamedBack(*it);
+                if (!undone)
+                    return f.failed(it->b, QStringLiteral("it cannot be renamed back"));
+                back.push_back(*undone);
+            }
     } else {
         return false; // the old files are not kept: nothing to go back to
     }
@@ -654,12 +588,20 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
         // New files that never went in, and old copies kept only for this.
         // A merge that only renames moves the user's or the delivered files
         // themselves: what it did not move stays where it is.
-        const bool unused = op.kind == JournalOp::Rename && fromCopies(ops) && f.exists(op.a) && !made.contains(op.a);
-        const bool copyKept = op.kind == JournalOp::Erase && std::any_of(ops.begin(), ops.end(), [&](const JournalOp &u) {
-                                  return u.kind == JournalOp::Undo && u.a == op.a;
-                              });
-        if (unused || copyKept)
-            back.push_back({JournalOp::Erase, op.a});
+        if (op.kind == JournalOp::Rename && fromCopies(ops) && f.exists(op.a) && !made.contains(op.a)) {
+            if (const auto unused = journal::eraseUnused(op))
+                back.push_back(*unused);
+        }
+        if (op.kind != JournalOp::Erase)
+            continue;
+        const auto kept = std::find_if(ops.begin(), ops.end(), [&](const JournalOp &u) {
+            return u.kind == JournalOp::Undo && u.a == op.a;
+        });
+        if (kept != ops.end() && kept->step == JournalStep::OldCopyKept) {
+            JournalOp erase = op;
+            erase.step = JournalStep::EraseOldCopy;
+            back.push_back(erase);
+        }
     }
     if (!putJournal(f, back, JournalKind::Undo, true))
         return fail();
@@ -741,11 +683,6 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops,
         f.syncFolder();
     f.setRunOutcome(notErased, renamed);
     return JournalResult::Done;
-}
-
-JournalOp dropRewriteLog(const QString &table)
-{
-    return {JournalOp::Erase, table + QLatin1String(DbTable::kRewriteLogSuffix)};
 }
 
 namespace {

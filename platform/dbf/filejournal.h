@@ -3,6 +3,8 @@
 // the old ones, synced, and renamed into place under a journal: a run cut
 // short by a failure or a crash is finished from the journal at the next
 // start, so a table is never left half replaced or with another table's memo.
+#include "platform/dbf/journalsteps.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -104,36 +106,16 @@ private:
     std::vector<int> m_fds;
 };
 
-// Renames, a check and erasures carried out in order, again after a crash.
-// Every rename's source is complete and on disk before the journal is
-// written, so finishing it is always possible.
-struct JournalOp
-{
-    // Undo: put the old copy a back as b; only when the check refused the
-    // new table.
-    enum Kind { Rename, Check, Undo, Erase } kind;
-    QString a;
-    QString b;  // rename or undo target
-    int count = 0; // check: records the table must hold at least
-};
-
 // Done: every rename carried out; an erasure that failed is listed by
 // FileFolder::notErased, and the journal then stays to try it again. Stopped: the check refused the new
 // table; the old one is back in its place and nothing is erased. Failed: a
 // rename did not happen; the journal stays.
 enum class JournalResult { Done, Stopped, Failed };
 
-// What a journal was written for, so that whoever finishes it can say so.
-// Other: one written by an older version, which did not say.
-enum class JournalKind { Other, Restore, Merge, Backup, Undo };
-
-// The erasure of a table's rewrite log, to follow the rename that replaces
-// the table: an entry is tied to its table by device and inode alone, which
-// the disk hands out again, so the old table's log must never meet the new.
-JournalOp dropRewriteLog(const QString &table);
-
 // Puts a new journal in place, where none is; false when the hold on the
-// folder is lost meanwhile. A journal that could be undone records what each
+// folder is lost meanwhile, or when ops are not all steps a writer of kind
+// puts in its journals (see journal::ownSteps): what would be read back as
+// damage is never written. A journal that could be undone records what each
 // file its renames replace is as it is written (absent, or its size and a
 // checksum of its bytes), so that whoever finds it cut short can tell whether
 // anyone saved since.
@@ -149,8 +131,8 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops,
 
 // The folder's journal as written, or nullopt when there is none or it is
 // damaged: cut short, too long, naming anything but plain file names of its
-// own folder, or renaming anything but the program's own copies onto the
-// names they stand for (names compared without regard to case).
+// own folder, or holding any step that no writer of its kind puts there, in
+// the names that step allows (compared without regard to case).
 struct FileState
 {
     QString name;

@@ -359,7 +359,7 @@ QByteArray journalOfSize(qsizetype size)
     QByteArray out = head;
     for (qsizetype i = 0; i < lines; ++i) {
         const qsizetype length = fill / lines + (i < fill % lines ? 1 : 0);
-        out += "ERASE\t" + QByteArray(length - 11, 'x') + ".new\n"; // staged copies, as the program erases them
+        out += "ERASE\t" + QByteArray(length - 11, 'x') + ".prv\n"; // old copies, as a restore erases them
     }
     return out + tail;
 }
@@ -438,7 +438,7 @@ TEST(FolderJournal, ANewJournalNeverReplacesOneInPlace)
     QFile there(f.path(kJournal));
     ASSERT_TRUE(there.open(QIODevice::ReadOnly));
     const QByteArray before = there.readAll();
-    EXPECT_FALSE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Merge));
+    EXPECT_FALSE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Backup));
     EXPECT_EQ(f.lastError(), QStringLiteral("merge.jnl: another journal is in its place"));
     QFile after(f.path(kJournal));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));

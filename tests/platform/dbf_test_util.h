@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the table engine tests.
 #include "platform/dbf/dbserver.h"
+#include "platform/dbf/journalsteps.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -22,6 +23,19 @@ inline bool writeAll(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// The names the start-up merge gives the journal's reader, for the engine's
+// tests of its journals, which are built without the merge.
+inline void useMergeNames()
+{
+    pv::dbf::setMergeNames({QStringLiteral("temp"),
+                            QStringLiteral("x"),
+                            QStringLiteral(".olf"),
+                            QStringLiteral(".olt"),
+                            {{QStringLiteral("layout"), true, QStringLiteral("_layout")},
+                             {QStringLiteral("formats"), false, {}},
+                             {QStringLiteral("seating"), false, {}}}});
 }
 
 // The 92-field layout record: LODE, FOID, XTRA, OB1..OB42, OT1..OT42, sizes, stamps.

@@ -53,6 +53,7 @@ void putFiles(const QString &folder, const Case &c)
 
 TEST(JournalForms, AnEntryNotOfTheProgramsOwnFormIsDamageAndNothingChanges)
 {
+    dbftest::useMergeNames();
     const Case cases[] = {
         {"a memo over another table", {"layout.dbt", "formats.dbf"}, "KIND\trestore\nRENAME\tlayout.dbt\tformats.dbf\nEND\n"},
         {"a memo over another table, by an older version",
@@ -124,6 +125,7 @@ TEST(JournalForms, AnEntryNotOfTheProgramsOwnFormIsDamageAndNothingChanges)
 // in whatever case the folder lists the names, are carried out.
 TEST(JournalForms, TheProgramsOwnRenamesAreCarriedOutInAnyCase)
 {
+    dbftest::useMergeNames();
     const Case cases[] = {
         {"a restore",
          {"layout.dbf", "LAYOUT.DBF.NEW", "LAYOUT.DBF.PRV"},

@@ -47,7 +47,7 @@ const QString kFinished = QStringLiteral("A restore of the data files was cut sh
 std::vector<JournalOp> restoreOps()
 {
     return {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
-            dropRewriteLog("layout.dbf"),
+            journal::eraseRewriteLog("layout.dbf"),
             {JournalOp::Undo, "layout.dbf.prv", "layout.dbf"},
             {JournalOp::Erase, "layout.dbf.prv"}};
 }
@@ -362,7 +362,7 @@ TEST(JournalIdentity, AJournalGoesInWhereTheFileSystemCannotRenameWithoutReplaci
             ASSERT_TRUE(writeJournal(f, restoreOps(), JournalKind::Restore)) << f.lastError().toStdString();
             const QByteArray first = readAll(f.path(kJournal));
             EXPECT_FALSE(
-                writeJournal(f, {{JournalOp::Rename, "seating.dbf.new", "seating.dbf"}}, JournalKind::Merge));
+                writeJournal(f, {{JournalOp::Rename, "seating.dbf.new", "seating.dbf"}}, JournalKind::Backup));
             EXPECT_EQ(f.lastError(), QStringLiteral("merge.jnl: another journal is in its place"));
             EXPECT_EQ(readAll(f.path(kJournal)), first);
             EXPECT_FALSE(f.exists(kJournal + kStaged));

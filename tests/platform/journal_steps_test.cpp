@@ -64,9 +64,9 @@ TEST_F(JournalSteps, AnErasureAmongTheRenamesThatFailsStopsTheRun)
         ASSERT_TRUE(writeAll(at(name), name));
     const FileFolder f(dir.path(), [](const QString &step) { return step != "erase layout.dbf.pvr"; });
     const std::vector<JournalOp> ops = {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
-                                        dropRewriteLog("layout.dbf"),
+                                        journal::eraseRewriteLog("layout.dbf"),
                                         {JournalOp::Rename, "layout.dbt.new", "layout.dbt"},
-                                        {JournalOp::Erase, "xlayout.dbf"}};
+                                        journal::eraseOldCopy("layout.dbf")};
     ASSERT_TRUE(writeJournal(f, ops, JournalKind::Restore));
     EXPECT_EQ(runJournal(f, ops, JournalKind::Restore), JournalResult::Failed);
     EXPECT_EQ(readAll(at("layout.dbt")), "layout.dbt") << "renamed past a failed erasure";
@@ -79,11 +79,12 @@ TEST_F(JournalSteps, AnErasureAmongTheRenamesThatFailsStopsTheRun)
 // the old copies back, whatever the tables hold by then.
 TEST_F(JournalSteps, AJournalPastItsRenamesHoldsOnlyItsErasures)
 {
-    for (const char *name : {"layout.dbf", "layout.dbf.new", "layout.dbf.prv", "xlayout.dbf"})
+    dbftest::useMergeNames();
+    for (const char *name : {"layout.dbf", "temp.dbf", "layout.olf.new", "xlayout.dbf", "_layout.dbf"})
         ASSERT_TRUE(writeAll(at(name), name));
-    const std::vector<JournalOp> renames = {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"},
-                                            {JournalOp::Undo, "layout.dbf.prv", "layout.dbf"}};
-    const std::vector<JournalOp> erasures = {{JournalOp::Erase, "xlayout.dbf"}, {JournalOp::Erase, "layout.dbf.prv"}};
+    const std::vector<JournalOp> renames = {journal::keepOldFile("layout.dbf"), journal::putMerged("layout.dbf"),
+                                            journal::oldFileKept("layout.dbf")};
+    const std::vector<JournalOp> erasures = {journal::eraseTakenIn("xlayout.dbf"), journal::eraseTakenIn("_layout.dbf")};
     std::vector<JournalOp> ops = renames;
     ops.insert(ops.end(), erasures.begin(), erasures.end());
     const FileFolder f(dir.path(), [](const QString &step) {
@@ -93,7 +94,7 @@ TEST_F(JournalSteps, AJournalPastItsRenamesHoldsOnlyItsErasures)
     });
     ASSERT_TRUE(writeJournal(f, ops, JournalKind::Merge));
     EXPECT_THROW(runJournal(f, ops, JournalKind::Merge), Crash);
-    EXPECT_EQ(readAll(at("layout.dbf")), "layout.dbf.new");
+    EXPECT_EQ(readAll(at("layout.dbf")), "temp.dbf");
     const std::optional<Journal> left = readJournal(FileFolder(dir.path()));
     ASSERT_TRUE(left.has_value());
     EXPECT_EQ(left->kind, JournalKind::Merge);
@@ -104,7 +105,8 @@ TEST_F(JournalSteps, AJournalPastItsRenamesHoldsOnlyItsErasures)
     }
     const Recovered r = recoverJournal(FileFolder(dir.path()));
     EXPECT_EQ(r.how, Recovery::Finished);
-    EXPECT_EQ(readAll(at("layout.dbf")), "layout.dbf.new");
+    EXPECT_EQ(readAll(at("layout.dbf")), "temp.dbf");
+    EXPECT_EQ(readAll(at("layout.olf")), "layout.olf.new");
     EXPECT_FALSE(QFile::exists(at("xlayout.dbf")));
     EXPECT_FALSE(QFile::exists(at(kJournal)));
 }

@@ -1,0 +1,273 @@
+#include "platform/dbf/journalsteps.h"
+
+#include "platform/dbf/dbtable.h"
+#include "platform/dbf/filejournal.h"
+
+#include <algorithm>
+
+namespace pv::dbf {
+
+namespace {
+
+MergeNames &givenMergeNames()
+{
+    static MergeNames names;
+    return names;
+}
+
+// Names of the folder are compared as the file systems users keep data on
+// may: without regard to case.
+bool stepSame(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString tableFile(const QString &base, bool memo) { return base + (memo ? QStringLiteral(".dbt") : QStringLiteral(".dbf")); }
+
+// name is more than suffix, which ends it.
+bool endsAs(const QString &name, const QString &suffix)
+{
+    return name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive);
+}
+
+// Every file of the merged tables: each table, and its memo where it has one.
+QStringList mergedFiles(const MergeNames &n)
+{
+    QStringList files;
+    for (const MergedTable &t : n.tables) {
+        files << tableFile(t.base, false);
+        if (t.memo)
+            files << tableFile(t.base, true);
+    }
+    return files;
+}
+
+bool oneOf(const QString &name, const QStringList &names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const QString &n) { return stepSame(name, n); });
+}
+
+// Whether op is in the names that step allows.
+bool fits(const JournalOp &op, JournalStep step)
+{
+    const MergeNames &n = mergeNames();
+    const bool rename = op.kind == JournalOp::Rename;
+    const bool erase = op.kind == JournalOp::Erase;
+    const auto file = [&](const QString &name) { return n.fileOf(name).has_value(); };
+    switch (step) {
+    case JournalStep::Unknown: return false;
+    case JournalStep::PutStaged:
+    case JournalStep::PutBackCopy: return rename && !op.b.isEmpty() && stepSame(op.a, op.b + kStaged);
+    case JournalStep::KeepOldFile: {
+        if (!rename)
+            return false;
+        const QStringList files = mergedFiles(n);
+        return std::any_of(files.begin(), files.end(), [&](const QString &f) {
+            return stepSame(op.b, n.oldFile(f)) && stepSame(op.a, n.oldFile(f) + kStaged);
+        });
+    }
+    case JournalStep::PutMerged: return rename && file(op.b) && stepSame(op.a, n.merged(op.b));
+    case JournalStep::InstallDelivered: return rename && file(op.b) && stepSame(op.a, n.delivered(op.b));
+    case JournalStep::SetAside: return rename && file(op.a) && stepSame(op.b, n.oldFile(op.a));
+    case JournalStep::PutBackSetAside: return rename && file(op.b) && stepSame(op.a, n.oldFile(op.b));
+    case JournalStep::SendBackDelivered: return rename && file(op.a) && stepSame(op.b, n.delivered(op.a));
+    case JournalStep::CheckMerged: {
+        const auto of = n.fileOf(op.a);
+        return op.kind == JournalOp::Check && of && !of->second;
+    }
+    case JournalStep::OldCopyKept: return op.kind == JournalOp::Undo && !op.b.isEmpty() && stepSame(op.a, op.b + kPrevious);
+    case JournalStep::OldFileKept: return op.kind == JournalOp::Undo && file(op.b) && stepSame(op.a, n.oldFile(op.b));
+    case JournalStep::EraseRewriteLog:
+        return erase && endsAs(op.a, QStringLiteral(".dbf") + QLatin1String(DbTable::kRewriteLogSuffix));
+    case JournalStep::EraseOldCopy: return erase && endsAs(op.a, kPrevious);
+    case JournalStep::EraseTakenIn: {
+        if (!erase)
+            return false;
+        QStringList taken;
+        for (const QString &f : mergedFiles(n))
+            taken << n.delivered(f);
+        for (const MergedTable &t : n.tables) {
+            if (t.older.isEmpty())
+                continue;
+            taken << tableFile(t.older, false);
+            if (t.memo)
+                taken << tableFile(t.older, true);
+        }
+        return oneOf(op.a, taken);
+    }
+    case JournalStep::EraseUnusedStaged: return erase && endsAs(op.a, kStaged);
+    case JournalStep::EraseUnusedMerged: {
+        if (!erase)
+            return false;
+        QStringList unused;
+        for (const QString &f : mergedFiles(n))
+            unused << n.merged(f) << n.oldFile(f) + kStaged;
+        return oneOf(op.a, unused);
+    }
+    }
+    return false;
+}
+
+using JStep = JournalStep;
+
+// Each writer of the program and the steps it puts in its journals.
+struct Writer
+{
+    JournalKind kind;
+    std::vector<JournalStep> steps;
+};
+const Writer kWriters[] = {
+    {JournalKind::Restore, {JStep::PutStaged, JStep::EraseRewriteLog, JStep::OldCopyKept, JStep::EraseOldCopy}},
+    {JournalKind::Backup, {JStep::PutStaged}},
+    // A table merged; a delivered table installed; the user's set aside.
+    {JournalKind::Merge,
+     {JStep::KeepOldFile, JStep::PutMerged, JStep::EraseRewriteLog, JStep::CheckMerged, JStep::OldFileKept, JStep::EraseTakenIn}},
+    {JournalKind::Merge, {JStep::EraseRewriteLog, JStep::InstallDelivered}},
+    {JournalKind::Merge, {JStep::SetAside}},
+    // The undo of a restore, of a table merged, and of an install or a
+    // set-aside.
+    {JournalKind::Undo, {JStep::PutBackCopy, JStep::EraseUnusedStaged, JStep::EraseOldCopy}},
+    {JournalKind::Undo, {JStep::PutBackCopy, JStep::EraseUnusedMerged}},
+    {JournalKind::Undo, {JStep::SendBackDelivered, JStep::PutBackSetAside}},
+};
+
+// Older versions did not say what they wrote a journal for; they wrote
+// restores, backups and merges, never an undo.
+bool writes(const Writer &w, JournalKind kind)
+{
+    if (kind == JournalKind::Other)
+        return w.kind != JournalKind::Undo;
+    return w.kind == kind;
+}
+
+bool byWriter(std::vector<JournalOp> &ops, const Writer &w)
+{
+    std::vector<JournalStep> found;
+    for (const JournalOp &op : ops) {
+        const auto it = std::find_if(w.steps.begin(), w.steps.end(), [&](JournalStep s) {
+            return (op.step == JournalStep::Unknown || op.step == s) && fits(op, s);
+        });
+        if (it == w.steps.end())
+            return false;
+        found.push_back(*it);
+    }
+    for (size_t i = 0; i < ops.size(); ++i)
+        ops[i].step = found[i];
+    return true;
+}
+
+} // namespace
+
+std::optional<std::pair<const MergedTable *, bool>> MergeNames::fileOf(const QString &name) const
+{
+    for (const MergedTable &t : tables) {
+        if (stepSame(name, tableFile(t.base, false)))
+            return std::make_pair(&t, false);
+        if (t.memo && stepSame(name, tableFile(t.base, true)))
+            return std::make_pair(&t, true);
+    }
+    return std::nullopt;
+}
+
+QString MergeNames::oldFile(const QString &file) const
+{
+    const auto of = fileOf(file);
+    return of ? file.chopped(4) + (of->second ? oldMemoExt : oldTableExt) : QString();
+}
+
+QString MergeNames::delivered(const QString &file) const
+{
+    return fileOf(file) ? deliveredPrefix + file : QString();
+}
+
+QString MergeNames::merged(const QString &file) const
+{
+    return fileOf(file) ? mergedBase + file.right(4) : QString();
+}
+
+void setMergeNames(const MergeNames &names) { givenMergeNames() = names; }
+
+const MergeNames &mergeNames() { return givenMergeNames(); }
+
+namespace journal {
+
+namespace {
+
+JournalOp stepOp(JournalOp::Kind kind, const QString &a, const QString &b, JournalStep step, int count = 0)
+{
+    return {kind, a, b, count, step};
+}
+
+} // namespace
+
+JournalOp putStaged(const QString &name) { return stepOp(JournalOp::Rename, name + kStaged, name, JStep::PutStaged); }
+
+JournalOp keepOldFile(const QString &file)
+{
+    const QString old = mergeNames().oldFile(file);
+    return stepOp(JournalOp::Rename, old + kStaged, old, JStep::KeepOldFile);
+}
+
+JournalOp putMerged(const QString &file)
+{
+    return stepOp(JournalOp::Rename, mergeNames().merged(file), file, JStep::PutMerged);
+}
+
+JournalOp installDelivered(const QString &file)
+{
+    return stepOp(JournalOp::Rename, mergeNames().delivered(file), file, JStep::InstallDelivered);
+}
+
+JournalOp setAside(const QString &file)
+{
+    return stepOp(JournalOp::Rename, file, mergeNames().oldFile(file), JStep::SetAside);
+}
+
+JournalOp checkMerged(const QString &table, int count)
+{
+    return stepOp(JournalOp::Check, table, {}, JStep::CheckMerged, count);
+}
+
+JournalOp oldCopyKept(const QString &name) { return stepOp(JournalOp::Undo, name + kPrevious, name, JStep::OldCopyKept); }
+
+JournalOp oldFileKept(const QString &file)
+{
+    return stepOp(JournalOp::Undo, mergeNames().oldFile(file), file, JStep::OldFileKept);
+}
+
+JournalOp eraseRewriteLog(const QString &table)
+{
+    return stepOp(JournalOp::Erase, table + QLatin1String(DbTable::kRewriteLogSuffix), {}, JStep::EraseRewriteLog);
+}
+
+JournalOp eraseOldCopy(const QString &name) { return stepOp(JournalOp::Erase, name + kPrevious, {}, JStep::EraseOldCopy); }
+
+JournalOp eraseTakenIn(const QString &name) { return stepOp(JournalOp::Erase, name, {}, JStep::EraseTakenIn); }
+
+JournalOp putBackCopy(const QString &name) { return stepOp(JournalOp::Rename, name + kStaged, name, JStep::PutBackCopy); }
+
+std::optional<JournalOp> renamedBack(const JournalOp &op)
+{
+    switch (op.step) {
+    case JStep::SetAside: return stepOp(JournalOp::Rename, op.b, op.a, JStep::PutBackSetAside);
+    case JStep::InstallDelivered: return stepOp(JournalOp::Rename, op.b, op.a, JStep::SendBackDelivered);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<JournalOp> eraseUnused(const JournalOp &op)
+{
+    switch (op.step) {
+    case JStep::PutStaged: return stepOp(JournalOp::Erase, op.a, {}, JStep::EraseUnusedStaged);
+    case JStep::KeepOldFile:
+    case JStep::PutMerged: return stepOp(JournalOp::Erase, op.a, {}, JStep::EraseUnusedMerged);
+    default: return std::nullopt;
+    }
+}
+
+bool ownSteps(std::vector<JournalOp> &ops, JournalKind kind)
+{
+    return std::any_of(std::begin(kWriters), std::end(kWriters),
+                       [&](const Writer &w) { return writes(w, kind) && byWriter(ops, w); });
+}
+
+} // namespace journal
+
+} // namespace pv::dbf
