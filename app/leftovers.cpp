@@ -13,7 +13,8 @@ void discardDataFolderLeftovers(const pv::dbf::FileFolder &f)
                             + QStringList{QStringLiteral("sysset.dbf"), QStringLiteral("SEATLIST.DBF"),
                                           // the start-up merge's scratch
                                           QStringLiteral("nustru.dbf"), QStringLiteral("nustru.dbt"),
-                                          QStringLiteral("temp.dbf"), QStringLiteral("temp.dbt")});
+                                          pv::dbf::mergeNames().mergedBase + QStringLiteral(".dbf"),
+                                          pv::dbf::mergeNames().mergedBase + QStringLiteral(".dbt")});
     // Indexes, kept while the table they are built on is open.
     discardLeftovers(f, {QStringLiteral("dt.ntx"), QStringLiteral("last5.ntx")}, QStringLiteral("layout.dbf"));
     discardLeftovers(f, {QStringLiteral("lname.ntx")}, QStringLiteral("nustru.dbf"));

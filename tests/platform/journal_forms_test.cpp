@@ -102,6 +102,34 @@ TEST(JournalForms, AnEntryNotOfTheProgramsOwnFormIsDamageAndNothingChanges)
         {"a table that only begins as a delivered one", {"xmas.dbf"}, "KIND\tmerge\nERASE\txmas.dbf\nEND\n"},
         {"the lock file erased", {"pvpro.lck"}, "KIND\tmerge\nERASE\tpvpro.lck\nEND\n"},
         {"a user's picture erased", {"logo.bmp"}, "KIND\tbackup\nERASE\tlogo.bmp\nEND\n"},
+        // The merge's own forms, in a journal of a kind that never writes them.
+        {"delivered layouts put in place by a restore",
+         {"xlayout.dbf", "xlayout.dbt", "layout.dbf", "layout.dbt"},
+         "KIND\trestore\nRENAME\txlayout.dbt\tlayout.dbt\nRENAME\txlayout.dbf\tlayout.dbf\nEND\n"},
+        {"the layouts set aside by a restore",
+         {"layout.dbf", "layout.dbt"},
+         "KIND\trestore\nRENAME\tlayout.dbf\tlayout.olf\nRENAME\tlayout.dbt\tlayout.olt\nEND\n"},
+        {"the merged table put in place by a backup", {"temp.dbf", "layout.dbf"}, "KIND\tbackup\nRENAME\ttemp.dbf\tlayout.dbf\nEND\n"},
+        {"the merged table put in place by an undo", {"temp.dbf", "layout.dbf"}, "KIND\tundo\nRENAME\ttemp.dbf\tlayout.dbf\nEND\n"},
+        {"the merged table erased by a restore", {"temp.dbf"}, "KIND\trestore\nERASE\ttemp.dbf\nEND\n"},
+        {"a delivered table erased by an undo", {"xlayout.dbf"}, "KIND\tundo\nERASE\txlayout.dbf\nEND\n"},
+        {"a staged copy erased by a backup", {"layout.dbf.new"}, "KIND\tbackup\nERASE\tlayout.dbf.new\nEND\n"},
+        // The merge's forms hold for its tables and memos alone.
+        {"a picture over another, as delivered", {"xlogo.bmp", "logo.bmp"}, "KIND\tmerge\nRENAME\txlogo.bmp\tlogo.bmp\nEND\n"},
+        {"a picture over another, as delivered, by an older version",
+         {"xlogo.bmp", "logo.bmp"},
+         "RENAME\txlogo.bmp\tlogo.bmp\nEND\n"},
+        {"a picture over another, as merged", {"temp.bmp", "logo.bmp"}, "KIND\tmerge\nRENAME\ttemp.bmp\tlogo.bmp\nEND\n"},
+        {"a memo merged onto a table without one", {"temp.dbt", "formats.dbt"}, "KIND\tmerge\nRENAME\ttemp.dbt\tformats.dbt\nEND\n"},
+        {"a table not merged set aside", {"sysset.dbf"}, "KIND\tmerge\nRENAME\tsysset.dbf\tsysset.olf\nEND\n"},
+        // An undo reverses what one run did, never two kinds at once.
+        {"an undo of a set-aside erasing a restore's old copy",
+         {"layout.olf", "layout.dbf.prv"},
+         "KIND\tundo\nRENAME\tlayout.olf\tlayout.dbf\nERASE\tlayout.dbf.prv\nEND\n"},
+        // An older version wrote each journal for one run of one kind.
+        {"a restore's and a set-aside's steps together, by an older version",
+         {"layout.dbf.new", "formats.dbf"},
+         "RENAME\tlayout.dbf.new\tlayout.dbf\nRENAME\tformats.dbf\tformats.olf\nEND\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,6 +197,56 @@ TEST(JournalForms, TheProgramsOwnRenamesAreCarriedOutInAnyCase)
         EXPECT_EQ(recoverJournal(f).how, Recovery::Finished) << f.lastError().toStdString();
         EXPECT_EQ(readAll(f.path(QString::fromUtf8(c.after.first))), c.after.second);
         EXPECT_FALSE(f.exists(kJournal));
+    }
+}
+
+// The undo journals the program writes, which erase what a run made and
+// never used (a restore's staged copies and old copies, the merge's merged
+// table and staged old files), are carried out wherever they are found.
+TEST(JournalForms, TheProgramsOwnUndoErasuresAreCarriedOut)
+{
+    dbftest::useMergeNames();
+    const Case cases[] = {
+        {"a merge undone before its table went in",
+         {"temp.dbf", "temp.dbt"},
+         "KIND\tundo\nERASE\ttemp.dbf\nERASE\ttemp.dbt\nEND\n"},
+        {"a merge undone before its old file went in",
+         {"layout.olf.new", "temp.dbf"},
+         "KIND\tundo\nERASE\tlayout.olf.new\nERASE\ttemp.dbf\nEND\n"},
+        {"a restore undone", {"layout.dbf.new", "layout.dbf.prv"}, "KIND\tundo\nERASE\tlayout.dbf.new\nERASE\tlayout.dbf.prv\nEND\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        putFiles(dir.path(), c);
+        const FileFolder f(dir.path());
+        EXPECT_TRUE(readJournal(f).has_value());
+        const Recovered r = recoverJournal(f);
+        EXPECT_EQ(r.how, Recovery::Finished) << f.lastError().toStdString();
+        EXPECT_EQ(r.kind, JournalKind::Undo);
+        EXPECT_EQ(contents(dir.path()), (std::map<QString, QByteArray>{}));
+    }
+}
+
+// A journal is written only where it would be read back: steps no writer of
+// its kind puts there are refused before anything is written.
+TEST(JournalForms, AJournalOfStepsItsKindDoesNotWriteIsNeverWritten)
+{
+    dbftest::useMergeNames();
+    const std::pair<JournalKind, JournalOp> cases[] = {
+        {JournalKind::Restore, journal::installDelivered("layout.dbf")},
+        {JournalKind::Backup, journal::eraseOldCopy("layout.dbf")},
+        {JournalKind::Merge, journal::putStaged("layout.dbf")},
+        {JournalKind::Undo, journal::setAside("layout.dbf")},
+        {JournalKind::Restore, {JournalOp::Rename, "layout.dbt", "formats.dbf"}},
+    };
+    for (const auto &[kind, op] : cases) {
+        SCOPED_TRACE(op.a.toStdString() + " " + op.b.toStdString());
+        QTemporaryDir dir;
+        const FileFolder f(dir.path());
+        EXPECT_FALSE(writeJournal(f, {op}, kind));
+        EXPECT_EQ(f.lastError().toStdString(), "merge.jnl: its steps are not ones Pellandrovick writes");
+        EXPECT_EQ(contents(dir.path()), (std::map<QString, QByteArray>{}));
     }
 }
 
