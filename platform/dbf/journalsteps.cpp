@@ -50,11 +50,10 @@ bool fits(const JournalOp &op, JournalStep step)
     const MergeNames &n = mergeNames();
     const bool rename = op.kind == JournalOp::Rename;
     const bool erase = op.kind == JournalOp::Erase;
-    const auto file = [&](const QString &name) { return n.fileOf(name).has_value(); };
     switch (step) {
     case JournalStep::Unknown: return false;
     case JournalStep::PutStaged:
-    case JournalStep::PutBackCopy: return rename && !op.b.isEmpty() && stepSame(op.a, op.b + kStaged);
+    case JournalStep::PutBackCopy: return rename && stepSame(op.a, op.b + kStaged);
     case JournalStep::KeepOldFile: {
         if (!rename)
             return false;
@@ -63,17 +62,19 @@ bool fits(const JournalOp &op, JournalStep step)
             return stepSame(op.b, n.oldFile(f)) && stepSame(op.a, n.oldFile(f) + kStaged);
         });
     }
-    case JournalStep::PutMerged: return rename && file(op.b) && stepSame(op.a, n.merged(op.b));
-    case JournalStep::InstallDelivered: return rename && file(op.b) && stepSame(op.a, n.delivered(op.b));
-    case JournalStep::SetAside: return rename && file(op.a) && stepSame(op.b, n.oldFile(op.a));
-    case JournalStep::PutBackSetAside: return rename && file(op.b) && stepSame(op.a, n.oldFile(op.b));
-    case JournalStep::SendBackDelivered: return rename && file(op.a) && stepSame(op.b, n.delivered(op.a));
+    // The merge's names are empty for any file but a merged table's, and
+    // no name of the journal is empty.
+    case JournalStep::PutMerged: return rename && stepSame(op.a, n.merged(op.b));
+    case JournalStep::InstallDelivered: return rename && stepSame(op.a, n.delivered(op.b));
+    case JournalStep::SetAside: return rename && stepSame(op.b, n.oldFile(op.a));
+    case JournalStep::PutBackSetAside: return rename && stepSame(op.a, n.oldFile(op.b));
+    case JournalStep::SendBackDelivered: return rename && stepSame(op.b, n.delivered(op.a));
     case JournalStep::CheckMerged: {
         const auto of = n.fileOf(op.a);
         return op.kind == JournalOp::Check && of && !of->second;
     }
-    case JournalStep::OldCopyKept: return op.kind == JournalOp::Undo && !op.b.isEmpty() && stepSame(op.a, op.b + kPrevious);
-    case JournalStep::OldFileKept: return op.kind == JournalOp::Undo && file(op.b) && stepSame(op.a, n.oldFile(op.b));
+    case JournalStep::OldCopyKept: return op.kind == JournalOp::Undo && stepSame(op.a, op.b + kPrevious);
+    case JournalStep::OldFileKept: return op.kind == JournalOp::Undo && stepSame(op.a, n.oldFile(op.b));
     case JournalStep::EraseRewriteLog:
         return erase && endsAs(op.a, QStringLiteral(".dbf") + QLatin1String(DbTable::kRewriteLogSuffix));
     case JournalStep::EraseOldCopy: return erase && endsAs(op.a, kPrevious);

@@ -121,6 +121,8 @@ TEST(JournalForms, AnEntryNotOfTheProgramsOwnFormIsDamageAndNothingChanges)
          "RENAME\txlogo.bmp\tlogo.bmp\nEND\n"},
         {"a picture over another, as merged", {"temp.bmp", "logo.bmp"}, "KIND\tmerge\nRENAME\ttemp.bmp\tlogo.bmp\nEND\n"},
         {"a memo merged onto a table without one", {"temp.dbt", "formats.dbt"}, "KIND\tmerge\nRENAME\ttemp.dbt\tformats.dbt\nEND\n"},
+        {"a check of a file no merge checks", {"logo.bmp"}, "KIND\tmerge\nCHECK\tlogo.bmp\t0\nEND\n"},
+        {"a user's file that only ends as a rewrite log", {"notes.pvr"}, "KIND\trestore\nERASE\tnotes.pvr\nEND\n"},
         {"a table not merged set aside", {"sysset.dbf"}, "KIND\tmerge\nRENAME\tsysset.dbf\tsysset.olf\nEND\n"},
         // An undo reverses what one run did, never two kinds at once.
         {"an undo of a set-aside erasing a restore's old copy",
