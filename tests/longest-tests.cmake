@@ -12,6 +12,7 @@ set(_pv_costs
   StartupMergeSpace.EveryTableAFaultLeavesUnmergedIsNamed                                    100
   TheaterPrint.SampleTheaterPrintsEverySeatOnStubAndTicket                                   82
   RestoreFaults.EveryStepCutShortLeavesWholeTables                                           70
+  JournalWriters.EveryJournalAWriterLeavesIsReadBackAndCarriedOut                            70
   WinnerDraw.EveryNumberOfALargeRangeIsEquallyLikelyWhateverTheWait                          60
   StartupMergeFaults.FailureAtAnyStepThenNormalStartLosesNothing                             59
   StartupMergeFaults.CrashAtAnyStepThenNormalStartLosesNothing                               57
