@@ -83,8 +83,7 @@ public:
                 told = true;
                 return pv::gui::Reply::Ok;
             });
-            QDir::setCurrent(folder);
-            pv::app::establishDataFolder();
+            pv::app::establishDataFolder(folder);
             pv::tables::LAYOUTS layouts;
             pv::tables::FORMATS formats;
             DBSERVER seating(FILESPEC("SEATING.DBF"), true, false);
@@ -498,6 +497,40 @@ TEST(OneSpelling, ANameInAFolderThatIsNotThereIsUsedAsAsked)
     pvtest::TempDataFolder dir;
     EXPECT_EQ(pv::dbf::resolvePath(dir.file("Backup/Layout.DBF")), dir.file("Backup/Layout.DBF"));
     EXPECT_EQ(pv::dbf::listedPath(dir.file("Backup/Layout.DBF")), dir.file("Backup/Layout.DBF"));
+}
+
+// A data folder reached by other capitals than its folders list it under is
+// used as listed, the start's own folder too: on FUSE exFAT the other
+// spelling is another inode for every file in it.
+TEST(OneSpelling, TheDataFolderIsUsedAsItsFoldersListIt)
+{
+    pvtest::TempDataFolder dir(true, "Data/tc");
+    const QString asked = QDir(QFileInfo(QFileInfo(dir.path()).absolutePath()).absolutePath()).filePath("DATA/TC");
+    EXPECT_EQ(pv::dbf::listedFolderPath(asked), dir.path());
+    EXPECT_EQ(pv::dbf::resolvePath(asked + "/LAYOUT.DBF"), dir.file("layout.dbf"));
+
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] {
+        pv::dbf::guardFolder({});
+        QDir::setCurrent(before);
+    });
+    EXPECT_EQ(pv::app::establishDataFolder(asked), dir.path());
+    EXPECT_EQ(QDir::currentPath(), dir.path());
+    EXPECT_TRUE(pv::dbf::inGuardedFolder(dir.file("layout.dbf")));
+}
+
+// The start asks for layout.dbf: a LAYOUT.DBF listed in capitals that is a
+// symbolic link is named as the folder lists it, not taken for missing.
+TEST(OneSpelling, AStartNamesATableListedInCapitalsThatIsASymbolicLink)
+{
+    pvtest::TempDataFolder dir(true), elsewhere;
+    ASSERT_TRUE(QFile::rename(dir.file("layout.dbf"), elsewhere.file("layout.dbf")));
+    ASSERT_TRUE(pvtest::plant(dir.file("LAYOUT.DBF"), pvtest::Plant::Link, elsewhere.file("layout.dbf")));
+    dir.enter();
+    EXPECT_EQ(pv::app::dataFilesNotOpened().toStdString(),
+              "Some data files of this folder cannot be opened, so what they hold is not shown:\n\n"
+              "LAYOUT.DBF is a symbolic link: Pellandrovick opens only the file itself. Replace the link with the "
+              "file it points to.");
 }
 
 } // namespace one_spelling_test
