@@ -50,12 +50,12 @@ QString showTime(const QTime &time)
     return time.toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString establishDataFolder()
+QString establishDataFolder(const QString &startedIn)
 {
     // Spelled as the folders above list it: on a case-insensitive file system
     // served through FUSE another spelling is another inode, and another
     // copy started there would not meet this one's locks.
-    const QString folder = dbf::listedFolderPath(QDir::currentPath());
+    const QString folder = dbf::listedFolderPath(startedIn);
     QDir::setCurrent(folder);
     // Other copies of the program may work on the same folder.
     dbf::guardFolder(folder);

@@ -18,9 +18,11 @@ QString showShortDate(const QDate &date);
 // The time of day as "hh:mm:ss", 24-hour.
 QString showTime(const QTime &time);
 
-// Makes the working folder the data folder (default folder of every bare
-// file name) and returns it.
-QString establishDataFolder();
+// Makes startedIn, the folder the program was started in by whatever name
+// it was reached, the working folder and the data folder (default folder of
+// every bare file name), spelled as the folders above list it, and returns
+// it so spelled.
+QString establishDataFolder(const QString &startedIn);
 
 // True when the edition marker file exists in the data folder; its content
 // does not count.

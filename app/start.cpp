@@ -10,6 +10,7 @@
 #include "platform/gui/pasteguard.h"
 #include "printing/printcommand.h"
 
+#include <QDir>
 #include <QThread>
 
 namespace pv::app {
@@ -33,7 +34,7 @@ STANDARDSHELLWINDOW *startApplication(const StartOptions &options)
     {
         // The start is one user action: it waits for other copies once.
         const dbf::io::BriefWaitBudget oneWait;
-        establishDataFolder();
+        establishDataFolder(QDir::currentPath());
         // Said once here, rather than by an empty list and a missing menu.
         if (const QString unopened = dataFilesNotOpened(); !unopened.isEmpty())
             noteBeforeMainWindow(unopened);

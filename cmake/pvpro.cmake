@@ -44,11 +44,15 @@ function(pv_test name dir)
   target_link_libraries(${name} PRIVATE pv_testsupport ${ARGN})
   pv_precompile(${name})
   pv_unity_test_options(${name})
-  # The timeout is there to catch a hang, not a slow machine: under the
+  # The timeouts are there to catch a hang, not a slow machine: under the
   # sanitizers on a machine loaded to twice its cores, the heaviest
-  # two-process tests take minutes.
+  # two-process tests take minutes. Listing the tests starts the program
+  # under the sanitizers too: a third of a second on an idle machine, more
+  # than cmake's default 5 s at a load of 25, and a listing cut short fails
+  # the run before any test has run.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 900)

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace pv::dbf {
 
@@ -38,14 +40,49 @@ struct Listing
     QString twin;  // another entry that differs from it only in case
 };
 
+QString joined(const QString &dir, const QString &name)
+{
+    if (dir.isEmpty())
+        return name;
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+bool isThere(const QString &dir, const QString &name)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(joined(dir.isEmpty() ? QStringLiteral(".") : dir, name)).constData(), &st) == 0;
+}
+
+// A folder that can be entered but not read (FUSE exFAT with dmask=0444)
+// lists nothing: names can only be tried. One that answers to both the
+// lower and the upper case spelling takes names without regard to case,
+// and there each spelling may be an inode of its own, so every part of the
+// program uses the program's own, lower case, whatever its caller asked.
+// Elsewhere a name is the one that is there, else the program's own.
+QString unlistedName(const QString &dir, const QString &name)
+{
+    const QString lower = name.toLower(), upper = name.toUpper();
+    const bool lowerThere = isThere(dir, lower);
+    if (lowerThere && isThere(dir, upper))
+        return lower;
+    if (isThere(dir, name))
+        return name;
+    if (lowerThere)
+        return lower;
+    return isThere(dir, upper) ? upper : lower;
+}
+
 // How dir lists name: the entry spelled so, else the one spelled otherwise.
-// A folder that cannot be read leaves the name as given.
+// In a folder that cannot be read, as unlistedName tries it.
 Listing listIn(const QString &dir, const QString &name)
 {
     Listing out{name, {}};
     DIR *d = ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
-    if (!d)
+    if (!d) {
+        if (errno == EACCES)
+            out.name = unlistedName(dir, name);
         return out;
+    }
     const QByteArray want = QFile::encodeName(name);
     bool exact = false;
     QStringList others;
@@ -71,13 +108,6 @@ std::pair<QString, QString> splitLast(const QString &path)
     if (cut < 0)
         return {QString(), path};
     return {cut == 0 ? QStringLiteral("/") : path.left(cut), path.mid(cut + 1)};
-}
-
-QString joined(const QString &dir, const QString &name)
-{
-    if (dir.isEmpty())
-        return name;
-    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
 }
 
 // A folder on the way to a file: as given where the system finds it, so

@@ -45,12 +45,16 @@ QString resolvePath(const QString &name);
 // inode of its own, and a lock taken through one is not seen through
 // another. This is path with its last part as listed: as given when listed
 // so, else the one entry equal to it without regard to case, else as given
-// (a new file takes the program's spelling). *twin gets another listed
-// entry that differs from it only in case (a case-sensitive folder holding
-// both), empty when there is none. It reads the folder: call it where a
-// file is opened or made, not at every read.
+// (a new file takes the program's spelling). In a folder that can be
+// entered but not listed, the one spelling tried that is there, or the
+// program's own, lower case, where the folder answers to every spelling or
+// to none. *twin gets another listed entry that differs from it only in
+// case (a case-sensitive folder holding both), empty when there is none. It
+// reads the folder: call it where a file is opened or made, not at every
+// read.
 QString listedPath(const QString &path, QString *twin = nullptr);
-// The absolute path with every folder spelled as its parent lists it.
+// The absolute path with every folder spelled as its parent lists it (as
+// listedPath spells a name in a folder that cannot be listed).
 QString listedFolderPath(const QString &path);
 
 } // namespace pv::dbf

@@ -14,6 +14,7 @@
 #include "tables/formats.h"
 #include "tables/layouts.h"
 #include "tests/app/startup_merge_fixture.h"
+#include "tests/support/child.h"
 #include "tests/support/exfatmount.h"
 #include "tests/support/pipe.h"
 #include "tests/support/planted.h"
@@ -26,7 +27,11 @@
 #include <QScopeGuard>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
+#include <dirent.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,16 +68,26 @@ QStringList restore(const QString &data, const QString &from)
 class OtherCopy
 {
 public:
-    explicit OtherCopy(const QString &folder)
+    explicit OtherCopy(const QString &folder, std::optional<pvtest::SystemUser> user = {})
     {
         m_pid = ::fork();
         if (m_pid == 0) {
-            QDir::setCurrent(folder);
-            pv::app::establishDataFolder();
+            if (user && (::setgroups(0, nullptr) != 0 || ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0)) {
+                m_ready.send("0");
+                ::_exit(0);
+            }
+            // A copy that cannot open its tables says so in a box: nobody
+            // is there to answer it, and the test hears it is not ready.
+            bool told = false;
+            pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &) {
+                told = true;
+                return pv::gui::Reply::Ok;
+            });
+            pv::app::establishDataFolder(folder);
             pv::tables::LAYOUTS layouts;
             pv::tables::FORMATS formats;
             DBSERVER seating(FILESPEC("SEATING.DBF"), true, false);
-            const bool open = layouts.isOpen() && formats.isOpen() && seating.STATUS().isEmpty();
+            const bool open = !told && layouts.isOpen() && formats.isOpen() && seating.STATUS().isEmpty();
             m_ready.send(open ? "1" : "0");
             m_done.receiveOne();
             ::_exit(0);
@@ -113,6 +128,90 @@ struct OnExfat : ::testing::Test
     }
 };
 
+// The same mounted as a desktop may mount a stick: its folders can be
+// entered but not listed (dmask=0444), and its files belong to the user both
+// copies run as. Root lists any folder, so they run as nobody.
+struct OnUnlistedExfat : ::testing::Test
+{
+    std::optional<pvtest::SystemUser> nobody = pvtest::systemUser("nobody");
+    std::unique_ptr<pvtest::ExfatMount> mount;
+    QString data;
+    void SetUp() override
+    {
+        if (!nobody)
+            GTEST_SKIP() << "no other user than root to run the copies as";
+        mount = std::make_unique<pvtest::ExfatMount>(QStringLiteral("dmask=0444,fmask=0111,allow_other,uid=%1,gid=%2")
+                                                         .arg(nobody->uid)
+                                                         .arg(nobody->gid));
+        if (!mount->mounted())
+            GTEST_SKIP() << "no case-insensitive FUSE mount here: " << mount->why().toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(mount->path()).absolutePath()).constData(), 0711), 0);
+        data = QDir(mount->path()).filePath("data");
+        ASSERT_TRUE(QDir().mkpath(data));
+    }
+    // Runs step as nobody, once it is seen that nobody cannot list the
+    // data folder.
+    QByteArray asNobody(const std::function<QByteArray()> &step)
+    {
+        const pvtest::ChildOutcome run = pvtest::runInChild(
+            [&]() -> QByteArray {
+                if (DIR *d = ::opendir(QFile::encodeName(data).constData())) {
+                    ::closedir(d);
+                    return "the data folder can be listed";
+                }
+                return step();
+            },
+            nobody);
+        return run.finished ? run.said : QByteArray("still at it");
+    }
+};
+
+// A folder that can be entered and written but not listed, as FUSE exFAT
+// mounted with dmask=0444 shows its folders to its users. Root reads any
+// folder, so a test run as root acts as nobody there.
+class UnlistedFolder
+{
+public:
+    explicit UnlistedFolder(const QString &folder) : m_folder(folder)
+    {
+        if (::geteuid() == 0) {
+            m_user = pvtest::systemUser("nobody");
+            if (!m_user)
+                return;
+            // Nobody may reach it, and owns what is in it.
+            (void)!::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), 0711);
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot))
+                (void)!::chown(QFile::encodeName(QDir(folder).filePath(name)).constData(), m_user->uid, m_user->gid);
+            (void)!::chown(QFile::encodeName(folder).constData(), m_user->uid, m_user->gid);
+        }
+        m_ok = ::chmod(QFile::encodeName(folder).constData(), 0300) == 0;
+    }
+    ~UnlistedFolder() { (void)!::chmod(QFile::encodeName(m_folder).constData(), 0700); }
+    UnlistedFolder(const UnlistedFolder &) = delete;
+    UnlistedFolder &operator=(const UnlistedFolder &) = delete;
+
+    bool ok() const { return m_ok && (::geteuid() != 0 || m_user); }
+    // What step says, run where the folder cannot be listed.
+    QByteArray run(const std::function<QByteArray()> &step) const
+    {
+        const pvtest::ChildOutcome out = pvtest::runInChild(
+            [&]() -> QByteArray {
+                if (DIR *d = ::opendir(QFile::encodeName(m_folder).constData())) {
+                    ::closedir(d);
+                    return "the folder can be listed";
+                }
+                return step();
+            },
+            m_user);
+        return out.finished ? out.said : QByteArray("still at it");
+    }
+
+private:
+    QString m_folder;
+    std::optional<pvtest::SystemUser> m_user;
+    bool m_ok = false;
+};
+
 } // namespace
 
 TEST_F(OnExfat, ARestoreIsRefusedWhileAnotherCopyHasTheTablesOpenByAnotherSpelling)
@@ -151,6 +250,49 @@ TEST_F(OnExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpenByAnotherSpelling)
 
     ASSERT_EQ(asked.size(), 2) << asked.join('\n').toStdString();
     EXPECT_TRUE(asked[1].startsWith("Another copy of Pellandrovick has your")) << asked[1].toStdString();
+    EXPECT_EQ(pvtest::sumsOf(data), before);
+}
+
+// Where the folder cannot be listed, the engine's LAYOUT.DBF and the
+// restore's layout.dbf are both the program's own spelling: one inode, so
+// one lock, whichever spelling the other copy was started in.
+TEST_F(OnUnlistedExfat, ARestoreIsRefusedWhileAnotherCopyHasTheTablesOpen)
+{
+    pvtest::copyDeliveredInto(data);
+    pvtest::TempDataFolder backup(true);
+    ASSERT_EQ(::chmod(QFile::encodeName(backup.path()).constData(), 0755), 0);
+    for (const QString &spelled : {data, QDir(mount->path()).filePath("DATA")}) {
+        SCOPED_TRACE(spelled.toStdString());
+        OtherCopy other(spelled, nobody);
+        ASSERT_TRUE(other.ready());
+        const auto before = pvtest::sumsOf(data);
+
+        const QByteArray said = asNobody([&] { return restore(data, backup.path()).join('\n').toUtf8(); });
+
+        EXPECT_TRUE(said.contains("is open in another copy of Pellandrovick")) << said.toStdString();
+        EXPECT_EQ(pvtest::sumsOf(data), before);
+    }
+}
+
+TEST_F(OnUnlistedExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpen)
+{
+    mergefx::writeUser(data);
+    mergefx::writeDelivered(data);
+    OtherCopy other(data, nobody);
+    ASSERT_TRUE(other.ready());
+    const auto before = pvtest::sumsOf(data);
+
+    const QByteArray said = asNobody([&] {
+        QStringList asked;
+        pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+            asked << r.text;
+            return asked.size() == 1 ? pv::gui::Reply::Yes : pv::gui::Reply::Ok;
+        });
+        pv::app::runStartupMerge(data);
+        return asked.value(1).toUtf8();
+    });
+
+    EXPECT_TRUE(said.startsWith("Another copy of Pellandrovick has your")) << said.toStdString();
     EXPECT_EQ(pvtest::sumsOf(data), before);
 }
 
@@ -293,6 +435,102 @@ TEST(OneSpelling, TwoNamesThatDifferOnlyInCaseAreRefusedNamingBoth)
         EXPECT_TRUE(why.contains("Rename or move the one that does not belong there")) << why.toStdString();
     }
     EXPECT_EQ(pvtest::sumsOf(dir.path()), before);
+}
+
+// A folder the program cannot list (entered, not read): every spelling a
+// part of the program asks for is one name, the file that is there, or the
+// program's own (lower case) where the folder answers to any spelling, as
+// FUSE exFAT does, each its own inode there. The engine opens its table by
+// LAYOUT.DBF and the restore looks for layout.dbf: both meet on one file.
+TEST(OneSpelling, WhereAFolderCannotBeListedEachFileHasOneSpelling)
+{
+    pvtest::TempDataFolder dir(true, "Data");
+    const auto put = [&](const QString &from, const QString &to) {
+        ASSERT_TRUE(QFile::copy(dir.file(from), dir.file(to))) << to.toStdString();
+    };
+    // Listed in capitals, as copied from another system.
+    put("seating.dbf", "SEATING.DBF");
+    ASSERT_TRUE(QFile::remove(dir.file("seating.dbf")));
+    // A folder that answers to both spellings takes names without regard
+    // to case.
+    put("formats.dbf", "FORMATS.DBF");
+    // One that does not holds two files: the one asked for is there.
+    put("formats.dbf", "Notes.txt");
+    put("formats.dbf", "notes.txt");
+    UnlistedFolder unlisted(dir.path());
+    if (!unlisted.ok())
+        GTEST_SKIP() << "no folder here that this test cannot list";
+    struct Case
+    {
+        const char *asked, *used;
+    } const cases[] = {
+        {"layout.dbf", "layout.dbf"},   {"LAYOUT.DBF", "layout.dbf"},   {"Layout.Dbt", "layout.dbt"},
+        {"seating.dbf", "SEATING.DBF"}, {"Seating.Dbf", "SEATING.DBF"}, {"FORMATS.DBF", "formats.dbf"},
+        {"Formats.dbf", "formats.dbf"}, {"Notes.txt", "Notes.txt"},     {"NOTES.TXT", "notes.txt"},
+        {"MERGE.JNL", "merge.jnl"}, // not there yet: the program's own spelling
+    };
+    QByteArray expected;
+    for (const Case &c : cases)
+        expected += QByteArray(c.asked) + " -> " + c.used + " " + c.used + "\n";
+    expected += "held";
+
+    const QByteArray said = unlisted.run([&] {
+        QByteArray out;
+        for (const Case &c : cases) {
+            const QString asked = dir.file(QString::fromLatin1(c.asked));
+            out += QByteArray(c.asked) + " -> " + QFileInfo(pv::dbf::resolvePath(asked)).fileName().toUtf8() + " "
+                   + QFileInfo(pv::dbf::listedPath(asked)).fileName().toUtf8() + "\n";
+        }
+        DBSERVER held(FILESPEC(dir.file("LAYOUT.DBF")), true, false);
+        if (!held.STATUS().isEmpty())
+            return out + held.STATUS().toUtf8();
+        return out + (pv::dbf::io::heldOpen(dir.file("layout.dbf")) ? "held" : "not held");
+    });
+
+    EXPECT_EQ(said.toStdString(), expected.toStdString());
+}
+
+// Where a folder cannot be read at all because it is not there, a name in
+// it keeps the spelling asked for: it is made as asked, once the folder is.
+TEST(OneSpelling, ANameInAFolderThatIsNotThereIsUsedAsAsked)
+{
+    pvtest::TempDataFolder dir;
+    EXPECT_EQ(pv::dbf::resolvePath(dir.file("Backup/Layout.DBF")), dir.file("Backup/Layout.DBF"));
+    EXPECT_EQ(pv::dbf::listedPath(dir.file("Backup/Layout.DBF")), dir.file("Backup/Layout.DBF"));
+}
+
+// A data folder reached by other capitals than its folders list it under is
+// used as listed, the start's own folder too: on FUSE exFAT the other
+// spelling is another inode for every file in it.
+TEST(OneSpelling, TheDataFolderIsUsedAsItsFoldersListIt)
+{
+    pvtest::TempDataFolder dir(true, "Data/tc");
+    const QString asked = QDir(QFileInfo(QFileInfo(dir.path()).absolutePath()).absolutePath()).filePath("DATA/TC");
+    EXPECT_EQ(pv::dbf::listedFolderPath(asked), dir.path());
+    EXPECT_EQ(pv::dbf::resolvePath(asked + "/LAYOUT.DBF"), dir.file("layout.dbf"));
+
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] {
+        pv::dbf::guardFolder({});
+        QDir::setCurrent(before);
+    });
+    EXPECT_EQ(pv::app::establishDataFolder(asked), dir.path());
+    EXPECT_EQ(QDir::currentPath(), dir.path());
+    EXPECT_TRUE(pv::dbf::inGuardedFolder(dir.file("layout.dbf")));
+}
+
+// The start asks for layout.dbf: a LAYOUT.DBF listed in capitals that is a
+// symbolic link is named as the folder lists it, not taken for missing.
+TEST(OneSpelling, AStartNamesATableListedInCapitalsThatIsASymbolicLink)
+{
+    pvtest::TempDataFolder dir(true), elsewhere;
+    ASSERT_TRUE(QFile::rename(dir.file("layout.dbf"), elsewhere.file("layout.dbf")));
+    ASSERT_TRUE(pvtest::plant(dir.file("LAYOUT.DBF"), pvtest::Plant::Link, elsewhere.file("layout.dbf")));
+    dir.enter();
+    EXPECT_EQ(pv::app::dataFilesNotOpened().toStdString(),
+              "Some data files of this folder cannot be opened, so what they hold is not shown:\n\n"
+              "LAYOUT.DBF is a symbolic link: Pellandrovick opens only the file itself. Replace the link with the "
+              "file it points to.");
 }
 
 } // namespace one_spelling_test

@@ -27,7 +27,8 @@ class ExfatMount
     }
 
 public:
-    ExfatMount()
+    // options: more mount options, as a user's desktop mounts the stick.
+    explicit ExfatMount(const QString &options = {})
     {
         if (::geteuid() != 0) {
             m_why = QStringLiteral("mounting a loop image needs root");
@@ -60,8 +61,9 @@ public:
             return;
         }
         // A loop device mounted this way goes with the mount.
-        if (run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("exfat-fuse"),
-                                                        QStringLiteral("-o"), QStringLiteral("loop"), image, m_point})
+        const QString all = options.isEmpty() ? QStringLiteral("loop") : QStringLiteral("loop,") + options;
+        if (run(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("exfat-fuse"), QStringLiteral("-o"), all, image, m_point})
             != 0) {
             m_why = QStringLiteral("the image could not be mounted (no free loop device, or FUSE refused)");
             return;
