@@ -9,8 +9,9 @@ QList<RecentEntry> readLast5()
 {
     const RecentEntry blank{QStringLiteral(" "), QStringLiteral(" ")};
     QList<RecentEntry> out;
-    // Without a layout file there is nothing recent; opening it would only warn.
-    if (dbf::File(QStringLiteral("layout.dbf"))) {
+    // Without a layout file there is nothing recent; opening it would only
+    // warn, unless the copies a merge kept of it can take its place.
+    if (dbf::File(QStringLiteral("layout.dbf")) || tables::previousLayoutFilesThere()) {
         tables::LAYOUTS layouts;
         if (layouts.isOpen()) {
             layouts.CREATEINDEX(dbf::FILESPEC(QStringLiteral("last5.ntx")), QStringLiteral("DSTAMP+TSTAMP"));

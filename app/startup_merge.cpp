@@ -661,12 +661,18 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
                 return true;
         }
     }
-    QStringList waiting, inUse, failed;
+    // The closing text says which tables were merged and which were not:
+    // one left for another copy does not make the others unchanged.
+    QStringList merged, waiting, inUse, failed, undone, notMerged;
     QString pending;
     for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()}) {
         const Outcome outcome = mergeOrInstall(f, *m);
         if (stoppedByLostHold(f))
             return true;
+        if (outcome == Outcome::Done || outcome == Outcome::Pending)
+            merged << m->what;
+        else if (outcome != Outcome::Skipped)
+            notMerged << m->what;
         if (outcome == Outcome::NoSpace)
             waiting << m->what;
         if (outcome == Outcome::InUse)
@@ -679,10 +685,9 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
                                      "yours were put back as they were.")
                           .arg(m->what);
         if (outcome == Outcome::Undone)
-            warnNotMerged(QStringLiteral("The delivered %1 could not be merged into yours, so the merge has been "
-                                         "undone: your %1 are as they were.\n\n%2")
-                              .arg(m->what, g_lastWhy)
-                          + u' ' + kTriedAgain);
+            undone << QStringLiteral("The delivered %1 could not be merged into yours, so the merge has been undone: "
+                                     "your %1 are as they were.\n\n%2")
+                          .arg(m->what, g_lastWhy);
         if (outcome == Outcome::Pending) {
             pending = m->what;
             break;
@@ -698,20 +703,24 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
         }
     }
     hold.release();
+    QStringList told;
     if (!waiting.isEmpty())
-        warnNotMerged(QStringLiteral("The disk of the data folder is full: the delivered %1 were not merged "
-                                     "into yours.")
-                          .arg(listed(waiting))
-                      + u' ' + kTriedAgain);
+        told << QStringLiteral("The disk of the data folder is full: the delivered %1 were not merged into yours.")
+                    .arg(listed(waiting));
     if (!inUse.isEmpty())
-        warnNotMerged(QStringLiteral("Another copy of Pellandrovick has your %1 open: the delivered ones were not "
-                                     "merged into them.")
-                          .arg(listed(inUse))
-                      + u' ' + kTriedAgain);
+        told << QStringLiteral("Another copy of Pellandrovick has your %1 open: the delivered ones were not merged "
+                               "into them.")
+                    .arg(listed(inUse));
+    told << undone;
     if (!failed.isEmpty())
-        warnNotMerged(QStringLiteral("Delivered updates could not be merged into your data files.\n\n%1\n\n")
-                          .arg(failed.join(u'\n'))
-                      + kTriedAgain);
+        told << QStringLiteral("These delivered updates could not be merged into your data files:\n\n%1")
+                    .arg(failed.join(u'\n'));
+    if (!told.isEmpty())
+        warnNotMerged(told.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n")
+                      + (merged.isEmpty() ? kTriedAgain
+                                          : QStringLiteral("The delivered %1 have been merged into yours; the merge "
+                                                           "of the %2 will be tried again at the next start.")
+                                                .arg(listed(merged), listed(notMerged))));
     if (!pending.isEmpty()) {
         QStringList later;
         for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()})

@@ -113,6 +113,9 @@ extern QString NETPATH;
 // The folder from which the layout file is opened; warns (no owner window)
 // and falls back to the data folder when no "layout.dbf" is found there.
 QString _GETNETPATH();
+// Whether the copies a merge keeps of the layout file and its memo
+// ("layout.olf", "layout.olt") are beside it.
+bool previousLayoutFilesThere();
 
 class LAYOUTS : public TableServer
 {

@@ -206,28 +206,63 @@ Restored restoreFiles(const dbf::FileFolder &data, const QString &sourceFolder, 
     return leftovers->isEmpty() ? Restored::Done : Restored::DoneWithLeftovers;
 }
 
-// A restore stopped because its folder was moved away and another put under
-// its name: the folder now named was never touched, and the set the restore
-// left is in the one moved away, wherever that is now.
-QString folderPutBack(const QString &dataFolder, const QString &nowAt, bool unchanged)
+// A restore stopped because its folder was moved away, or moved and another
+// put under its name: the folder now named, if any, was never touched, and
+// the set the restore left is in the one moved away, wherever that is now.
+QString restoreMoved(const QString &dataFolder, const dbf::HeldFolderMove &move, bool unchanged)
 {
-    const QString named = QStringLiteral(
-        "Restore stopped: the folder now named %1 is not the one that was being restored (that one was moved away "
-        "and another folder put under its name), and nothing in it has been changed.\n\n")
-                              .arg(QDir::toNativeSeparators(dataFolder));
-    if (nowAt.isEmpty())
+    const QString folder = QDir::toNativeSeparators(dataFolder);
+    const QString named =
+        move.replaced
+            ? QStringLiteral("Restore stopped: the folder now named %1 is not the one that was being restored (that "
+                             "one was moved away and another folder put under its name), and nothing in it has been "
+                             "changed.\n\n")
+                  .arg(folder)
+            : QStringLiteral("Restore stopped: the data folder %1 was moved away, or a folder above it renamed, while "
+                             "it was being restored, and nothing is under its name now.\n\n")
+                  .arg(folder);
+    if (move.nowAt.isEmpty())
         return named
                + (unchanged ? QStringLiteral("The folder that was being restored could not be found; its data files "
                                              "had not been changed.")
                             : QStringLiteral("The folder that was being restored could not be found; its data files "
                                              "were left half replaced."));
     const QString where = QStringLiteral("The folder that was being restored is now %1. ")
-                              .arg(QDir::toNativeSeparators(nowAt));
+                              .arg(QDir::toNativeSeparators(move.nowAt));
     return named + where
            + (unchanged ? QStringLiteral("Its data files have not been changed.")
                         : QStringLiteral("Its restore was cut short there: its data files are half replaced until "
                                          "Pellandrovick is started in that folder, which finishes or undoes the "
                                          "restore."));
+}
+
+// A restore that put every file in place, its folder moved away as it
+// ended: the restored set is wherever that folder went, not under its name.
+QString restoredElsewhere(const QString &dataFolder, const dbf::HeldFolderMove &move, const QStringList &leftovers)
+{
+    const QString folder = QDir::toNativeSeparators(dataFolder);
+    QString text = move.replaced
+                       ? QStringLiteral("Data files have been restored, but the folder now named %1 is not the "
+                                        "restored one: that one was moved away as the restore ended, and another "
+                                        "folder put under its name, which has not been restored.")
+                             .arg(folder)
+                       : QStringLiteral("Data files have been restored, but the restored folder was moved away as "
+                                        "the restore ended, or a folder above it renamed: nothing is under its name "
+                                        "%1 now.")
+                             .arg(folder);
+    text += move.nowAt.isEmpty()
+                ? QStringLiteral(" Where the restored folder went could not be found.")
+                : QStringLiteral(" The restored folder is now %1.").arg(QDir::toNativeSeparators(move.nowAt));
+    if (!leftovers.isEmpty()) {
+        // Each was kept by the move just told, not by a reason of its own.
+        QStringList names;
+        for (const QString &leftover : leftovers)
+            names << leftover.section(QStringLiteral(": "), 0, 0);
+        text += QStringLiteral(" The old copies its files replaced could not all be removed; they go when "
+                               "Pellandrovick is started in that folder.\n\n")
+                + names.join(u'\n');
+    }
+    return text;
 }
 
 QString chosenFolder(QWidget *owner, const QString &caption, const QString &preset)
@@ -397,6 +432,13 @@ bool SAVEDATAFILES(const BackupContext &c)
     finishPendingRewrites(c.dataFolder);
     QString why;
     const bool ok = copyInto(dbf::FileFolder(folder, c.beforeStep), c.dataFolder, backupSet(), &why);
+    // Looked at while the hold lives: a data folder that lost its name is
+    // told as such, whatever step it stopped, and where it went.
+    if (const dbf::HeldFolderMove move = dbf::heldFolderMove(); !ok && move.moved)
+        why = dbf::folderHoldLost() + QStringLiteral("\n\n")
+              + (move.nowAt.isEmpty() ? QStringLiteral("Where the data folder went could not be found.")
+                                      : QStringLiteral("The data folder that was being backed up is now %1.")
+                                            .arg(QDir::toNativeSeparators(move.nowAt)));
     folderHold.release();
     busy.reset();
     if (ok)
@@ -556,8 +598,12 @@ bool GETDATAFILES(const BackupContext &c)
     hold.reset();
     folderHold.release();
     busy.reset();
-    if (move.moved && restored != Restored::Done && restored != Restored::DoneWithLeftovers) {
-        gui::WARNINGBOX(c.owner, kWarning, folderPutBack(c.dataFolder, move.nowAt, restored == Restored::NotStarted));
+    if (move.moved && (restored == Restored::Done || restored == Restored::DoneWithLeftovers)) {
+        gui::WARNINGBOX(c.owner, QStringLiteral("Restore is complete"), restoredElsewhere(c.dataFolder, move, leftovers));
+        return true;
+    }
+    if (move.moved) {
+        gui::WARNINGBOX(c.owner, kWarning, restoreMoved(c.dataFolder, move, restored == Restored::NotStarted));
         return true;
     }
     const QString failed = QStringLiteral("An error has occurred, restore could not be completed.");

@@ -734,6 +734,10 @@ Recovered recoverJournal(const FileFolder &f)
         // is not ours to act on.
         r.how = Recovery::Damaged;
         r.why = io::notOwn(f.path(kJournal), io::Names::OwnLinked);
+        QString twin;
+        const QString listed = listedPath(f.path(kJournal), &twin);
+        if (!twin.isEmpty())
+            r.twins = QStringList{QFileInfo(listed).fileName(), QFileInfo(twin).fileName()};
         return r;
     }
     r.kind = journal->kind;
@@ -810,6 +814,15 @@ QString recoveryNotice(const Recovered &r)
                                                         "until it is done; it is tried again whenever they are opened."),
                        r.why);
     case Recovery::Damaged:
+        // A case-sensitive folder may list the journal twice: it is one
+        // journal to the program, so neither is carried out.
+        if (r.twins.size() == 2)
+            return QStringLiteral("The data folder holds the journal of a restore or a merge under two names that "
+                                  "differ only in case, %1 and %2: Pellandrovick takes them for one journal, cannot "
+                                  "tell which one is meant, and carries out neither. The data files may be half "
+                                  "replaced, and they are not read or saved while both are there. Move the one that "
+                                  "does not belong there out of the data folder once the files have been checked.")
+                .arg(std::min(r.twins.at(0), r.twins.at(1)), std::max(r.twins.at(0), r.twins.at(1)));
         if (!r.why.isEmpty())
             return withWhy(QStringLiteral("The data folder holds %1, the name of the journal of a restore or a merge, "
                                           "but not as a plain file of its own, and the data files are not read or "

@@ -168,6 +168,7 @@ struct Recovered
     QString why;           // the step that failed, as the system put it
     QStringList notErased; // erasures that failed; the journal stays for them
     bool acted = false;    // this run renamed or put back files
+    QStringList twins;     // Damaged: the journal's names, listed twice in spellings that differ only in case
 };
 // Finishes a journal left in the folder by a run cut short, or, when that
 // cannot be done, undoes it from the old copies it names. One that is not

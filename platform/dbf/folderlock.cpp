@@ -381,6 +381,17 @@ const QString kFolderPutBack = QStringLiteral(
     "%1: another folder was put under the data folder's name while this copy of Pellandrovick had the data files to "
     "itself; it stopped there, and changed nothing in the folder now under that name.");
 
+const QString kFolderMoved = QStringLiteral(
+    "%1: the data folder was moved away, or a folder above it renamed, while this copy of Pellandrovick had the data "
+    "files to itself; it stopped there. Nothing is under that name now.");
+
+// Whether anything at all is under the data folder's name.
+bool nameTaken()
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(state().absolute).constData(), &st) == 0;
+}
+
 } // namespace
 
 HeldFolderMove heldFolderMove()
@@ -388,7 +399,7 @@ HeldFolderMove heldFolderMove()
     const FolderState &s = state();
     if (!s.alone || s.fd < 0 || s.owner != ::getpid() || !folderRenamed())
         return {};
-    return {true, heldFolderPath()};
+    return {true, heldFolderPath(), nameTaken()};
 }
 
 QString folderHoldLost()
@@ -397,7 +408,7 @@ QString folderHoldLost()
     if (!s.alone || s.fd < 0 || s.owner != ::getpid() || stillNamed(s.fd))
         return {};
     if (folderRenamed())
-        return kFolderPutBack.arg(QDir::toNativeSeparators(s.absolute));
+        return (nameTaken() ? kFolderPutBack : kFolderMoved).arg(QDir::toNativeSeparators(s.absolute));
     // Named as a failed step names its file, ahead of the reason.
     return QStringLiteral("%1: the lock file of the data folder was removed or replaced while this copy of "
                           "Pellandrovick had the data files to itself, so other copies were no longer kept out of "

@@ -59,14 +59,16 @@ NoticeHook setNoticeHook(NoticeHook hook);
 // copies out, so nothing more of the set may be replaced or copied.
 QString folderHoldLost();
 
-// Whether the hold was lost because the data folder's name was given to
-// another folder (moved away, another put back in its place), and where the
-// folder this process holds is now: empty when it cannot be found (deleted
-// since). Looked at while the hold lives.
+// Whether the hold was lost because the data folder no longer has its name
+// (moved away, or a folder above it renamed), whether another folder was
+// put under that name since, and where the folder this process holds is
+// now: empty when it cannot be found (deleted since). Looked at while the
+// hold lives.
 struct HeldFolderMove
 {
     bool moved = false;
     QString nowAt;
+    bool replaced = false; // something is under the name now
 };
 HeldFolderMove heldFolderMove();
 

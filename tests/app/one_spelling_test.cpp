@@ -533,4 +533,37 @@ TEST(OneSpelling, AStartNamesATableListedInCapitalsThatIsASymbolicLink)
               "file it points to.");
 }
 
+// The start meets the journal under two spellings on a case-sensitive
+// folder: it says that the one journal has two names, naming both, merges
+// nothing and changes nothing.
+TEST(OneSpelling, TheStartTellsAJournalWithTwoNamesAsOneJournalNamingBoth)
+{
+    pvtest::TempDataFolder dir;
+    mergefx::writeUser(dir.path());
+    mergefx::writeDelivered(dir.path());
+    const QByteArray journal = "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n";
+    for (const char *name : {"merge.jnl", "MERGE.JNL"}) {
+        QFile f(dir.file(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(journal);
+    }
+    pv::dbf::guardFolder(dir.path());
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    { pv::dbf::FolderShare opened(dir.file("pvpro.lck")); } // makes the lock file
+    const auto before = pvtest::sumsOf(dir.path());
+    QStringList told;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        told << r.text;
+        return pv::gui::Reply::Ok;
+    });
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith("The data folder holds the journal of a restore or a merge under two names that "
+                                   "differ only in case, MERGE.JNL and merge.jnl: Pellandrovick takes them for one "
+                                   "journal"))
+        << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains("plain file")) << told[0].toStdString();
+    EXPECT_EQ(pvtest::sumsOf(dir.path()), before);
+}
+
 } // namespace one_spelling_test

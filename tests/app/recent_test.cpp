@@ -1,4 +1,5 @@
 #include "app/recent.h"
+#include "platform/gui/msgbox.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/tempdata.h"
 
@@ -72,6 +73,33 @@ TEST(RecentList, EmptyOrMissingLayoutFile)
     shellfx::writeLayouts(dir.file("layout.dbf"), {});
     const QList<RecentEntry> list = readLast5();
     EXPECT_EQ(list, QList<RecentEntry>(5, RecentEntry{" ", " "}));
+}
+
+// The start reads the recent list: a layout file moved away or lost beside
+// the copies a merge kept is told there once, rather than the first save
+// being the first to say it; a folder without either stays silent.
+TEST(RecentList, AMissingLayoutFileBesideAMergesCopiesIsToldAtTheStart)
+{
+    pvtest::TempDataFolder dir(true);
+    dir.enter();
+    QStringList told;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        told << r.caption + " | " + r.text;
+        return pv::gui::Reply::Ok;
+    });
+    ASSERT_TRUE(QFile::rename(dir.file("layout.dbf"), dir.file("layout.olf")));
+    ASSERT_TRUE(QFile::rename(dir.file("layout.dbt"), dir.file("layout.olt")));
+    EXPECT_EQ(names(readLast5()), (QStringList{"", "", "", "", ""}));
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith("Data files | layout.dbf, the file that holds your layouts, is missing from the "
+                                   "data folder"))
+        << told[0].toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file("layout.olf")) && !QFile::exists(dir.file("layout.dbf")));
+
+    told.clear();
+    ASSERT_TRUE(QFile::remove(dir.file("layout.olt")));
+    readLast5();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
 }
 
 TEST(RecentList, Captions)

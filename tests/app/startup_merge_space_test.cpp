@@ -164,10 +164,19 @@ TEST(StartupMergeSpace, TablesLeftUnmergedByAFullDiskAreNamedAndMergedAtTheNextS
                 ASSERT_EQ(run.said.size(), 1) << writes << " " << waiting.join(',').toStdString();
                 EXPECT_TRUE(run.said[0].startsWith("The disk of the data folder is full: the delivered "))
                     << run.said[0].toStdString();
-                EXPECT_TRUE(run.said[0].contains("the merge will be tried again at the next start"));
-                for (const Table &t : tables)
-                    EXPECT_EQ(run.said[0].contains(t.what), waiting.contains(t.what))
+                // What was not merged, then what was: each names its own.
+                const QString notMerged = run.said[0].section("\n\n", 0, 0);
+                const QString summary = run.said[0].section("\n\n", 1);
+                const bool someMerged = waiting.size() < 3;
+                EXPECT_EQ(summary.startsWith("The delivered "), someMerged) << summary.toStdString();
+                EXPECT_TRUE(summary.endsWith("will be tried again at the next start.")) << summary.toStdString();
+                EXPECT_EQ(summary.contains("Nothing of yours has changed"), !someMerged) << summary.toStdString();
+                for (const Table &t : tables) {
+                    EXPECT_EQ(notMerged.contains(t.what), waiting.contains(t.what))
                         << writes << ": " << run.said[0].toStdString();
+                    EXPECT_EQ(summary.section(';', 0, 0).contains(t.what), someMerged && !waiting.contains(t.what))
+                        << writes << ": " << summary.toStdString();
+                }
             }
         }
         Boxes next;

@@ -10,7 +10,11 @@
 
 #include "platform/gui/msgbox.h"
 #include "tests/app/startup_merge_fixture.h"
+#include "tests/support/pipe.h"
 #include "tests/support/tempdata.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace startup_merge_test {
 
@@ -366,6 +370,72 @@ TEST(StartupMerge, RefusedMergedTableIsReplacedByTheUsersOldOne)
     QFile::copy(at(dir.path(), "layout.olf"), at(dir.path(), "oldlay.dbf"));
     QFile::copy(at(dir.path(), "layout.olt"), at(dir.path(), "oldlay.dbt"));
     EXPECT_EQ(layoutsIn(dir.path(), "oldlay.dbf"), user);
+}
+
+// The layouts could not be merged (another copy has them open, or a second
+// layout.dbf spelled otherwise stands beside them) but the stock formats and
+// the seating were: the closing text says which were merged and which were
+// not, never that nothing of the user's has changed.
+TEST(StartupMerge, TheClosingTextSaysWhatWasMergedAndWhatWasNot)
+{
+    enum Why { OpenElsewhere, Twin };
+    for (const Why why : {OpenElsewhere, Twin}) {
+        SCOPED_TRACE(why == Twin ? "a twin" : "open in another copy");
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeDelivered(dir.path());
+        if (why == Twin)
+            ASSERT_TRUE(QFile::copy(at(dir.path(), "layout.dbf"), at(dir.path(), "LAYOUT.DBF")));
+        const Snapshot layoutsBefore = layoutsIn(dir.path());
+        pvtest::Pipe opened, done;
+        pid_t child = -1;
+        if (why == OpenElsewhere) {
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                DBSERVER held(FILESPEC(at(dir.path(), "layout.dbf")), true, false);
+                opened.send(held.STATUS().isEmpty() ? "1" : "0");
+                done.receiveOne();
+                ::_exit(0);
+            }
+            ASSERT_EQ(opened.receiveOne(), '1');
+        }
+        QStringList said;
+        pv::gui::ScopedAnswerer boxes([&](const BoxRequest &r) {
+            said << r.text;
+            return said.size() == 1 ? Reply::Yes : Reply::Ok;
+        });
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+        if (child > 0) {
+            done.send("x");
+            ::waitpid(child, nullptr, 0);
+        }
+
+        EXPECT_EQ(formatsIn(dir.path()), mergedFormats());
+        EXPECT_EQ(seatingIn(dir.path()), mergedSeating());
+        EXPECT_TRUE(QFile::exists(at(dir.path(), "formats.olf")));
+        EXPECT_TRUE(QFile::exists(at(dir.path(), "seating.olf")));
+        EXPECT_FALSE(QFile::exists(at(dir.path(), "layout.olf")));
+        EXPECT_TRUE(QFile::exists(at(dir.path(), "xlayout.dbf"))) << "the delivered layouts wait for the next start";
+        ASSERT_EQ(said.size(), 2) << said.join('\n').toStdString();
+        const QString reason =
+            why == Twin
+                ? QStringLiteral("These delivered updates could not be merged into your data files:\n\nThe "
+                                 "delivered layouts: ")
+                : QStringLiteral("Another copy of Pellandrovick has your layouts open: the delivered ones were not "
+                                 "merged into them.\n\n");
+        EXPECT_TRUE(said[1].startsWith(reason)) << said[1].toStdString();
+        if (why == Twin)
+            EXPECT_TRUE(said[1].contains("LAYOUT.DBF and layout.dbf are two files in one folder whose names differ "
+                                         "only in case"))
+                << said[1].toStdString();
+        EXPECT_TRUE(said[1].endsWith("\n\nThe delivered stock formats and seating blocks have been merged into "
+                                     "yours; the merge of the layouts will be tried again at the next start."))
+            << said[1].toStdString();
+        EXPECT_FALSE(said[1].contains("Nothing of yours has changed")) << said[1].toStdString();
+        if (why == OpenElsewhere)
+            EXPECT_EQ(layoutsIn(dir.path()), layoutsBefore);
+    }
 }
 
 } // namespace startup_merge_test

@@ -331,10 +331,66 @@ TEST_F(SnapshotLock, AFolderReplacedUnderItsNameIsAHoldLostAndASnapshotIsNot)
                                        "nothing in the folder now under that name.");
     EXPECT_FALSE(FileFolder(data).holdKept());
     EXPECT_TRUE(heldFolderMove().moved);
+    EXPECT_TRUE(heldFolderMove().replaced);
     EXPECT_EQ(heldFolderMove().nowAt, in(root.path(), "data-old")) << "where the held folder went";
     // A copy started since has the folder now under that name alone.
     OtherCopy since(data, [&] { return holdAlone(data); });
     EXPECT_EQ(since.said(), "held");
+}
+
+// The data folder moved away, or a folder above it renamed, with nothing
+// put under its name: a hold lost, told as a move and never as a folder
+// put in its place, and where the folder went is known while it is there.
+TEST_F(SnapshotLock, AFolderMovedAwayWithNothingUnderItsNameIsToldAsMoved)
+{
+    enum How { Moved, ParentRenamed, Deleted };
+    const struct
+    {
+        const char *name;
+        How how;
+    } cases[] = {{"moved away", Moved}, {"a folder above renamed", ParentRenamed}, {"deleted", Deleted}};
+    const auto move = [](const QString &from, const QString &to) {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    const auto unguard = qScopeGuard([] { guardFolder(QString()); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir top;
+        const QString above = in(top.path(), "above"), folder = in(above, "data");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        guardFolder(folder);
+        FolderHold hold;
+        ASSERT_TRUE(hold.take(folder, 0)) << hold.error().toStdString();
+        QString nowAt;
+        switch (c.how) {
+        case Moved:
+            nowAt = in(above, "data-old");
+            ASSERT_TRUE(move(folder, nowAt));
+            break;
+        case ParentRenamed:
+            nowAt = in(in(top.path(), "renamed"), "data");
+            ASSERT_TRUE(move(above, in(top.path(), "renamed")));
+            break;
+        case Deleted: ASSERT_TRUE(QDir(folder).removeRecursively()); break;
+        }
+        EXPECT_EQ(folderHoldLost().toStdString(),
+                  (folder + ": the data folder was moved away, or a folder above it renamed, while this copy of "
+                            "Pellandrovick had the data files to itself; it stopped there. Nothing is under that "
+                            "name now.")
+                      .toStdString());
+        EXPECT_FALSE(FileFolder(folder).holdKept());
+        const HeldFolderMove moved = heldFolderMove();
+        EXPECT_TRUE(moved.moved);
+        EXPECT_FALSE(moved.replaced);
+        EXPECT_EQ(moved.nowAt, nowAt);
+
+        // Another folder made under the name since is told as put back.
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(folderHoldLost().startsWith(folder + ": another folder was put under the data folder's name"))
+            << folderHoldLost().toStdString();
+        EXPECT_TRUE(heldFolderMove().replaced);
+        EXPECT_EQ(heldFolderMove().nowAt, nowAt);
+    }
 }
 
 // A copy whose lock file was removed while it held the folder alone stays

@@ -151,6 +151,44 @@ TEST(JournalForms, AnEntryNotOfTheProgramsOwnFormIsDamageAndNothingChanges)
     }
 }
 
+// A case-sensitive folder that lists the journal under two spellings holds
+// what the program takes for one journal under two names: it is told as
+// such, naming both, whether the two hold one journal or two, and neither
+// is carried out.
+TEST(JournalForms, AJournalListedUnderTwoSpellingsIsToldAsTwoNamesForOneNamingBoth)
+{
+    const QByteArray journal = "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n";
+    const struct
+    {
+        const char *what, *twin;
+        QByteArray twinHolds;
+    } cases[] = {
+        {"the same journal twice", "MERGE.JNL", journal},
+        {"another journal", "Merge.Jnl", "KIND\tbackup\nRENAME\tseating.dbf.new\tseating.dbf\nEND\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeAll(QDir(dir.path()).filePath("layout.dbf"), "layout.dbf"));
+        ASSERT_TRUE(writeAll(QDir(dir.path()).filePath("layout.dbf.new"), "layout.dbf.new"));
+        ASSERT_TRUE(writeAll(QDir(dir.path()).filePath(kJournal), journal));
+        ASSERT_TRUE(writeAll(QDir(dir.path()).filePath(QString::fromLatin1(c.twin)), c.twinHolds));
+        const auto before = contents(dir.path());
+        const Recovered r = recoverJournal(FileFolder(dir.path()));
+        EXPECT_EQ(r.how, Recovery::Damaged);
+        EXPECT_EQ(recoveryNotice(r).toStdString(),
+                  QStringLiteral("The data folder holds the journal of a restore or a merge under two names that "
+                                 "differ only in case, %1 and merge.jnl: Pellandrovick takes them for one journal, "
+                                 "cannot tell which one is meant, and carries out neither. The data files may be half "
+                                 "replaced, and they are not read or saved while both are there. Move the one that "
+                                 "does not belong there out of the data folder once the files have been checked.")
+                      .arg(QString::fromLatin1(c.twin))
+                      .toStdString());
+        EXPECT_FALSE(recoveryNotice(r).contains("plain file"));
+        EXPECT_EQ(contents(dir.path()), before);
+    }
+}
+
 // The forms as restore, backup, the merge and the undo of each write them,
 // in whatever case the folder lists the names, are carried out.
 TEST(JournalForms, TheProgramsOwnRenamesAreCarriedOutInAnyCase)

@@ -2,6 +2,7 @@
 // a missing file, and where a given file name sends the open.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -233,11 +234,12 @@ TEST(Layouts, ATableSetAsideByAnotherCopysMergeIsWaitedForNotTakenForMissing)
 }
 
 // The same with the lock file removed meanwhile, so that nothing waits: the
-// table set aside or staged under the merge's names still says that another
-// copy is at work, never that no data files could be found.
+// table staged under a restore's or a merge's name, which only one at work
+// leaves, still says that another copy is at work, never that no data files
+// could be found.
 TEST(Layouts, ATableSetAsideWhileTheLockFileIsGoneSaysAnotherCopyIsUpdating)
 {
-    for (const char *aside : {"layout.olf", "layout.dbf.new"}) {
+    for (const char *aside : {"layout.dbf.new"}) {
         SCOPED_TRACE(aside);
         pvtest::TempDataFolder data(true);
         data.enter();
@@ -272,6 +274,107 @@ TEST(Layouts, ATableSetAsideWhileTheLockFileIsGoneSaysAnotherCopyIsUpdating)
         for (const BoxRequest &r : boxes.asked)
             EXPECT_NE(r.caption, "Invalid network path") << r.text.toStdString();
     }
+}
+
+// The layout file or its memo gone (moved away by the user, or lost) beside
+// the copies every merge keeps: with no other copy at work, as the folder's
+// lock tells, every open says which file is missing and how the copies can
+// take its place, and renames nothing. Another copy holding the folder is
+// still told as at work (see above).
+TEST(Layouts, AMissingLayoutFileBesideAMergesCopiesSaysWhatIsMissingAndHowToUseThem)
+{
+    struct Case
+    {
+        const char *removed, *missing, *what, *left;
+    };
+    const Case cases[] = {
+        {"layout.dbf", "layout.dbf", "the file that holds your layouts", "layout.dbt"},
+        {"layout.dbt", "layout.dbt", "the memo file that holds the texts of your layouts", "layout.dbf"},
+        {"both", "layout.dbf", "the file that holds your layouts", "layout.dbt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.removed);
+        pvtest::TempDataFolder data(true);
+        data.enter();
+        pv::dbf::guardFolder(data.path());
+        const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+        ASSERT_TRUE(QFile::copy("layout.dbf", "layout.olf"));
+        ASSERT_TRUE(QFile::copy("layout.dbt", "layout.olt"));
+        for (const char *name : {"layout.dbf", "layout.dbt"})
+            if (QByteArray(c.removed) == name || QByteArray(c.removed) == "both")
+                ASSERT_TRUE(QFile::remove(QString::fromLatin1(name)));
+        { const pv::dbf::FolderShare opened(data.file("layout.olf")); } // makes the lock file
+        const auto listing = [&] {
+            return QDir(data.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).join(u' ').toStdString();
+        };
+        const std::string before = listing();
+        Boxes boxes;
+        {
+            LAYOUTS layouts;
+            EXPECT_FALSE(layouts.STATUS().isEmpty());
+        }
+        ASSERT_EQ(boxes.asked.size(), 1u) << (boxes.asked.empty() ? "" : boxes.asked.back().text.toStdString());
+        EXPECT_EQ(boxes.asked[0].owner, nullptr);
+        EXPECT_EQ(boxes.asked[0].caption, "Data files");
+        EXPECT_EQ(boxes.asked[0].text.toStdString(),
+                  (QStringLiteral("%1, %2, is missing from the data folder, so your layouts cannot be opened or "
+                                  "saved.\n\nlayout.olf and layout.olt hold your layouts as they were before the "
+                                  "last merge of delivered updates; layouts saved since then are not in them. If you "
+                                  "moved %1 away, put it back. To use the layouts as they were instead: close "
+                                  "Pellandrovick, move %3 out of the data folder if it is still there, then rename "
+                                  "layout.olf to layout.dbf and layout.olt to layout.dbt. Pellandrovick renames none "
+                                  "of these files itself.")
+                       .arg(QString::fromLatin1(c.missing), QString::fromLatin1(c.what), QString::fromLatin1(c.left)))
+                      .toStdString());
+        EXPECT_EQ(listing(), before) << "something was renamed";
+
+        // Followed, the advice opens the layouts as they were.
+        QFile::remove("layout.dbf");
+        QFile::remove("layout.dbt");
+        ASSERT_TRUE(QFile::rename("layout.olf", "layout.dbf"));
+        ASSERT_TRUE(QFile::rename("layout.olt", "layout.dbt"));
+        boxes.asked.clear();
+        LAYOUTS restored;
+        EXPECT_TRUE(restored.STATUS().isEmpty()) << restored.STATUS().toStdString();
+        EXPECT_TRUE(boxes.asked.empty());
+    }
+    // A memo that is there but no plain file is named for what it is.
+    {
+        pvtest::TempDataFolder data(true);
+        data.enter();
+        ASSERT_TRUE(QFile::copy("layout.dbf", "layout.olf"));
+        ASSERT_TRUE(QFile::copy("layout.dbt", "layout.olt"));
+        ASSERT_TRUE(QFile::remove("layout.dbt"));
+        ASSERT_EQ(::mkfifo("layout.dbt", 0644), 0);
+        Boxes boxes;
+        {
+            LAYOUTS layouts;
+            EXPECT_FALSE(layouts.STATUS().isEmpty());
+        }
+        ASSERT_FALSE(boxes.asked.empty());
+        EXPECT_EQ(boxes.asked[0].caption, "Data files");
+        EXPECT_TRUE(boxes.asked[0].text.startsWith("layout.dbt is a named pipe, not a plain file"))
+            << boxes.asked[0].text.toStdString();
+    }
+    // Without the copies, a missing table is told as before, and a missing
+    // memo is left to the open to report.
+    pvtest::TempDataFolder data(true);
+    data.enter();
+    ASSERT_TRUE(QFile::copy("layout.dbf", "layout.olf"));
+    ASSERT_TRUE(QFile::remove("layout.dbt"));
+    Boxes boxes;
+    {
+        LAYOUTS layouts;
+        EXPECT_FALSE(layouts.STATUS().isEmpty());
+    }
+    EXPECT_TRUE(boxes.asked.empty()) << boxes.asked.front().text.toStdString();
+    ASSERT_TRUE(QFile::remove("layout.dbf"));
+    {
+        LAYOUTS layouts;
+        EXPECT_FALSE(layouts.STATUS().isEmpty());
+    }
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0].caption, "Invalid network path");
 }
 
 // A layout file that is there but no plain file (a pipe, a link whose file

@@ -358,29 +358,44 @@ TEST_F(Backup, ABackupCutShortAtAnyStepIsNeverRestoredAsAMixture)
     }
 }
 
-// The data folder moved away and another folder put under its name (a
-// snapshot put back: mv data data.old; mv snap data) at a step of a restore:
-// the restore stops, changes nothing in the folder now named, and says so,
-// and where the folder it was restoring went, or that it cannot be found.
-// The lock file replaced instead, the folder kept, keeps its own text.
-TEST_F(Backup, ARestoreWhoseFolderIsPutBackUnderItsNameSaysWhereTheRestoredOneWent)
+// The data folder moved away at a step of a restore, another folder put
+// under its name or none (a snapshot put back: mv data data.old; mv snap
+// data; or only the first move, or a folder above it renamed): the restore
+// stops, changes nothing in a folder now named, and says which happened and
+// where the folder it was restoring went, or that it cannot be found. Moved
+// only as its old copies were erased, every file is restored there: it
+// says so, and where. The lock file replaced instead, the folder kept,
+// keeps its own text.
+TEST_F(Backup, ARestoreWhoseFolderIsMovedOrPutBackUnderItsNameSaysWhereTheRestoredOneWent)
 {
-    enum What { PutBack, PutBackAndDeleted, PutBackAndAnotherInItsPlace, LockFileReplaced };
+    enum What { PutBack, PutBackAndDeleted, PutBackAndAnotherInItsPlace, Moved, MovedAndDeleted, ParentRenamed,
+                LockFileReplaced };
+    enum Stage { Staged, Renaming, Erasing };
     struct Case
     {
         const char *name;
         const char *step; // it happens at the first step that begins so
         What what;
-        bool begun; // the renames under the journal had begun
+        Stage stage;
     };
     const Case cases[] = {
-        {"put back while the files are staged", "copy ", PutBack, false},
-        {"put back between the renames", "rename layout.dbt.new layout.dbt", PutBack, true},
-        {"put back, the one moved away deleted", "rename layout.dbt.new layout.dbt", PutBackAndDeleted, true},
-        {"put back, the one moved away deleted before its renames", "copy ", PutBackAndDeleted, false},
+        {"put back while the files are staged", "copy ", PutBack, Staged},
+        {"put back between the renames", "rename layout.dbt.new layout.dbt", PutBack, Renaming},
+        {"put back, the one moved away deleted", "rename layout.dbt.new layout.dbt", PutBackAndDeleted, Renaming},
+        {"put back, the one moved away deleted before its renames", "copy ", PutBackAndDeleted, Staged},
         {"put back, another folder made where the one moved away was", "rename layout.dbt.new layout.dbt",
-         PutBackAndAnotherInItsPlace, true},
-        {"the lock file replaced", "rename layout.dbt.new layout.dbt", LockFileReplaced, true},
+         PutBackAndAnotherInItsPlace, Renaming},
+        {"put back as the old copies are erased", "erase layout.dbf.prv", PutBack, Erasing},
+        {"put back as the journal is erased", "erase merge.jnl", PutBack, Erasing},
+        {"put back as the old copies are erased, the one moved away deleted", "erase layout.dbf.prv",
+         PutBackAndDeleted, Erasing},
+        {"moved while the files are staged", "copy ", Moved, Staged},
+        {"moved between the renames", "rename layout.dbt.new layout.dbt", Moved, Renaming},
+        {"moved and deleted between the renames", "rename layout.dbt.new layout.dbt", MovedAndDeleted, Renaming},
+        {"a folder above renamed between the renames", "rename layout.dbt.new layout.dbt", ParentRenamed, Renaming},
+        {"moved as the old copies are erased", "erase layout.dbf.prv", Moved, Erasing},
+        {"moved as the journal is erased", "erase merge.jnl", Moved, Erasing},
+        {"the lock file replaced", "rename layout.dbt.new layout.dbt", LockFileReplaced, Renaming},
     };
     chosen = other.path();
     for (const QString &name : backupSet())
@@ -394,7 +409,9 @@ TEST_F(Backup, ARestoreWhoseFolderIsPutBackUnderItsNameSaysWhereTheRestoredOneWe
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir root;
-        const QString live = root.filePath("data"), away = root.filePath("data.old"), snap = root.filePath("snap");
+        const QString above = root.filePath("above"), live = QDir(above).filePath("data"),
+                      snap = root.filePath("snap");
+        const QString away = c.what == ParentRenamed ? root.filePath("renamed/data") : QDir(above).filePath("data.old");
         ASSERT_TRUE(QDir().mkpath(live));
         for (const QString &name : QDir(data.path()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(dataFile(name), QDir(live).filePath(name)));
@@ -402,6 +419,9 @@ TEST_F(Backup, ARestoreWhoseFolderIsPutBackUnderItsNameSaysWhereTheRestoredOneWe
         { pv::dbf::FolderShare opened(QDir(live).filePath("layout.dbf")); } // makes the lock file
         ASSERT_EQ(QProcess::execute("cp", {"-al", live, snap}), 0);
         const auto snapshot = folderBytes(snap);
+        const bool putBack = c.what == PutBack || c.what == PutBackAndDeleted || c.what == PutBackAndAnotherInItsPlace;
+        const bool deleted =
+            c.what == PutBackAndDeleted || c.what == MovedAndDeleted || c.what == PutBackAndAnotherInItsPlace;
 
         BackupContext context{nullptr, live, false, {}, &lastFolder};
         bool happened = false;
@@ -415,9 +435,15 @@ TEST_F(Backup, ARestoreWhoseFolderIsPutBackUnderItsNameSaysWhereTheRestoredOneWe
                 EXPECT_TRUE(QFile(lockFile).open(QIODevice::WriteOnly));
                 return true;
             }
-            EXPECT_EQ(::rename(QFile::encodeName(live).constData(), QFile::encodeName(away).constData()), 0);
-            EXPECT_EQ(::rename(QFile::encodeName(snap).constData(), QFile::encodeName(live).constData()), 0);
-            if (c.what != PutBack)
+            if (c.what == ParentRenamed)
+                EXPECT_EQ(::rename(QFile::encodeName(above).constData(),
+                                   QFile::encodeName(root.filePath("renamed")).constData()),
+                          0);
+            else
+                EXPECT_EQ(::rename(QFile::encodeName(live).constData(), QFile::encodeName(away).constData()), 0);
+            if (putBack)
+                EXPECT_EQ(::rename(QFile::encodeName(snap).constData(), QFile::encodeName(live).constData()), 0);
+            if (deleted)
                 EXPECT_TRUE(QDir(away).removeRecursively());
             if (c.what == PutBackAndAnotherInItsPlace)
                 EXPECT_TRUE(QDir().mkpath(away));
@@ -437,31 +463,124 @@ TEST_F(Backup, ARestoreWhoseFolderIsPutBackUnderItsNameSaysWhereTheRestoredOneWe
                 << texts[0].toStdString();
             continue;
         }
-        const QString named = "WARNING!!! | Restore stopped: the folder now named " + live
-                              + " is not the one that was being restored (that one was moved away and another "
-                                "folder put under its name), and nothing in it has been changed.\n\n";
-        QString where;
-        if (c.what != PutBack)
-            where = c.begun ? "The folder that was being restored could not be found; its data files were left half "
-                              "replaced."
-                            : "The folder that was being restored could not be found; its data files had not been "
-                              "changed.";
+        const bool found = !deleted;
+        QString told;
+        if (c.stage == Erasing) {
+            told = "Restore is complete | Data files have been restored, but "
+                   + (putBack ? "the folder now named " + live
+                                    + " is not the restored one: that one was moved away as the restore ended, and "
+                                      "another folder put under its name, which has not been restored."
+                              : "the restored folder was moved away as the restore ended, or a folder above it "
+                                "renamed: nothing is under its name " + live + " now.")
+                   + (found ? " The restored folder is now " + away + "."
+                            : QStringLiteral(" Where the restored folder went could not be found."));
+            // An old copy the move kept from being erased waits in that folder.
+            if (QByteArray(c.step) != "erase merge.jnl")
+                told += " The old copies its files replaced could not all be removed; they go when Pellandrovick is "
+                        "started in that folder.\n\nlayout.dbf.prv";
+        } else {
+            told = "WARNING!!! | Restore stopped: "
+                   + (putBack ? "the folder now named " + live
+                                    + " is not the one that was being restored (that one was moved away and another "
+                                      "folder put under its name), and nothing in it has been changed.\n\n"
+                              : "the data folder " + live
+                                    + " was moved away, or a folder above it renamed, while it was being restored, "
+                                      "and nothing is under its name now.\n\n");
+            const bool begun = c.stage == Renaming;
+            if (!found)
+                told += begun ? "The folder that was being restored could not be found; its data files were left "
+                                "half replaced."
+                              : "The folder that was being restored could not be found; its data files had not been "
+                                "changed.";
+            else
+                told += "The folder that was being restored is now " + away + ". "
+                        + (begun ? "Its restore was cut short there: its data files are half replaced until "
+                                   "Pellandrovick is started in that folder, which finishes or undoes the restore."
+                                 : "Its data files have not been changed.");
+        }
+        EXPECT_EQ(texts[0].toStdString(), told.toStdString());
+        if (putBack)
+            EXPECT_TRUE(folderBytes(live) == snapshot) << "the folder put back was changed";
         else
-            where = "The folder that was being restored is now " + away + ". "
-                    + (c.begun ? "Its restore was cut short there: its data files are half replaced until "
-                                 "Pellandrovick is started in that folder, which finishes or undoes the restore."
-                               : "Its data files have not been changed.");
-        EXPECT_EQ(texts[0].toStdString(), (named + where).toStdString());
-        EXPECT_TRUE(folderBytes(live) == snapshot) << "the folder put back was changed";
+            EXPECT_FALSE(QFileInfo::exists(live)) << "something was made under the name";
 
-        if (c.what == PutBack) {
+        if (found) {
             // Started in the folder moved away, the program finds its set
             // whole: as it was, or restored once the restore is finished.
-            EXPECT_EQ(QFile::exists(QDir(away).filePath(pv::dbf::kJournal)), c.begun);
+            EXPECT_EQ(QFile::exists(QDir(away).filePath(pv::dbf::kJournal)), c.stage != Staged);
             pv::dbf::guardFolder(away);
-            EXPECT_EQ(layoutTexts(away), c.begun ? restored : before);
+            EXPECT_EQ(layoutTexts(away), c.stage == Staged ? before : restored);
             EXPECT_FALSE(QFile::exists(QDir(away).filePath(pv::dbf::kJournal)));
         }
+    }
+}
+
+// The data folder moved away while a backup copies it, with nothing under
+// its name, a folder above it renamed, or another folder put in its place:
+// the backup stops and says which happened, and where the data folder is.
+TEST_F(Backup, ABackupWhoseFolderIsMovedSaysItWasMovedAndWhere)
+{
+    enum What { Moved, MovedAndDeleted, ParentRenamed, PutBack };
+    struct Case
+    {
+        const char *name;
+        const char *step;
+        What what;
+    };
+    const Case cases[] = {
+        {"moved while the files are copied", "copy ", Moved},
+        {"moved between the renames", "rename layout.dbf.new layout.dbf", Moved},
+        {"moved and deleted", "copy ", MovedAndDeleted},
+        {"a folder above renamed", "rename layout.dbf.new layout.dbf", ParentRenamed},
+        {"another folder put under its name", "copy ", PutBack},
+    };
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root, target;
+        chosen = target.path();
+        const QString above = root.filePath("above"), live = QDir(above).filePath("data");
+        const QString away = c.what == ParentRenamed ? root.filePath("renamed/data") : QDir(above).filePath("data.old");
+        ASSERT_TRUE(QDir().mkpath(live));
+        for (const QString &name : QDir(data.path()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(dataFile(name), QDir(live).filePath(name)));
+        pv::dbf::guardFolder(live);
+        { pv::dbf::FolderShare opened(QDir(live).filePath("layout.dbf")); } // makes the lock file
+        BackupContext context{nullptr, live, false, {}, &lastFolder};
+        bool happened = false;
+        context.beforeStep = [&](const QString &step) {
+            if (happened || !step.startsWith(c.step))
+                return true;
+            happened = true;
+            const QString from = c.what == ParentRenamed ? above : live;
+            const QString to = c.what == ParentRenamed ? root.filePath("renamed") : away;
+            EXPECT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+            if (c.what == MovedAndDeleted)
+                EXPECT_TRUE(QDir(away).removeRecursively());
+            if (c.what == PutBack)
+                EXPECT_TRUE(QDir().mkpath(live));
+            return true;
+        };
+        texts.clear();
+        EXPECT_TRUE(SAVEDATAFILES(context));
+        ASSERT_TRUE(happened);
+        ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+        const QString lost = c.what == PutBack
+                                 ? live + ": another folder was put under the data folder's name while this copy of "
+                                          "Pellandrovick had the data files to itself; it stopped there, and changed "
+                                          "nothing in the folder now under that name."
+                                 : live + ": the data folder was moved away, or a folder above it renamed, while this "
+                                          "copy of Pellandrovick had the data files to itself; it stopped there. "
+                                          "Nothing is under that name now.";
+        const QString where = c.what == MovedAndDeleted
+                                  ? QStringLiteral("Where the data folder went could not be found.")
+                                  : "The data folder that was being backed up is now " + away + ".";
+        EXPECT_EQ(texts[0].toStdString(),
+                  ("WARNING!!! | An error has occurred, backup is unusable and will be terminated.\n\n" + lost
+                   + "\n\n" + where)
+                      .toStdString());
+        if (c.what != MovedAndDeleted)
+            EXPECT_EQ(layoutTexts(away), layoutTexts(data.path())) << "the data folder moved away was changed";
     }
 }
 
