@@ -6,6 +6,7 @@
 #include "cards/auction.h"
 #include "designer/openid.h"
 #include "designer/tickets.h"
+#include "platform/gui/childframe.h"
 
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -54,6 +55,8 @@ QWidget *STANDARDSHELLWINDOW::openDesigner(DesignerClass cls, const QString &ope
     // only when the designer's creation (its layout selection) went through.
     auto *sw = new QMdiSubWindow;
     sw->setAttribute(Qt::WA_DeleteOnClose);
+    // Its width is the canvas's: a long layout name is cut from the title.
+    gui::showWholeTitleOnHover(*sw);
     QPointer<designer::DesignerWindow> designer;
     if (cls == DesignerClass::Auction)
         designer = new cards::AUCTION(sw, this, openId);

@@ -36,9 +36,12 @@ public:
     // The quarter-inch step of the canvas; none for a card width of 0 or less.
     std::optional<int> quarterInch() const;
 
-    // The prefix chosen at the card print dialog's last Print ("No. " until
-    // then): the number boxes show the number with it, as it will print.
+    // The prefix chosen at the card print dialog's last Print, and the start
+    // number typed for its last numbered job (until then the dialog's own
+    // "No. " and "001"): the number boxes show that first card's number, as
+    // it will print.
     printing::CardPrefix lastPrefix{false, QStringLiteral("No. ")};
+    QString lastStart = QStringLiteral("001");
 
 protected:
     QString captionPrefix() const override;

@@ -6,6 +6,7 @@
 #include "cards/cardgeometry.h"
 #include "cards/cardpicture.h"
 #include "designer/modes.h"
+#include "layout/numbering.h"
 #include "platform/gui/drawcontext.h"
 
 namespace pv::cards {
@@ -65,12 +66,13 @@ void AUCTION::paintNumberBoxes(gui::DrawContext &dc)
     CardJobValues job;
     job.LNONO = lastPrefix.LNONO;
     job.CPFX = lastPrefix.CPFX;
-    // The boxes drawn as the print draws them, so that a number too wide for
-    // its box shows before it is printed; the sample is six digits wide.
+    // The boxes drawn as the print draws them, with the number the print
+    // starts at, so that a number too wide for its box shows before it is
+    // printed and one that fits is not shown running into its neighbours.
     const CardPicture card(CFORMAT, {{n, s.descriptor, s.text}}, QSize(NENDX, NTOPY), APRINTS.ticketWidth(), job);
     const bool roman = s.descriptor.isRoman();
     paintOnTicket(dc, [&](gui::DrawContext &onTicket) {
-        card.drawNumberBoxes(onTicket, roman ? kRomanSample : 1, u"000001");
+        card.drawNumberBoxes(onTicket, roman ? kRomanSample : layout::textValue(lastStart), lastStart);
     });
 }
 

@@ -43,7 +43,7 @@ PrintReport printCardJob(const CardJobRequest &r, const DesignerPrintData &data,
 }
 
 PrintReport PRINTCARDS(DesignerPrintData &data, const PrinterSettings &settings, print::PrintingDevice &device,
-                       DesignerJobValues &values, CardPrefix &chosen)
+                       DesignerJobValues &values, CardPrefix &chosen, QString &chosenStart)
 {
     beginJobOf(device, data, QStringLiteral("cards"));
     orientDevice(device, data.APRINTS);
@@ -53,6 +53,9 @@ PrintReport PRINTCARDS(DesignerPrintData &data, const PrinterSettings &settings,
     if (dialog.RESULT() != 1)
         return {};
     chosen = {dialog.LNONO, dialog.CPFX};
+    // A list's cards carry numbers of their own; the boxes keep the start.
+    if (dialog.NPMODE != 2)
+        chosenStart = dialog.NSTART;
     return printCardJob(dialog.params(), data, settings, device, values);
 }
 

@@ -26,10 +26,11 @@ printing::PrintReport printCardJob(const CardJobRequest &request, const printing
                                    printing::DesignerJobValues &values);
 
 // PRINTIT of the card designer over its data: the dialog, then the job.
-// The prefix chosen when the dialog's Print was pressed goes to chosen.
+// The prefix chosen when the dialog's Print was pressed goes to chosen, and
+// the start number as typed to chosenStart unless the job prints a list.
 printing::PrintReport PRINTCARDS(printing::DesignerPrintData &data, const printing::PrinterSettings &settings,
                                  print::PrintingDevice &device, printing::DesignerJobValues &values,
-                                 printing::CardPrefix &chosen);
+                                 printing::CardPrefix &chosen, QString &chosenStart);
 
 template <typename Designer>
 printing::PrintReport printCards(Designer &d, print::PrintingDevice &device)
@@ -44,7 +45,7 @@ printing::PrintReport printCards(Designer &d, print::PrintingDevice &device)
     values.NCARDS = d.NCARDS;
     values.NSTART = d.NSTART;
     const printing::PrintReport report =
-        PRINTCARDS(data, printing::currentPrinterSettings(), device, values, d.lastPrefix);
+        PRINTCARDS(data, printing::currentPrinterSettings(), device, values, d.lastPrefix, d.lastStart);
     printing::takeJobValues(d, data, values);
     return report;
 }

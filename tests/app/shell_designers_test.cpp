@@ -2,6 +2,7 @@
 #include "app/shellwindow.h"
 #include "designer/tickets.h"
 #include "drawing/fieldcontrols.h"
+#include "platform/gui/childframe.h"
 #include "platform/gui/dialog.h"
 #include "layout/savelayoutdlg.h"
 #include "layout/selectlayoutdlg.h"
@@ -24,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,6 +82,29 @@ TEST_F(ShellDesigners, RecentItemOpensTheTicketDesignerAndClosingUndoesIt)
     EXPECT_TRUE(shell->MENU()->isItemEnabled(30278));
     for (int id = 13001; id <= 13004; ++id)
         EXPECT_TRUE(shell->MENU()->isItemEnabled(id)) << id;
+}
+
+// The bucket-raffle designer's window is as narrow as its card: its title
+// bar cuts the caption, and the pointer resting on it shows it whole.
+TEST_F(ShellDesigners, ANarrowDesignerShowsItsWholeCaptionOnItsTitle)
+{
+    ASSERT_EQ(ARECENT.at(0).lode.trimmed(), "Sample bucket raffle card");
+    ASSERT_TRUE(shell->COMMAND(13001));
+    QMdiSubWindow *frame = shell->mdiArea()->subWindowList().value(0);
+    ASSERT_TRUE(frame);
+    QCoreApplication::processEvents();
+    const QString caption = frame->windowTitle();
+    EXPECT_TRUE(caption.startsWith("Bucket Raffle sheet ") && caption.endsWith("  -  Sample bucket raffle card"))
+        << caption.toStdString();
+    ASSERT_FALSE(pv::gui::titleShownWhole(*frame)) << "a frame " << frame->width() << " pixels wide";
+    const int barHeight = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    const QPoint at(frame->width() / 3, barHeight / 2);
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, frame->mapToGlobal(at));
+    QCoreApplication::sendEvent(frame, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), caption);
+    QToolTip::hideText();
 }
 
 TEST_F(ShellDesigners, RecentItemsFollowTheKindOfOpenDesigner)

@@ -10,6 +10,7 @@
 #include "drawing/fonts.h"
 #include "drawing/richblock.h"
 #include "fields/editdesc.h"
+#include "layout/numbering.h"
 #include "layout/saveform.h"
 #include "layout/savelayoutdlg.h"
 #include "platform/rtf/rtf.h"
@@ -203,8 +204,9 @@ TEST_F(CardDesigner, CanvasShowsBorderGuideGridAndNumberBoxes)
 }
 
 // The canvas shows each number box as the print will draw it: the same
-// cells, font, rotation and prefix (the one chosen at the last print), so a
-// number too wide for its box is seen before anything is printed.
+// cells, font, rotation, prefix and start number (the ones chosen at the
+// last print), so a number too wide for its box is seen before anything is
+// printed, and one that fits is seen fitting.
 TEST_F(CardDesigner, NumberBoxesShowTheNumberWhereAndAsThePrintDrawsIt)
 {
     struct Case
@@ -212,14 +214,16 @@ TEST_F(CardDesigner, NumberBoxesShowTheNumberWhereAndAsThePrintDrawsIt)
         const char *format;
         QChar rotation; // column 73 of the number field
         printing::CardPrefix prefix;
+        const char *start; // as typed at the last print
         QPoint field;   // in the header, clear of the boxes
     };
     const printing::CardPrefix no{false, QStringLiteral("No. ")}, hash{false, QStringLiteral("# ")}, none{true, {}};
     const Case cases[] = {
-        {"AU01", u'C', no, {300, 800}},   // upright in print, turned on the canvas before
-        {"AU01", u'L', hash, {300, 800}},
-        {"AU04", u'R', none, {200, 700}},
-        {"AU02", u'C', no, {20, 300}},
+        {"AU01", u'C', no, "001", {300, 800}},   // upright in print, turned on the canvas before
+        {"AU01", u'C', no, "000001", {300, 800}}, // as wide as its box, in print too
+        {"AU01", u'L', hash, "7", {300, 800}},
+        {"AU04", u'R', none, "0042", {200, 700}},
+        {"AU02", u'C', no, "001", {20, 300}},
     };
     // The number's own ink in a box: its red, not the grid's or the border's
     // grey. Red over a grey or white ground leaves red less green by as much.
@@ -235,7 +239,7 @@ TEST_F(CardDesigner, NumberBoxesShowTheNumberWhereAndAsThePrintDrawsIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.format << " " << char(c.rotation.unicode()) << " \""
-                                        << c.prefix.CPFX.toStdString() << "\"");
+                                        << c.prefix.CPFX.toStdString() << "\" from " << c.start);
         layout::ObjectDescriptor number = layout::ObjectDescriptor::newNumber(c.field, layout::Rotation::None);
         number.setColumn(73, c.rotation);
         number.setColumns(43, QStringLiteral("255000000")); // red
@@ -248,16 +252,17 @@ TEST_F(CardDesigner, NumberBoxesShowTheNumberWhereAndAsThePrintDrawsIt)
         AUCTION *a = openRecent(QString::fromLatin1(c.format), name);
         ASSERT_NE(a, nullptr);
         a->lastPrefix = c.prefix;
+        a->lastStart = QString::fromLatin1(c.start);
         const QImage canvas = paint(a);
 
-        // The card the printers play, for a six-digit number.
+        // The first card the printers play for that start.
         const printing::DesignerPrintData data = printing::printDataOf(*a);
         cards::CardJobValues job;
-        job.NSTART = QStringLiteral("000001");
+        job.NSTART = QString::fromLatin1(c.start);
         job.LNONO = c.prefix.LNONO;
         job.CPFX = c.prefix.CPFX;
         const cards::CardPicture card(data.CFORMAT, data.objects, data.canvas, data.APRINTS.ticketWidth(), job);
-        const QImage printed = card.toImage(1);
+        const QImage printed = card.toImage(layout::textValue(job.NSTART));
         ASSERT_EQ(printed.size(), canvas.size());
 
         const cards::PrintedBoxes boxes = cards::printedNumberBoxes(
@@ -275,6 +280,52 @@ TEST_F(CardDesigner, NumberBoxesShowTheNumberWhereAndAsThePrintDrawsIt)
         }
         a->CLOSE();
         QCoreApplication::processEvents();
+    }
+}
+
+// Before any print the boxes show the first card the print dialog offers
+// ("No. 001"): on the delivered sample each number stays inside its own box
+// and reads apart from the next, at least a blank's width away, as in the
+// printed card.
+TEST_F(CardDesigner, NumberBoxesOfTheSampleKeepTheirNumbersApartBeforeAnyPrint)
+{
+    AUCTION *a = openRecent("AU01", kAuction);
+    ASSERT_NE(a, nullptr);
+    const int n = a->__GETFIRSTNOLAYOUT();
+    ASSERT_GT(n, 0);
+    // Its number in red, told apart from the black grid.
+    layout::ObjectDescriptor &number = a->ALAYOUT.slot(n).descriptor;
+    number.setColumns(43, QStringLiteral("255000000"));
+    const QImage canvas = paint(a);
+    int blank = 0;
+    {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        gui::DrawContext dc(&probe);
+        dc.selectFont(drawing::ROTFONT(number.head(), 0, gui::SCREEN_DPI));
+        blank = dc.textExtent(QStringLiteral(" ")).width();
+    }
+    ASSERT_GT(blank, 0);
+    const cards::PrintedBoxes boxes = cards::printedNumberBoxes(
+        a->CFORMAT, a->NENDX, a->NTOPY, cards::cardQuarterInch(a->NENDX, a->APRINTS.ticketWidth()));
+    ASSERT_EQ(boxes.origins.size(), 25u);
+    std::optional<QRect> before; // the ink of the box to the left in the same row
+    for (const QPoint &o : boxes.origins) {
+        SCOPED_TRACE(testing::Message() << "box at " << o.x() << "," << o.y());
+        const QRect box = QRect(o, boxes.size).intersected(canvas.rect());
+        QRect ink;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb p = canvas.pixel(x, y);
+                if (qRed(p) - qGreen(p) > 100 && qRed(p) - qBlue(p) > 100)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.left(), box.left()) << "ink from " << ink.left() << " to " << ink.right();
+        EXPECT_LT(ink.right(), box.right()) << "ink from " << ink.left() << " to " << ink.right();
+        if (before && before->top() <= ink.bottom() && ink.top() <= before->bottom())
+            EXPECT_GE(ink.left() - before->right() - 1, blank)
+                << "runs into the number before it: " << before->right() << " to " << ink.left();
+        before = ink;
     }
 }
 
@@ -401,10 +452,12 @@ TEST_F(CardDesigner, PrintCommandRunsTheCardDialogAndLeavesPreviewMode)
         caption = dlg.windowTitle();
         EXPECT_EQ(dlg.SINGLELINEEDIT1->text(), "  2") << "one sheet's worth";
         dlg.SINGLELINEEDIT1->setText("3");
+        dlg.SINGLELINEEDIT2->setText("0005");
         dlg.COMBOBOX1->setCurrentText("# ");
         dlg.PUSHBUTTON1->click();
     });
     EXPECT_EQ(a->lastPrefix, (printing::CardPrefix{false, "No. "})) << "before any print";
+    EXPECT_EQ(a->lastStart, "001") << "before any print";
     const printing::PrintReport report = cards::printCards(*a, device);
     EXPECT_EQ(caption, "Print auction cards");
     EXPECT_EQ(report.tickets, 3);
@@ -412,19 +465,37 @@ TEST_F(CardDesigner, PrintCommandRunsTheCardDialogAndLeavesPreviewMode)
     EXPECT_EQ(a->NMODE, 4);
     EXPECT_EQ(a->NLEFT, 0);
     EXPECT_EQ(a->NCARDS, 3);
-    EXPECT_EQ(a->NSTART, "001");
+    EXPECT_EQ(a->NSTART, "0005");
     EXPECT_TRUE(a->OPRNTR.isNull());
     EXPECT_TRUE(boxes.empty());
-    // The number boxes show the prefix chosen at Print; a dialog cancelled leaves it.
+    // The number boxes show the prefix and start chosen at Print; a dialog
+    // cancelled leaves them.
     EXPECT_EQ(a->lastPrefix, (printing::CardPrefix{false, "# "}));
+    EXPECT_EQ(a->lastStart, "0005");
     gui::ScopedDialogRunner cancelling([&](gui::Dialog &d) {
         auto &dlg = dynamic_cast<printing::AUPRINTDLG &>(d);
         dlg.COMBOBOX1->setCurrentText("<none>");
+        dlg.SINGLELINEEDIT2->setText("9");
         dlg.PUSHBUTTON3->click();
     });
     EXPECT_FALSE(cards::printCards(*a, device).printed);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(a->lastPrefix, (printing::CardPrefix{false, "# "}));
+    EXPECT_EQ(a->lastStart, "0005");
+
+    // A list's cards carry their own numbers: its prefix is taken, and the
+    // boxes keep the start they showed.
+    gui::ScopedDialogRunner listing([&](gui::Dialog &d) {
+        auto &dlg = dynamic_cast<printing::AUPRINTDLG &>(d);
+        dlg.COMBOBOX1->setCurrentText("No.");
+        dlg.NPMODE = 2;
+        dlg.ATNUMS = QStringList{QStringLiteral("123456")};
+        dlg.PUSHBUTTON1->click();
+    });
+    pv::print::PrintingDevice listDevice(data.file("list.pdf"));
+    EXPECT_EQ(cards::printCards(*a, listDevice).tickets, 1);
+    EXPECT_EQ(a->lastPrefix, (printing::CardPrefix{false, "No. "}));
+    EXPECT_EQ(a->lastStart, "0005");
 }
 
 TEST_F(CardDesigner, CardPrintKeepsTheSetupChoiceOfTheRunAsTicketPrintDoes)

@@ -1,4 +1,5 @@
 #include "platform/gui/canvas.h"
+#include "platform/gui/childframe.h"
 #include "platform/gui/commands.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/dialogs.h"
@@ -13,6 +14,8 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPicture>
@@ -21,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +613,57 @@ TEST(GuiSystem, OneShotFiresOnceAndStoppingCancels)
     QTest::qWait(20);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(cancelled, 0);
+}
+
+// A child window's frame as narrow as its canvas cuts a long caption; the
+// pointer resting on the title shows it whole, and nowhere else.
+TEST(GuiChildFrame, ACutTitleShowsWholeWhereThePointerRestsOnIt)
+{
+    const QString longTitle =
+        QStringLiteral("Bucket Raffle sheet 4-up bucket raffle card, 2.125 x 11  -  Sample bucket raffle card");
+    enum class At { Title, CloseButton };
+    struct Case
+    {
+        const char *what;
+        QString title;
+        int width;
+        bool maximized; // filling an area of that width: no title bar of its own
+        bool whole;     // the title bar shows the title whole
+        At at;          // where the pointer rests
+        bool tip;       // the whole title comes up
+    };
+    const Case cases[] = {
+        {"cut title", longTitle, 236, false, false, At::Title, true},
+        {"close button of a cut title", longTitle, 236, false, false, At::CloseButton, false},
+        {"title shown whole", QStringLiteral("Ticket"), 236, false, true, At::Title, false},
+        {"wide frame", longTitle, 1000, false, true, At::Title, false},
+        {"maximized in a narrow area", longTitle, 236, true, false, At::Title, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QMdiArea area;
+        area.resize(c.maximized ? c.width : 1200, 600);
+        QMdiSubWindow *frame = area.addSubWindow(new QWidget);
+        frame->setWindowTitle(c.title);
+        showWholeTitleOnHover(*frame);
+        area.show();
+        if (c.maximized) {
+            frame->showMaximized();
+        } else {
+            frame->show();
+            frame->resize(c.width, 300);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(titleShownWhole(*frame), c.whole);
+        const int barHeight = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+        const QPoint at(c.at == At::CloseButton ? frame->width() - 12 : frame->width() / 3, barHeight / 2);
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, frame->mapToGlobal(at));
+        QCoreApplication::sendEvent(frame, &help);
+        const bool shown = QToolTip::isVisible() && QToolTip::text() == c.title;
+        EXPECT_EQ(shown, c.tip) << "tip \"" << QToolTip::text().toStdString() << '"';
+        QToolTip::hideText();
+    }
 }
 
 } // namespace gui_layer_test

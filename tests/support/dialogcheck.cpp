@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -95,6 +96,29 @@ void expectCaptionFits(const QWidget *w, const std::string &where)
     }
 }
 
+// A list's column headings: each one fits its column, and every column lies
+// within the list, the last one not pushed out of sight.
+void expectHeadingsFit(const QWidget *w, const std::string &where)
+{
+    for (const QHeaderView *header : w->findChildren<QHeaderView *>()) {
+        if (header->orientation() != Qt::Horizontal || !header->isVisibleTo(w) || !header->model())
+            continue;
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (header->isSectionHidden(logical))
+                continue;
+            const QString text = header->model()->headerData(logical, Qt::Horizontal).toString();
+            const std::string column = where + " column \"" + text.toStdString() + '"';
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(text) + margins, header->sectionSize(logical) + kSlack)
+                << column << ": heading cut off";
+            EXPECT_LE(header->sectionViewportPosition(logical) + header->sectionSize(logical),
+                      header->viewport()->width() + kSlack)
+                << column << ": runs past the list's right edge";
+        }
+    }
+}
+
 // A window manager draws the title in its own font, often bold, beside an
 // icon and three buttons, which take some 110 pixels.
 void expectTitleFits(const QWidget &window)
@@ -118,6 +142,7 @@ void collect(QWidget *container, const QString &path, std::vector<std::pair<QWid
         const std::string where = (path + u'/').toStdString() + nameOf(w);
         EXPECT_TRUE(inside.contains(shownRect(w))) << where << " reaches outside its container";
         expectCaptionFits(w, where);
+        expectHeadingsFit(w, where);
         if (isContainer(w)) {
             if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
                 if (tabs->currentWidget())

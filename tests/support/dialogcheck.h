@@ -7,7 +7,8 @@ namespace pvtest {
 
 // Shows the dialog (without a loop of its own) and checks every visible
 // control: it lies inside its container, its caption fits it (labels,
-// check and radio buttons, push buttons, group box titles), and it overlaps
+// check and radio buttons, push buttons, group box titles, the column
+// headings of lists, every column within its list), and it overlaps
 // no other control. Group boxes and other containers may hold controls,
 // zero-sized focus holders are left out, and a combo box counts at its
 // closed height (its template height includes the open list). The window
