@@ -543,13 +543,10 @@ const JournalOp *renameInto(const std::vector<JournalOp> &ops, const QString &ta
 // from the old copies its undo entries name, or, for a merge that only
 // renames, by renaming back. A file counts as replaced once the source of
 // its rename is gone. A journal of these steps takes the place of the one
-// undone, so that a crash meanwhile is finished as an undo.
-bool rollBack(const FileFolder &f, const std::vector<JournalOp> &given, JournalKind kind)
+// undone, so that a crash meanwhile is finished as an undo. What each step
+// was for, as its writer or the reader set it, tells how it is undone.
+bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
 {
-    // What each step was for says how it is undone.
-    std::vector<JournalOp> ops = given;
-    if (!journal::ownSteps(ops, kind))
-        return f.failed(kJournal, QStringLiteral("its steps are not ones Pellandrovick writes"));
     std::vector<JournalOp> back;
     QStringList made;
     auto fail = [&] {
@@ -592,16 +589,11 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &given, JournalK
             if (const auto unused = journal::eraseUnused(op))
                 back.push_back(*unused);
         }
-        if (op.kind != JournalOp::Erase)
-            continue;
-        const auto kept = std::find_if(ops.begin(), ops.end(), [&](const JournalOp &u) {
-            return u.kind == JournalOp::Undo && u.a == op.a;
-        });
-        if (kept != ops.end() && kept->step == JournalStep::OldCopyKept) {
-            JournalOp erase = op;
-            erase.step = JournalStep::EraseOldCopy;
-            back.push_back(erase);
-        }
+        const bool copyKept = op.kind == JournalOp::Erase && std::any_of(ops.begin(), ops.end(), [&](const JournalOp &u) {
+                                  return u.kind == JournalOp::Undo && u.a == op.a;
+                              });
+        if (copyKept)
+            back.push_back(op);
     }
     if (!putJournal(f, back, JournalKind::Undo, true))
         return fail();
