@@ -235,6 +235,30 @@ QString chosenFolder(QWidget *owner, const QString &caption, const QString &pres
     return gui::FOLDERDIALOG(owner, caption, preset).trimmed();
 }
 
+// The data folder's subfolder that backup proposes, spelled as listed.
+QString proposedFolder(const BackupContext &c)
+{
+    return inFolder(c.dataFolder, QStringLiteral("backup"));
+}
+
+// Where backup's folder choice starts: the proposed folder, made first where
+// it is not there yet, since the dialog chooses only a folder that exists.
+// What keeps it from being made is told, and the choice starts in the data
+// folder instead.
+QString backupStart(const BackupContext &c)
+{
+    const QString proposed = proposedFolder(c);
+    if (QFileInfo(proposed).isDir())
+        return proposed;
+    QString why;
+    if (dbf::io::makeFolder(proposed, &why))
+        return proposed;
+    gui::WARNINGBOX(c.owner, kWarning,
+                    QStringLiteral("The backup folder %1 could not be made: %2. Choose another folder for the backup.")
+                        .arg(QDir::toNativeSeparators(proposed), why));
+    return c.dataFolder;
+}
+
 // Where restore's folder choice starts: where this run last backed up or
 // restored, else the folder backup proposes, else the data folder. Without
 // one the dialog would open wherever a file was last chosen (the pictures).
@@ -242,7 +266,7 @@ QString restoreStart(const BackupContext &c)
 {
     if (c.lastFolder && !c.lastFolder->isEmpty() && QFileInfo(*c.lastFolder).isDir())
         return *c.lastFolder;
-    const QString proposed = QDir(c.dataFolder).filePath(QStringLiteral("backup"));
+    const QString proposed = proposedFolder(c);
     return QFileInfo(proposed).isDir() ? proposed : c.dataFolder;
 }
 
@@ -360,7 +384,7 @@ bool SAVEDATAFILES(const BackupContext &c)
             return false;
     }
     const QString folder = chosenFolder(c.owner, QStringLiteral("Select folder to which data files will be copied."),
-                                        QDir(c.dataFolder).filePath(QStringLiteral("backup")));
+                                        backupStart(c));
     if (folder.isEmpty())
         return true;
     std::optional<gui::BusyCursor> busy(std::in_place);
