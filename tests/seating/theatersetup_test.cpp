@@ -256,7 +256,7 @@ TEST_F(TheaterSetup, EscapeOnTheReturnQuestionKeepsTheNewBlock)
     EXPECT_TRUE(changed);
     EXPECT_EQ(rows, 3);
     EXPECT_TRUE(closed) << "Yes returns";
-    EXPECT_EQ(sectionsIn(data.path()), kWithBox);
+    EXPECT_EQ(sectionsIn(data.path()).join(", ").toStdString(), "Balcony, Box, Stalls");
 }
 
 TEST_F(TheaterSetup, OpeningKeepsBothCopiesAndSaveWithoutChangeShowsNoNote)

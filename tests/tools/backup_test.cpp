@@ -139,8 +139,8 @@ TEST_F(Backup, AFirstBackupGoesIntoTheProposedFolderAsTheDialogOffersIt)
     });
     choose.start(10);
     EXPECT_TRUE(SAVEDATAFILES(context()));
-    EXPECT_EQ(openedOn, proposed);
-    EXPECT_EQ(texts, QStringList{"Backup is complete | Data files have been copied."});
+    EXPECT_EQ(openedOn.toStdString(), proposed.toStdString());
+    EXPECT_EQ(texts.join(" / ").toStdString(), "Backup is complete | Data files have been copied.");
     for (const QString &name : backupSet())
         EXPECT_EQ(bytes(QDir(proposed).filePath(name)), bytes(dataFile(name))) << name.toStdString();
 }
@@ -177,13 +177,17 @@ TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
         chosen.clear();
         EXPECT_TRUE(SAVEDATAFILES(context())) << "the folder choice cancelled";
         const QString why = QString::fromLatin1(c.why);
-        EXPECT_EQ(texts, why.isEmpty() ? QStringList()
-                                       : QStringList{"WARNING!!! | The backup folder " + there + " could not be made: "
-                                                     + why + ". Choose another folder for the backup."});
-        EXPECT_EQ(offered, QStringList{c.startsInDataFolder ? data.path() : there});
-        EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                      .filter(QStringLiteral("backup"), Qt::CaseInsensitive),
-                  QStringList{c.name})
+        const QString told = why.isEmpty() ? QString()
+                                           : "WARNING!!! | The backup folder " + there + " could not be made: " + why
+                                                 + ". Choose another folder for the backup.";
+        EXPECT_EQ(texts.join(" / ").toStdString(), told.toStdString());
+        EXPECT_EQ(offered.join(" / ").toStdString(), (c.startsInDataFolder ? data.path() : there).toStdString());
+        EXPECT_EQ(QDir(data.path())
+                      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                      .filter(QStringLiteral("backup"), Qt::CaseInsensitive)
+                      .join(" / ")
+                      .toStdString(),
+                  c.name)
             << "nothing else made";
         EXPECT_FALSE(QFileInfo::exists(target)) << "made where the link leads";
         ASSERT_TRUE(QFileInfo(there).isDir() ? QDir(there).removeRecursively() : QFile::remove(there));
