@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <optional>
 
 namespace pv::tools {
@@ -243,8 +245,9 @@ QString proposedFolder(const BackupContext &c)
 
 // Where backup's folder choice starts: the proposed folder, made first where
 // it is not there yet, since the dialog chooses only a folder that exists.
-// What keeps it from being made is told, and the choice starts in the data
-// folder instead.
+// Otherwise the choice starts in the data folder; a name in the proposed
+// folder's way is told, as the user can mend it, while a data folder this
+// user cannot write (read-only media) leaves nothing to mend.
 QString backupStart(const BackupContext &c)
 {
     const QString proposed = proposedFolder(c);
@@ -253,6 +256,8 @@ QString backupStart(const BackupContext &c)
     QString why;
     if (dbf::io::makeFolder(proposed, &why))
         return proposed;
+    if (errno != EEXIST)
+        return c.dataFolder;
     gui::WARNINGBOX(c.owner, kWarning,
                     QStringLiteral("The backup folder %1 could not be made: %2. Choose another folder for the backup.")
                         .arg(QDir::toNativeSeparators(proposed), why));

@@ -607,6 +607,7 @@ bool makeFolder(const QString &path, QString *why)
             return true;
         *why = S_ISLNK(st.st_mode) ? QStringLiteral("a symbolic link of that name is there, not a folder")
                                    : QStringLiteral("a file of that name is there, not a folder");
+        errno = EEXIST;
         return false;
     }
     errno = error;

@@ -137,8 +137,8 @@ bool hasOtherNames(const QString &path);
 int createOwn(const QString &path, mode_t mode, QString *why = nullptr);
 // Makes the folder path where nothing has that name, as umask allows; true
 // when a folder is there afterwards. Nothing found under the name is
-// followed or changed: for a file, a link or any other failure *why says
-// what stands in the way.
+// followed or changed: for a file or a link there errno is EEXIST, and *why
+// says, as for any other failure, what kept the folder from being made.
 bool makeFolder(const QString &path, QString *why);
 // Renames from to to where nothing has that name; false with errno EEXIST
 // when something has. Where the file system can neither rename without

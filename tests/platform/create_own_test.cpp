@@ -95,21 +95,25 @@ TEST(MakeFolder, MakesANewFolderAndFollowsNothingFoundUnderTheName)
         const char *name;
         bool made;
         QString why;
+        int error; // errno after a failure
     };
     const Case cases[] = {
-        {"backup", true, {}},
-        {"there", true, {}},
-        {"file", false, "a file of that name is there, not a folder"},
-        {"dangling", false, "a symbolic link of that name is there, not a folder"},
-        {"to folder", false, "a symbolic link of that name is there, not a folder"},
-        {"no such folder/backup", false, QString::fromLocal8Bit(strerror(ENOENT))},
+        {"backup", true, {}, 0},
+        {"there", true, {}, 0},
+        {"file", false, "a file of that name is there, not a folder", EEXIST},
+        {"dangling", false, "a symbolic link of that name is there, not a folder", EEXIST},
+        {"to folder", false, "a symbolic link of that name is there, not a folder", EEXIST},
+        {"no such folder/backup", false, QString::fromLocal8Bit(strerror(ENOENT)), ENOENT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = tmp.file(c.name);
         QString why;
+        errno = 0;
         EXPECT_EQ(io::makeFolder(path, &why), c.made);
-        EXPECT_EQ(why, c.why);
+        if (!c.made)
+            EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(why.toStdString(), c.why.toStdString());
         struct stat st {};
         EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode), c.made);
     }
