@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <optional>
 
 namespace pv::tools {
@@ -270,6 +272,33 @@ QString chosenFolder(QWidget *owner, const QString &caption, const QString &pres
     return gui::FOLDERDIALOG(owner, caption, preset).trimmed();
 }
 
+// The data folder's subfolder that backup proposes, spelled as listed.
+QString proposedFolder(const BackupContext &c)
+{
+    return inFolder(c.dataFolder, QStringLiteral("backup"));
+}
+
+// Where backup's folder choice starts: the proposed folder, made first where
+// it is not there yet, since the dialog chooses only a folder that exists.
+// Otherwise the choice starts in the data folder; a name in the proposed
+// folder's way is told, as the user can mend it, while a data folder this
+// user cannot write (read-only media) leaves nothing to mend.
+QString backupStart(const BackupContext &c)
+{
+    const QString proposed = proposedFolder(c);
+    if (QFileInfo(proposed).isDir())
+        return proposed;
+    QString why;
+    if (dbf::io::makeFolder(proposed, &why))
+        return proposed;
+    if (errno != EEXIST)
+        return c.dataFolder;
+    gui::WARNINGBOX(c.owner, kWarning,
+                    QStringLiteral("The backup folder %1 could not be made: %2. Choose another folder for the backup.")
+                        .arg(QDir::toNativeSeparators(proposed), why));
+    return c.dataFolder;
+}
+
 // Where restore's folder choice starts: where this run last backed up or
 // restored, else the folder backup proposes, else the data folder. Without
 // one the dialog would open wherever a file was last chosen (the pictures).
@@ -277,7 +306,7 @@ QString restoreStart(const BackupContext &c)
 {
     if (c.lastFolder && !c.lastFolder->isEmpty() && QFileInfo(*c.lastFolder).isDir())
         return *c.lastFolder;
-    const QString proposed = QDir(c.dataFolder).filePath(QStringLiteral("backup"));
+    const QString proposed = proposedFolder(c);
     return QFileInfo(proposed).isDir() ? proposed : c.dataFolder;
 }
 
@@ -395,7 +424,7 @@ bool SAVEDATAFILES(const BackupContext &c)
             return false;
     }
     const QString folder = chosenFolder(c.owner, QStringLiteral("Select folder to which data files will be copied."),
-                                        QDir(c.dataFolder).filePath(QStringLiteral("backup")));
+                                        backupStart(c));
     if (folder.isEmpty())
         return true;
     std::optional<gui::BusyCursor> busy(std::in_place);

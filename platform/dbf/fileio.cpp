@@ -595,6 +595,26 @@ int setNoReplaceUnsupported(int error) { return std::exchange(g_noReplaceUnsuppo
 
 int setRenameFlagsUnsupported(int error) { return std::exchange(g_renameFlagsUnsupported, error); }
 
+bool makeFolder(const QString &path, QString *why)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (::mkdir(p.constData(), 0777) == 0)
+        return true;
+    const int error = errno;
+    struct stat st {};
+    if (error == EEXIST && ::lstat(p.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        *why = S_ISLNK(st.st_mode) ? QStringLiteral("a symbolic link of that name is there, not a folder")
+                                   : QStringLiteral("a file of that name is there, not a folder");
+        errno = EEXIST;
+        return false;
+    }
+    errno = error;
+    *why = systemError();
+    return false;
+}
+
 bool renameNew(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);

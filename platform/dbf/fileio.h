@@ -135,6 +135,11 @@ bool hasOtherNames(const QString &path);
 // exclusively, so nothing found there is written through or reused. -1 as
 // openOwn says.
 int createOwn(const QString &path, mode_t mode, QString *why = nullptr);
+// Makes the folder path where nothing has that name, as umask allows; true
+// when a folder is there afterwards. Nothing found under the name is
+// followed or changed: for a file or a link there errno is EEXIST, and *why
+// says, as for any other failure, what kept the folder from being made.
+bool makeFolder(const QString &path, QString *why);
 // Renames from to to where nothing has that name; false with errno EEXIST
 // when something has. Where the file system can neither rename without
 // replacing nor link (FUSE exFAT, desktop-mounted shares), it looks and then

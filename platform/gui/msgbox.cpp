@@ -3,7 +3,9 @@
 #include "platform/gui/dialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -73,9 +75,46 @@ QMessageBox::Icon toIcon(Icon i)
     return QMessageBox::NoIcon;
 }
 
+// Qt hands Escape and the close box to a No or an Abort when the set has no
+// Cancel, so one key throws work away. A box without a way back keeps
+// neither, as on Windows: only its buttons answer it.
+class Box : public QMessageBox
+{
+public:
+    Box(const BoxRequest &r, bool answersEscape)
+        : QMessageBox(toIcon(r.icon), r.caption, r.text, gui::standardButtons(r.buttons), r.owner),
+          m_answersEscape(answersEscape)
+    {
+        if (!m_answersEscape)
+            setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+                           & ~Qt::WindowCloseButtonHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (!m_answersEscape && e->matches(QKeySequence::Cancel)) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (!m_answersEscape) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+
+private:
+    bool m_answersEscape;
+};
+
 std::unique_ptr<QMessageBox> makeMessageBox(const BoxRequest &r)
 {
-    auto box = std::make_unique<QMessageBox>(toIcon(r.icon), r.caption, r.text, standardButtons(r.buttons), r.owner);
+    auto box = std::make_unique<Box>(r, escapeReply(r).has_value());
     if (const QMessageBox::StandardButton d = toButton(r.defaultReply); standardButtons(r.buttons) & d)
         box->setDefaultButton(d);
     if (r.closable) {
@@ -105,13 +144,26 @@ std::unique_ptr<QMessageBox> makeMessageBox(const BoxRequest &r)
 
 std::unique_ptr<QDialog> makeBox(const BoxRequest &request) { return makeMessageBox(request); }
 
+std::optional<Reply> escapeReply(const BoxRequest &r)
+{
+    if (r.closable)
+        return Reply::Closed;
+    switch (r.buttons) {
+    case Buttons::Ok: return Reply::Ok;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+    case Buttons::RetryCancel: return Reply::Cancel;
+    case Buttons::YesNo:
+    case Buttons::AbortRetryIgnore: break;
+    }
+    return std::nullopt;
+}
+
 Reply SHOWBOX(const BoxRequest &r)
 {
     if (answerer())
         return answerer()(r);
-    const int result = makeMessageBox(r)->exec();
-    // Otherwise escape or the close button on a box with Cancel answers Cancel.
-    return toReply(result);
+    return toReply(makeMessageBox(r)->exec());
 }
 
 void WARNINGBOX(QWidget *owner, const QString &caption, const QString &text)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QDialog;
 
@@ -23,13 +24,18 @@ struct BoxRequest
     QString text;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
-    // A box with a close button in its title bar: closing it answers Closed
-    // rather than one of its buttons.
+    // A box with a close button in its title bar: closing it, or Escape,
+    // answers Closed rather than one of its buttons.
     bool closable = false;
     // The button Enter presses; Closed leaves the set's own (its first). A
     // question whose Yes loses data has No here.
     Reply defaultReply = Reply::Closed;
 };
+
+// What Escape and the close box answer: Closed for a closable box, Cancel
+// where the set has one, OK for OK alone; nothing for Yes/No and
+// Abort/Retry/Ignore, which only their buttons answer.
+std::optional<Reply> escapeReply(const BoxRequest &request);
 
 // Shows any box; the functions below are its common forms.
 Reply SHOWBOX(const BoxRequest &request);

@@ -189,6 +189,11 @@ TEST_F(RealDesktopDesigners, TheDesignerThatPrintedOrOpenedADialogStaysInFront)
         s.steps = {{"the dialog up", {}, [] { return exposed(modal()); }},
                    {"Escape", [] { xdotool({"key", "Escape"}); }, [] { return !modal(); }}};
     };
+    // A Yes/No question has no Escape: its No answers it.
+    const auto answerNo = [](Steps &s, QString) {
+        s.steps = {{"the question up", {}, [] { return exposed(qobject_cast<QMessageBox *>(modal())); }},
+                   {"No pressed", [] { xdotool({"key", "n"}); }, [] { return !modal(); }}};
+    };
     const auto print = [](Steps &s, QString pdf) {
         s.steps = {{"the print dialog up", {}, [] { return exposed(qobject_cast<printing::TKPRINTDLG *>(modal())); }},
                    {"Print clicked",
@@ -222,7 +227,7 @@ TEST_F(RealDesktopDesigners, TheDesignerThatPrintedOrOpenedADialogStaysInFront)
         {"saved over itself after a question, from SELECT mode", 13121, 13115, saveOver},
         {"saved over itself after a question while the window manager lags", 13121, 13115,
          saveOverWhileTheWindowManagerLags},
-        {"a question answered, from SELECT mode", 13121, 13124, escape},
+        {"a question answered, from SELECT mode", 13121, 13124, answerNo},
     };
     int n = 0;
     for (const Case &c : cases) {

@@ -6,11 +6,16 @@
 #include "tests/platform/dbf_test_util.h"
 #include "tests/support/tempdata.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -74,6 +79,46 @@ TEST(CreateOwn, NeverOpensANamePutBackMeanwhile)
     EXPECT_EQ(opened, 0) << "of " << made << " files made, with " << planted.load() << " names planted";
     EXPECT_EQ(dbftest::readAll(victim), "the user's own");
     EXPECT_GT(planted.load(), 0);
+}
+
+// A folder is made only where nothing has the name: a file or a link found
+// there is told and left as it is, and nothing is made where a link leads.
+TEST(MakeFolder, MakesANewFolderAndFollowsNothingFoundUnderTheName)
+{
+    pvtest::TempDataFolder tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("there"));
+    ASSERT_TRUE(dbftest::writeAll(tmp.file("file"), "the user's own"));
+    ASSERT_TRUE(QFile::link(tmp.file("gone"), tmp.file("dangling")));
+    ASSERT_TRUE(QFile::link(tmp.file("there"), tmp.file("to folder")));
+    struct Case
+    {
+        const char *name;
+        bool made;
+        QString why;
+        int error; // errno after a failure
+    };
+    const Case cases[] = {
+        {"backup", true, {}, 0},
+        {"there", true, {}, 0},
+        {"file", false, "a file of that name is there, not a folder", EEXIST},
+        {"dangling", false, "a symbolic link of that name is there, not a folder", EEXIST},
+        {"to folder", false, "a symbolic link of that name is there, not a folder", EEXIST},
+        {"no such folder/backup", false, QString::fromLocal8Bit(strerror(ENOENT)), ENOENT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tmp.file(c.name);
+        QString why;
+        errno = 0;
+        EXPECT_EQ(io::makeFolder(path, &why), c.made);
+        if (!c.made)
+            EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(why.toStdString(), c.why.toStdString());
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode), c.made);
+    }
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("gone"))) << "made where the link leads";
+    EXPECT_EQ(dbftest::readAll(tmp.file("file")), "the user's own");
 }
 
 } // namespace create_own_test

@@ -225,6 +225,40 @@ TEST_F(TheaterSetup, CancelAnsweredNoStaysOpenWithTheChanges)
     EXPECT_EQ(sectionsIn(data.path()), kOpening);
 }
 
+// Escape on the real Yes/No question at Return is no answer: the question,
+// the dialog and its new block all stay until Yes or No is pressed.
+TEST_F(TheaterSetup, EscapeOnTheReturnQuestionKeepsTheNewBlock)
+{
+    bool questionUp = false;
+    bool dialogUp = false;
+    bool changed = false;
+    int rows = 0;
+    const bool closed = run([&](DLGTHEATER &dlg) {
+        addSection(dlg, "Box");
+        const pv::gui::ScopedAnswerer realBoxes{pv::gui::Answerer()};
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Save changes before Returning?");
+            QTest::keyClick(box, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            questionUp = box->isVisible();
+            dialogUp = dlg.isVisible();
+            changed = dlg.LCHANGE;
+            rows = dlg.grid()->gridModel()->rowCount();
+            if (questionUp)
+                box->button(QMessageBox::Yes)->click();
+        });
+        dlg.PUSHBUTTON6->click();
+    });
+    EXPECT_TRUE(questionUp) << "Escape answered the question";
+    EXPECT_TRUE(dialogUp);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(closed) << "Yes returns";
+    EXPECT_EQ(sectionsIn(data.path()).join(", ").toStdString(), "Balcony, Box, Stalls");
+}
+
 TEST_F(TheaterSetup, OpeningKeepsBothCopiesAndSaveWithoutChangeShowsNoNote)
 {
     run([&](DLGTHEATER &dlg) {

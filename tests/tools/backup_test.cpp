@@ -4,8 +4,14 @@
 
 #include "platform/dbf/dbserver.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace backup_test {
 
@@ -104,6 +110,87 @@ TEST_F(Backup, TheDataFolderItselfIsRefusedWhateverItsSpelling)
         EXPECT_EQ(GETDATAFILES(context()), !c.refused) << c.folder.toStdString();
         ASSERT_EQ(texts.size(), 1);
         EXPECT_EQ(texts[0].startsWith("WARNING!!! | Restore FAILED!"), c.refused) << c.folder.toStdString();
+    }
+}
+
+// A new user's first backup: the folder dialog opens on the proposed folder,
+// made for it, and Choose takes it as offered.
+TEST_F(Backup, AFirstBackupGoesIntoTheProposedFolderAsTheDialogOffersIt)
+{
+    const QString proposed = QDir(data.path()).filePath("backup");
+    ASSERT_FALSE(QFileInfo::exists(proposed)) << "a new data folder";
+    const pv::gui::ScopedFileAnswerer realDialog{pv::gui::FileAnswerer()};
+    QString openedOn;
+    QTimer choose;
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !openedOn.isEmpty())
+            return;
+        openedOn = dialog->directory().absolutePath();
+        // Anywhere else, Choose would back up into whatever folder that is.
+        if (openedOn != proposed) {
+            dialog->reject();
+            return;
+        }
+        QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+    });
+    choose.start(10);
+    EXPECT_TRUE(SAVEDATAFILES(context()));
+    EXPECT_EQ(openedOn.toStdString(), proposed.toStdString());
+    EXPECT_EQ(texts.join(" / ").toStdString(), "Backup is complete | Data files have been copied.");
+    for (const QString &name : backupSet())
+        EXPECT_EQ(bytes(QDir(proposed).filePath(name)), bytes(dataFile(name))) << name.toStdString();
+}
+
+// Something under the proposed folder's name that is not a folder is told
+// and left alone, and the choice starts in the data folder; a folder the
+// data folder lists in other capitals is the proposed one.
+TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
+{
+    const QString target = other.file("target");
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &name)> make;
+        const char *name;         // what stands there
+        const char *why;          // empty: nothing told
+        bool startsInDataFolder;  // else in the folder named
+    };
+    const Case cases[] = {
+        {"a file", [](const QString &n) { ASSERT_TRUE(QFile(n).open(QIODevice::WriteOnly)); }, "backup",
+         "a file of that name is there, not a folder", true},
+        {"a link leading nowhere", [&](const QString &n) { ASSERT_TRUE(QFile::link(target, n)); }, "backup",
+         "a symbolic link of that name is there, not a folder", true},
+        {"a file in capitals", [](const QString &n) { ASSERT_TRUE(QFile(n).open(QIODevice::WriteOnly)); }, "Backup",
+         "a file of that name is there, not a folder", true},
+        {"a folder in capitals", [](const QString &n) { ASSERT_TRUE(QDir().mkdir(n)); }, "BACKUP", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString there = dataFile(c.name);
+        c.make(there);
+        texts.clear();
+        offered.clear();
+        chosen.clear();
+        EXPECT_TRUE(SAVEDATAFILES(context())) << "the folder choice cancelled";
+        const QString why = QString::fromLatin1(c.why);
+        const QString told = why.isEmpty() ? QString()
+                                           : "WARNING!!! | The backup folder " + there + " could not be made: " + why
+                                                 + ". Choose another folder for the backup.";
+        EXPECT_EQ(texts.join(" / ").toStdString(), told.toStdString());
+        EXPECT_EQ(offered.join(" / ").toStdString(), (c.startsInDataFolder ? data.path() : there).toStdString());
+        EXPECT_EQ(QDir(data.path())
+                      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                      .filter(QStringLiteral("backup"), Qt::CaseInsensitive)
+                      .join(" / ")
+                      .toStdString(),
+                  c.name)
+            << "nothing else made";
+        EXPECT_FALSE(QFileInfo::exists(target)) << "made where the link leads";
+        ASSERT_TRUE(QFileInfo(there).isDir() ? QDir(there).removeRecursively() : QFile::remove(there));
     }
 }
 
