@@ -49,30 +49,6 @@ const char *faultName(Fault f)
     return "";
 }
 
-void writeFormatsWithVersion(const QString &dir, const std::vector<FormatRow> &rows)
-{
-    auto fields = formatFields();
-    fields.push_back({"FVER", 'C', 8, 0});
-    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at(dir, "formats.dbf")), fields, true));
-    DBSERVER t(FILESPEC(at(dir, "formats.dbf")), false, false);
-    ASSERT_TRUE(t.STATUS().isEmpty());
-    for (const FormatRow &r : rows) {
-        ASSERT_TRUE(t.APPEND());
-        t.FIELDPUT("FOID", r.foid);
-        t.FIELDPUT("DESCR", r.descr);
-        t.FIELDPUT("FVER", QStringLiteral("1.0"));
-    }
-    t.CLOSE();
-}
-
-struct Tables
-{
-    Snapshot layouts, formats, seating;
-    bool operator==(const Tables &) const = default;
-};
-
-Tables tablesIn(const QString &dir) { return {layoutsIn(dir), formatsIn(dir), seatingIn(dir)}; }
-
 // A data folder and a second folder (a backup's), with every box and
 // dialog answered and what they said kept.
 struct Folders
@@ -135,6 +111,17 @@ Tables delivered(Folders &)
             seatingIn(probe.path(), "xseating.dbf")};
 }
 
+// The user's tables in the data folder, others in the second folder.
+void userAndOther(Folders &f)
+{
+    writeLayouts(f.data.path(), "layout", userLayouts());
+    writeFormatsWithVersion(f.data.path(), userFormats());
+    writeSeating(f.data.path(), "seating", userSeating());
+    writeLayouts(f.other.path(), "layout", deliveredLayouts());
+    writeFormatsWithVersion(f.other.path(), deliveredFormats());
+    writeSeating(f.other.path(), "seating", deliveredSeating());
+}
+
 const Writer kWriters[] = {
     {"the merge of a table from copies",
      [](Folders &f) {
@@ -153,26 +140,10 @@ const Writer kWriters[] = {
          writeDelivered(f.data.path());
      },
      runMerge, false, delivered},
-    {"a restore",
-     [](Folders &f) {
-         writeLayouts(f.data.path(), "layout", userLayouts());
-         writeFormatsWithVersion(f.data.path(), userFormats());
-         writeSeating(f.data.path(), "seating", userSeating());
-         writeLayouts(f.other.path(), "layout", deliveredLayouts());
-         writeFormatsWithVersion(f.other.path(), deliveredFormats());
-         writeSeating(f.other.path(), "seating", deliveredSeating());
-     },
+    // A backup's journal renames over what the other folder held.
+    {"a restore", userAndOther,
      [](Folders &f, const pv::dbf::FileStepHook &hook) { pv::tools::GETDATAFILES(f.context(hook)); }, false, {}},
-    {"a backup",
-     [](Folders &f) {
-         writeLayouts(f.data.path(), "layout", userLayouts());
-         writeFormatsWithVersion(f.data.path(), userFormats());
-         writeSeating(f.data.path(), "seating", userSeating());
-         // Replaced by the backup: a backup's journal renames over them.
-         writeLayouts(f.other.path(), "layout", deliveredLayouts());
-         writeFormatsWithVersion(f.other.path(), deliveredFormats());
-         writeSeating(f.other.path(), "seating", deliveredSeating());
-     },
+    {"a backup", userAndOther,
      [](Folders &f, const pv::dbf::FileStepHook &hook) { pv::tools::SAVEDATAFILES(f.context(hook)); }, true,
      [](Folders &f) { return tablesIn(f.data.path()); }},
 };

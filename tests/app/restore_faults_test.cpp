@@ -32,30 +32,6 @@ struct SimulatedCrash
 };
 enum class Fault { Fail, Crash, Kill };
 
-void writeFormatsWithVersion(const QString &dir, const std::vector<FormatRow> &rows)
-{
-    auto fields = formatFields();
-    fields.push_back({"FVER", 'C', 8, 0});
-    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at(dir, "formats.dbf")), fields, true));
-    DBSERVER t(FILESPEC(at(dir, "formats.dbf")), false, false);
-    ASSERT_TRUE(t.STATUS().isEmpty());
-    for (const FormatRow &r : rows) {
-        ASSERT_TRUE(t.APPEND());
-        t.FIELDPUT("FOID", r.foid);
-        t.FIELDPUT("DESCR", r.descr);
-        t.FIELDPUT("FVER", QStringLiteral("1.0"));
-    }
-    t.CLOSE();
-}
-
-struct Tables
-{
-    Snapshot layouts, formats, seating;
-    bool operator==(const Tables &) const = default;
-};
-
-Tables tablesIn(const QString &dir) { return {layoutsIn(dir), formatsIn(dir), seatingIn(dir)}; }
-
 struct Restore
 {
     pvtest::TempDataFolder data;

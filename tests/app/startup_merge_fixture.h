@@ -196,6 +196,32 @@ inline Snapshot mergedSeating()
             {"Civic|Stalls|1|101|B|", "12"}};
 }
 
+// Stock formats as a restore takes them: with the version field.
+inline void writeFormatsWithVersion(const QString &dir, const std::vector<FormatRow> &rows)
+{
+    auto fields = formatFields();
+    fields.push_back({"FVER", 'C', 8, 0});
+    ASSERT_TRUE(DBSERVER::CREATE(FILESPEC(at(dir, "formats.dbf")), fields, true));
+    DBSERVER t(FILESPEC(at(dir, "formats.dbf")), false, false);
+    ASSERT_TRUE(t.STATUS().isEmpty());
+    for (const FormatRow &r : rows) {
+        ASSERT_TRUE(t.APPEND());
+        t.FIELDPUT("FOID", r.foid);
+        t.FIELDPUT("DESCR", r.descr);
+        t.FIELDPUT("FVER", QStringLiteral("1.0"));
+    }
+    t.CLOSE();
+}
+
+// The three tables of a data folder, as the user sees them.
+struct Tables
+{
+    Snapshot layouts, formats, seating;
+    bool operator==(const Tables &) const = default;
+};
+
+inline Tables tablesIn(const QString &dir) { return {layoutsIn(dir), formatsIn(dir), seatingIn(dir)}; }
+
 inline QStringList filesIn(const QString &dir)
 {
     QStringList names = QDir(dir).entryList(QDir::Files, QDir::Name);
