@@ -572,12 +572,8 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
         }
     } else if (kind == JournalKind::Merge) {
         for (auto it = ops.rbegin(); it != ops.rend(); ++it)
-            if (it->kind == JournalOp::Rename && !f.exists(it->a) && f.exists(it->b)) {
-                const auto undone = journal::renamedBack(*it);
-                if (!undone)
-                    return f.failed(it->b, QStringLiteral("it cannot be renamed back"));
-                back.push_back(*undone);
-            }
+            if (it->kind == JournalOp::Rename && !f.exists(it->a) && f.exists(it->b))
+                back.push_back(journal::renamedBack(*it));
     } else {
         return false; // the old files are not kept: nothing to go back to
     }
@@ -585,10 +581,8 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
         // New files that never went in, and old copies kept only for this.
         // A merge that only renames moves the user's or the delivered files
         // themselves: what it did not move stays where it is.
-        if (op.kind == JournalOp::Rename && fromCopies(ops) && f.exists(op.a) && !made.contains(op.a)) {
-            if (const auto unused = journal::eraseUnused(op))
-                back.push_back(*unused);
-        }
+        if (op.kind == JournalOp::Rename && fromCopies(ops) && f.exists(op.a) && !made.contains(op.a))
+            back.push_back(journal::eraseUnused(op));
         const bool copyKept = op.kind == JournalOp::Erase && std::any_of(ops.begin(), ops.end(), [&](const JournalOp &u) {
                                   return u.kind == JournalOp::Undo && u.a == op.a;
                               });

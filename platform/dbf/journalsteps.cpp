@@ -244,23 +244,16 @@ JournalOp eraseTakenIn(const QString &name) { return stepOp(JournalOp::Erase, na
 
 JournalOp putBackCopy(const QString &name) { return stepOp(JournalOp::Rename, name + kStaged, name, JStep::PutBackCopy); }
 
-std::optional<JournalOp> renamedBack(const JournalOp &op)
+JournalOp renamedBack(const JournalOp &op)
 {
-    switch (op.step) {
-    case JStep::SetAside: return stepOp(JournalOp::Rename, op.b, op.a, JStep::PutBackSetAside);
-    case JStep::InstallDelivered: return stepOp(JournalOp::Rename, op.b, op.a, JStep::SendBackDelivered);
-    default: return std::nullopt;
-    }
+    return stepOp(JournalOp::Rename, op.b, op.a,
+                  op.step == JStep::SetAside ? JStep::PutBackSetAside : JStep::SendBackDelivered);
 }
 
-std::optional<JournalOp> eraseUnused(const JournalOp &op)
+JournalOp eraseUnused(const JournalOp &op)
 {
-    switch (op.step) {
-    case JStep::PutStaged: return stepOp(JournalOp::Erase, op.a, {}, JStep::EraseUnusedStaged);
-    case JStep::KeepOldFile:
-    case JStep::PutMerged: return stepOp(JournalOp::Erase, op.a, {}, JStep::EraseUnusedMerged);
-    default: return std::nullopt;
-    }
+    return stepOp(JournalOp::Erase, op.a, {},
+                  op.step == JStep::PutStaged ? JStep::EraseUnusedStaged : JStep::EraseUnusedMerged);
 }
 
 bool ownSteps(std::vector<JournalOp> &ops, JournalKind kind)

@@ -113,12 +113,12 @@ JournalOp eraseOldCopy(const QString &name);
 // The delivered or older table's file itself.
 JournalOp eraseTakenIn(const QString &name);
 
-// The steps of an undo: the file a copy is put back over, and the inverse
-// of a step that renamed a file of the user's or a delivered one.
+// The steps of an undo: the file a copy is put back over; the inverse of
+// an install or a set-aside; the erasure of what a rename of op would have
+// put in place, had it run. What an undo holds is checked as it is written.
 JournalOp putBackCopy(const QString &name);
-std::optional<JournalOp> renamedBack(const JournalOp &op);
-// The erasure of what a rename of op would have put in place, had it run.
-std::optional<JournalOp> eraseUnused(const JournalOp &op);
+JournalOp renamedBack(const JournalOp &op);
+JournalOp eraseUnused(const JournalOp &op);
 
 // Whether every step of ops is one that a writer of kind puts there, in the
 // names that step allows, all of them of one writer. When they are, each
