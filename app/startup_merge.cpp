@@ -400,7 +400,7 @@ bool stoppedByLostHold(const Folder &f)
                               "started in that folder finishes or undoes what the merge had begun there, and merges "
                               "what it had not.")
                    .arg(QDir::toNativeSeparators(move.nowAt));
-    else if (f.exists(kJournal))
+    else if (pv::dbf::holdsJournal(f))
         next = QStringLiteral("What the merge of the delivered updates had begun is finished or undone by the copy of "
                               "Pellandrovick that opens the data files next.");
     else
@@ -500,7 +500,7 @@ bool anyDelivered(const Folder &f)
 
 bool workToDo(const Folder &f)
 {
-    return f.exists(kJournal) || f.exists(kSettingsDelivered) || anyDelivered(f);
+    return pv::dbf::holdsJournal(f) || f.exists(kSettingsDelivered) || anyDelivered(f);
 }
 
 // What runs cut short left goes while no other copy is at work; with one at
@@ -510,7 +510,7 @@ void tidyIfFree(const Folder &f)
     pv::dbf::FolderHold hold;
     if (!hold.take(f.dir(), 0))
         return;
-    if (f.exists(kJournal))
+    if (pv::dbf::holdsJournal(f))
         return;
     discardDataFolderLeftovers(f);
     discardMergeScratch(f);
@@ -602,7 +602,7 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
         return true;
     // Taking the lock has finished a replacement cut short in the data
     // folder; one in a folder no lock guards is finished here.
-    if (f.exists(kJournal)) {
+    if (pv::dbf::holdsJournal(f)) {
         const pv::dbf::Recovered r = pv::dbf::recoverJournal(f);
         if (r.how == pv::dbf::Recovery::Failed || r.how == pv::dbf::Recovery::Damaged) {
             hold.release();
@@ -612,7 +612,7 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     }
     // Erasures that failed again wait for a later start; nothing else is
     // replaced before them.
-    if (f.exists(kJournal)) {
+    if (pv::dbf::holdsJournal(f)) {
         if (anyDelivered(f))
             warnNotMerged(QStringLiteral("Files that an earlier restore or merge replaced could not all be removed from "
                                          "the data folder yet (%1 lists them), so the delivered updates were not "

@@ -89,7 +89,7 @@ QString setFault(const QString &folder)
 bool ownJournal(const dbf::FileFolder &f)
 {
     const auto journal = dbf::readJournal(f);
-    if (!journal || (journal->kind != dbf::JournalKind::Backup && journal->kind != dbf::JournalKind::Other))
+    if (!journal || journal->kind != dbf::JournalKind::Backup)
         return false;
     for (const dbf::JournalOp &op : journal->ops) {
         const bool member = backupSet().contains(op.b, Qt::CaseInsensitive);
@@ -116,7 +116,7 @@ bool copyInto(const dbf::FileFolder &target, const QString &sourceFolder, const 
 {
     // The rest of a backup cut short earlier goes first: the folder then
     // holds one whole set, and no journal names the staged copies.
-    if (target.exists(dbf::kJournal)) {
+    if (dbf::holdsJournal(target)) {
         if (!ownJournal(target)) {
             *why = QStringLiteral("The chosen folder holds %1, which no backup wrote: it is a data folder whose "
                                   "restore or merge was cut short, or damaged. Choose another folder.")
@@ -334,12 +334,7 @@ void noteFolder(const BackupContext &c, const QString &folder)
 
 } // namespace
 
-const QStringList &backupSet()
-{
-    static const QStringList set{QStringLiteral("formats.dbf"), QStringLiteral("layout.dbf"),
-                                 QStringLiteral("layout.dbt"), QStringLiteral("seating.dbf")};
-    return set;
-}
+const QStringList &backupSet() { return dbf::backupSetNames(); }
 
 bool sameFolder(const QString &a, const QString &b)
 {
@@ -508,7 +503,7 @@ bool GETDATAFILES(const BackupContext &c)
     // A backup cut short between its renames is not a whole set, and the
     // folder read from is left exactly as it is.
     const dbf::FileFolder source(folder, c.beforeStep);
-    if (source.exists(dbf::kJournal)) {
+    if (dbf::holdsJournal(source)) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning,
                         QStringLiteral("Restore FAILED! The chosen folder holds a backup that was cut short (it "
@@ -587,7 +582,7 @@ bool GETDATAFILES(const BackupContext &c)
     }
     // Files an earlier restore or merge could not erase wait in its journal;
     // a new journal would lose them.
-    if (dbf::FileFolder(c.dataFolder).exists(dbf::kJournal)) {
+    if (dbf::holdsJournal(dbf::FileFolder(c.dataFolder))) {
         folderHold.release();
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning,

@@ -83,7 +83,7 @@ bool FileFolder::failed(const QString &name, const QString &why) const
 {
     // The user knows the file by its own name, not by that of its copy.
     QString shown = QFileInfo(name).fileName();
-    for (const QString &suffix : {kStaged, kPrevious})
+    for (const QString &suffix : {kStaged, kPrevious, kPutBack})
         if (shown.endsWith(suffix) && shown.size() > suffix.size())
             shown.chop(suffix.size());
     m_error = why.isEmpty() ? QString() : shown + QStringLiteral(": ") + why;
@@ -356,21 +356,23 @@ std::optional<Journal> parse(const QByteArray &data)
 {
     Journal j;
     bool ended = false;
-    for (const QString &line : QString::fromUtf8(data).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         if (ended)
             return std::nullopt;
-        const QStringList p = line.split(QLatin1Char('\t'));
+        const QStringList p = lines.at(i).split(QLatin1Char('\t'));
         const QString &word = p.at(0);
-        if (word == QLatin1String("END") && p.size() == 1) {
-            ended = true;
-        } else if (word == QLatin1String("KIND") && p.size() == 2 && j.ops.empty()) {
-            const auto it = std::find_if(std::begin(kKindNames), std::end(kKindNames),
-                                         [&](const KindName &k) { return p.at(1) == QLatin1String(k.name); });
-            if (it == std::end(kKindNames))
+        // Every journal says first what it was written for.
+        if (i == 0) {
+            const auto it = std::find_if(std::begin(kKindNames), std::end(kKindNames), [&](const KindName &k) {
+                return p.size() == 2 && p.at(1) == QLatin1String(k.name);
+            });
+            if (word != QLatin1String("KIND") || it == std::end(kKindNames))
                 return std::nullopt;
             j.kind = it->kind;
-        } else if (word == QLatin1String("WAS") && (p.size() == 3 || p.size() == 4) && j.ops.empty()
-                   && j.hold.isEmpty()) {
+        } else if (word == QLatin1String("END") && p.size() == 1) {
+            ended = true;
+        } else if (word == QLatin1String("WAS") && (p.size() == 3 || p.size() == 4) && j.ops.empty()) {
             FileState w{p.at(1)};
             static const QRegularExpression size(QStringLiteral("^[0-9]{1,18}$"));
             static const QRegularExpression sum(QStringLiteral("^[0-9a-f]{16}$"));
@@ -383,17 +385,7 @@ std::optional<Journal> parse(const QByteArray &data)
             } else if (p.at(2) != u"-") {
                 return std::nullopt;
             }
-            if (!plainName(w.name) || std::any_of(j.was.begin(), j.was.end(), [&](const FileState &o) {
-                    return o.name.compare(w.name, Qt::CaseInsensitive) == 0;
-                }))
-                return std::nullopt;
             j.was.push_back(w);
-        } else if (word == QLatin1String("HOLD") && p.size() == 2 && j.ops.empty() && j.hold.isEmpty()
-                   && j.was.empty()) {
-            static const QRegularExpression mark(QStringLiteral("^[0-9]{1,20}:[0-9]{1,20}$"));
-            if (!mark.match(p.at(1)).hasMatch())
-                return std::nullopt;
-            j.hold = p.at(1);
         } else if (word == QLatin1String("RENAME") && p.size() == 3) {
             j.ops.push_back({JournalOp::Rename, p.at(1), p.at(2)});
         } else if (word == QLatin1String("CHECK") && p.size() == 3) {
@@ -421,15 +413,14 @@ std::optional<Journal> parse(const QByteArray &data)
     // could put any file of the folder over any other, or erase it.
     if (!journal::ownSteps(j.ops, j.kind))
         return std::nullopt;
-    // A record is of every file the renames replace and of nothing else.
-    if (!j.was.empty()) {
-        const QStringList targets = renameTargets(j.ops);
-        if (targets.size() != qsizetype(j.was.size()))
+    // A journal that could be undone records every file its renames
+    // replace, in their order; any other records nothing.
+    const QStringList targets = canRollBack(j.ops, j.kind) ? renameTargets(j.ops) : QStringList();
+    if (targets.size() != qsizetype(j.was.size()))
+        return std::nullopt;
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        if (j.was.at(i).name != targets.at(i))
             return std::nullopt;
-        for (const FileState &w : j.was)
-            if (!targets.contains(w.name, Qt::CaseInsensitive))
-                return std::nullopt;
-    }
     return j;
 }
 
@@ -543,8 +534,12 @@ const JournalOp *renameInto(const std::vector<JournalOp> &ops, const QString &ta
 // from the old copies its undo entries name, or, for a merge that only
 // renames, by renaming back. A file counts as replaced once the source of
 // its rename is gone. A journal of these steps takes the place of the one
-// undone, so that a crash meanwhile is finished as an undo. What each step
-// was for, as its writer or the reader set it, tells how it is undone.
+// undone before anything is put back, so that a crash meanwhile is finished
+// as an undo. The copies put back are made first, complete and on disk,
+// under names the journal undone never reads: cut short before the undo's
+// journal is in place, that journal is carried out again as if no undo had
+// begun. What each step was for, as its writer or the reader set it, tells
+// how it is undone.
 bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKind kind)
 {
     std::vector<JournalOp> back;
@@ -581,7 +576,7 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
         // New files that never went in, and old copies kept only for this.
         // A merge that only renames moves the user's or the delivered files
         // themselves: what it did not move stays where it is.
-        if (op.kind == JournalOp::Rename && fromCopies(ops) && f.exists(op.a) && !made.contains(op.a))
+        if (op.kind == JournalOp::Rename && fromCopies(ops) && f.exists(op.a))
             back.push_back(journal::eraseUnused(op));
         const bool copyKept = op.kind == JournalOp::Erase && std::any_of(ops.begin(), ops.end(), [&](const JournalOp &u) {
                                   return u.kind == JournalOp::Undo && u.a == op.a;
@@ -589,6 +584,9 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
         if (copyKept)
             back.push_back(op);
     }
+    // The copies' names are on disk before a journal names them.
+    if (!made.isEmpty())
+        f.syncFolder();
     if (!putJournal(f, back, JournalKind::Undo, true))
         return fail();
     return runJournal(f, back, JournalKind::Undo) == JournalResult::Done;
@@ -678,42 +676,79 @@ namespace {
 // own copy had lost the folder). Empty when nobody did.
 QString savedSince(const FileFolder &f, const Journal &j)
 {
-    if (!j.was.empty()) {
-        for (const JournalOp &op : j.ops) {
-            if (op.kind != JournalOp::Rename || !f.exists(op.a))
-                continue;
-            const auto it = std::find_if(j.was.begin(), j.was.end(), [&](const FileState &w) {
-                return w.name.compare(op.b, Qt::CaseInsensitive) == 0;
-            });
-            FileState now;
-            QString unread;
-            // One that cannot be read now is not taken for unchanged.
-            if (it == j.was.end() || !stateOf(f, op.b, &now, &unread) || !(now == *it))
-                return QStringLiteral("Other copies of Pellandrovick saved to the data files after it was begun (%1 "
-                                      "has changed since), so it was not carried out over what they saved.")
-                    .arg(op.b);
-        }
-        return {};
+    for (const JournalOp &op : j.ops) {
+        if (op.kind != JournalOp::Rename || !f.exists(op.a))
+            continue;
+        const auto it = std::find_if(j.was.begin(), j.was.end(), [&](const FileState &w) {
+            return w.name.compare(op.b, Qt::CaseInsensitive) == 0;
+        });
+        FileState now;
+        QString unread;
+        // One that cannot be read now is not taken for unchanged.
+        if (it == j.was.end() || !stateOf(f, op.b, &now, &unread) || !(now == *it))
+            return QStringLiteral("Other copies of Pellandrovick saved to the data files after it was begun (%1 "
+                                  "has changed since), so it was not carried out over what they saved.")
+                .arg(op.b);
     }
-    // The version before recorded the lock file it was written under: put
-    // in place under one the folder no longer names, its copy had lost the
-    // folder.
-    const QString mark = folderHoldMark(f.dir());
-    if (!j.hold.isEmpty() && !mark.isEmpty() && j.hold != mark)
-        return QStringLiteral("It was written by a copy of Pellandrovick that no longer had the data files to itself "
-                              "(the lock file of the data folder had been removed or replaced), so it was not carried "
-                              "out over what other copies saved since.");
     return {};
 }
 
 } // namespace
 
+namespace {
+
+bool isLink(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// What stands under the journal's name when it is no file at all, as the
+// user is told it, with the way out; empty for a file or nothing. Nothing
+// it leads to is read: the way out must not carry out a journal elsewhere.
+QString notAFile(const FileFolder &f)
+{
+    const QString path = f.path(kJournal);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    QString what;
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+        what = n > 0 && size_t(n) < sizeof target
+                   ? QStringLiteral("a symbolic link to %1").arg(QFile::decodeName(QByteArray(target, int(n))))
+                   : QStringLiteral("a symbolic link");
+    } else if (S_ISDIR(st.st_mode)) {
+        what = QStringLiteral("a folder");
+    } else if (S_ISFIFO(st.st_mode)) {
+        what = QStringLiteral("a named pipe");
+    } else {
+        what = QStringLiteral("a device or a socket");
+    }
+    return QStringLiteral("%1 is %2. Pellandrovick carries out nothing it leads to or holds. Move it out of the "
+                          "data folder.")
+        .arg(QFileInfo(path).fileName(), what);
+}
+
+} // namespace
+
+bool holdsJournal(const FileFolder &f) { return f.exists(kJournal) || isLink(f.path(kJournal)); }
+
 Recovered recoverJournal(const FileFolder &f)
 {
     Recovered r;
-    f.discard(kJournal + kStaged);
-    if (!f.exists(kJournal))
+    if (!holdsJournal(f)) {
+        f.discard(kJournal + kStaged);
         return r;
+    }
+    // Told for what it is, and nothing of the folder goes while it is there.
+    r.why = notAFile(f);
+    if (!r.why.isEmpty()) {
+        r.how = Recovery::Damaged;
+        return r;
+    }
+    f.discard(kJournal + kStaged);
     const auto journal = readJournal(f);
     if (!journal) {
         // Only a complete journal is ever renamed into place; anything else
@@ -769,7 +804,7 @@ QString subject(JournalKind kind)
     case JournalKind::Merge: return QStringLiteral("A merge of delivered updates into the data files");
     case JournalKind::Backup: return QStringLiteral("A backup");
     case JournalKind::Undo: return QStringLiteral("The undoing of a restore or a merge of the data files");
-    case JournalKind::Other: break;
+    case JournalKind::None: break;
     }
     return QStringLiteral("A replacement of the data files");
 }
@@ -841,7 +876,7 @@ bool isLeftoverOf(const QString &name, const QString &own)
     const bool index = own.endsWith(QLatin1String(".ntx"), Qt::CaseInsensitive);
     if (index && rest == QLatin1String(kIndexTemp)) // as older versions wrote them
         return true;
-    if (!index && (rest == kStaged || rest == kPrevious))
+    if (!index && (rest == kStaged || rest == kPrevious || rest == kPutBack))
         return true;
     // mkstemp's six characters
     const QLatin1String temp(io::kReplaceTemp);
@@ -857,7 +892,7 @@ bool isLeftoverOf(const QString &name, const QString &own)
 
 void discardLeftovers(const FileFolder &f, const QStringList &names, const QString &heldBy)
 {
-    if (f.exists(kJournal))
+    if (holdsJournal(f))
         return;
     const QStringList entries = QDir(f.dir()).entryList(QDir::Files | QDir::Hidden);
     for (const QString &own : names) {

@@ -29,6 +29,9 @@ inline const QString kJournal = QStringLiteral("merge.jnl");
 inline const QString kStaged = QStringLiteral(".new");
 // Suffix of the old copies a restore keeps until its journal is done.
 inline const QString kPrevious = QStringLiteral(".prv");
+// Suffix of an undo's copies of old files, before they are put back: a name
+// only the undo's journal reads.
+inline const QString kPutBack = QStringLiteral(".pbk");
 
 bool syncPath(const QString &path, bool directory);
 
@@ -146,10 +149,7 @@ struct FileState
 };
 struct Journal
 {
-    JournalKind kind = JournalKind::Other;
-    // Written by the version before: the lock file it was written under, as
-    // folderHoldMark put it; empty in this version's and in older ones.
-    QString hold;
+    JournalKind kind = JournalKind::None;
     // What the files its renames replace were when it was written.
     std::vector<FileState> was;
     std::vector<JournalOp> ops;
@@ -164,7 +164,7 @@ enum class Recovery { None, Finished, Undone, Failed, Damaged };
 struct Recovered
 {
     Recovery how = Recovery::None;
-    JournalKind kind = JournalKind::Other;
+    JournalKind kind = JournalKind::None;
     QString why;           // the step that failed, as the system put it
     QStringList notErased; // erasures that failed; the journal stays for them
     bool acted = false;    // this run renamed or put back files
@@ -175,9 +175,13 @@ struct Recovered
 // past its renames is undone rather than finished when a file its remaining
 // renames would replace is no longer as it recorded: another copy saved
 // since (its own copy had lost the folder), and finishing would overwrite
-// that. One of the version before, which recorded the lock file instead, is
-// undone when that lock file is not the one held now.
+// that.
 Recovered recoverJournal(const FileFolder &f);
+// Whether anything stands under the journal's name: a journal, or whatever
+// is in its place (a link, even one that leads nowhere, a pipe, a folder),
+// which keeps the data files from being read or written as a damaged
+// journal does.
+bool holdsJournal(const FileFolder &f);
 // What to tell the user about it; empty when there was no journal.
 QString recoveryNotice(const Recovered &r);
 // recoverJournal, true when the folder's files are whole: finished, undone,

@@ -416,16 +416,6 @@ QString folderHoldLost()
         .arg(kFolderLockFile);
 }
 
-QString folderHoldMark(const QString &folder)
-{
-    const FolderState &s = state();
-    struct stat held {};
-    if (!s.alone || s.fd < 0 || s.owner != ::getpid() || !inGuarded(QDir(folder).filePath(kFolderLockFile))
-        || !stillNamed(s.fd) || ::fstat(s.fd, &held) != 0)
-        return {};
-    return QStringLiteral("%1:%2").arg(quint64(held.st_dev)).arg(quint64(held.st_ino));
-}
-
 FolderShare::FolderShare(const QString &filePath)
 {
     if (!inGuarded(filePath))

@@ -72,12 +72,6 @@ struct HeldFolderMove
 };
 HeldFolderMove heldFolderMove();
 
-// The lock file this process holds folder alone on, as "device:inode";
-// empty when it holds nothing alone there. A journal carries it, so that
-// whoever takes the folder next can tell a journal that was put in place by
-// a copy that had lost the folder: the lock file named then is not its own.
-QString folderHoldMark(const QString &folder);
-
 // How long the lock is waited for before the operation gives up and says
 // so, at most: as every wait for another copy, it is part of the one
 // bounded wait of a user action (io::BriefWaitBudget).

@@ -21,12 +21,6 @@ bool stepSame(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 
 QString tableFile(const QString &base, bool memo) { return base + (memo ? QStringLiteral(".dbt") : QStringLiteral(".dbf")); }
 
-// name is more than suffix, which ends it.
-bool endsAs(const QString &name, const QString &suffix)
-{
-    return name.size() > suffix.size() && name.endsWith(suffix, Qt::CaseInsensitive);
-}
-
 // Every file of the merged tables: each table, and its memo where it has one.
 QStringList mergedFiles(const MergeNames &n)
 {
@@ -39,26 +33,37 @@ QStringList mergedFiles(const MergeNames &n)
     return files;
 }
 
-bool oneOf(const QString &name, const QStringList &names)
+// Whether name is a file of files with suffix after it.
+bool ofFiles(const QString &name, const QStringList &files, const QString &suffix = {})
 {
-    return std::any_of(names.begin(), names.end(), [&](const QString &n) { return stepSame(name, n); });
+    return std::any_of(files.begin(), files.end(), [&](const QString &f) { return stepSame(name, f + suffix); });
 }
 
-// Whether op is in the names that step allows.
-bool fits(const JournalOp &op, JournalStep step)
+// Whose files a writer handles: a restore's and a backup's are the backup
+// set, the merge's are its tables.
+enum class Files { BackupSet, Merged };
+
+QStringList filesOf(Files files)
+{
+    return files == Files::BackupSet ? backupSetNames() : mergedFiles(mergeNames());
+}
+
+// Whether op is in the names that step allows for files.
+bool fits(const JournalOp &op, JournalStep step, Files whose)
 {
     const MergeNames &n = mergeNames();
+    const QStringList files = filesOf(whose);
     const bool rename = op.kind == JournalOp::Rename;
     const bool erase = op.kind == JournalOp::Erase;
     switch (step) {
     case JournalStep::Unknown: return false;
-    case JournalStep::PutStaged:
-    case JournalStep::PutBackCopy: return rename && stepSame(op.a, op.b + kStaged);
+    case JournalStep::PutStaged: return rename && stepSame(op.a, op.b + kStaged) && ofFiles(op.b, files);
+    case JournalStep::PutBackCopy: return rename && stepSame(op.a, op.b + kPutBack) && ofFiles(op.b, files);
     case JournalStep::KeepOldFile: {
         if (!rename)
             return false;
-        const QStringList files = mergedFiles(n);
-        return std::any_of(files.begin(), files.end(), [&](const QString &f) {
+        const QStringList merged = mergedFiles(n);
+        return std::any_of(merged.begin(), merged.end(), [&](const QString &f) {
             return stepSame(op.b, n.oldFile(f)) && stepSame(op.a, n.oldFile(f) + kStaged);
         });
     }
@@ -73,11 +78,17 @@ bool fits(const JournalOp &op, JournalStep step)
         const auto of = n.fileOf(op.a);
         return op.kind == JournalOp::Check && of && !of->second;
     }
-    case JournalStep::OldCopyKept: return op.kind == JournalOp::Undo && stepSame(op.a, op.b + kPrevious);
+    case JournalStep::OldCopyKept:
+        return op.kind == JournalOp::Undo && stepSame(op.a, op.b + kPrevious) && ofFiles(op.b, files);
     case JournalStep::OldFileKept: return op.kind == JournalOp::Undo && stepSame(op.a, n.oldFile(op.b));
-    case JournalStep::EraseRewriteLog:
-        return erase && endsAs(op.a, QStringLiteral(".dbf") + QLatin1String(DbTable::kRewriteLogSuffix));
-    case JournalStep::EraseOldCopy: return erase && endsAs(op.a, kPrevious);
+    case JournalStep::EraseRewriteLog: {
+        QStringList tables;
+        for (const QString &f : files)
+            if (f.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+                tables << f;
+        return erase && ofFiles(op.a, tables, QLatin1String(DbTable::kRewriteLogSuffix));
+    }
+    case JournalStep::EraseOldCopy: return erase && ofFiles(op.a, files, kPrevious);
     case JournalStep::EraseTakenIn: {
         if (!erase)
             return false;
@@ -91,19 +102,33 @@ bool fits(const JournalOp &op, JournalStep step)
             if (t.memo)
                 taken << tableFile(t.older, true);
         }
-        return oneOf(op.a, taken);
+        return ofFiles(op.a, taken);
     }
-    case JournalStep::EraseUnusedStaged: return erase && endsAs(op.a, kStaged);
+    case JournalStep::EraseUnusedStaged: return erase && ofFiles(op.a, files, kStaged);
     case JournalStep::EraseUnusedMerged: {
         if (!erase)
             return false;
         QStringList unused;
         for (const QString &f : mergedFiles(n))
             unused << n.merged(f) << n.oldFile(f) + kStaged;
-        return oneOf(op.a, unused);
+        return ofFiles(op.a, unused);
     }
     }
     return false;
+}
+
+// The merged table a name of the merge's belongs to, told by what comes
+// before its first dot (its own, delivered or older base); null for the
+// merged table being staged, which is no table's yet.
+const MergedTable *tableOfName(const QString &name)
+{
+    const MergeNames &n = mergeNames();
+    const QString base = name.section(QLatin1Char('.'), 0, 0);
+    for (const MergedTable &t : n.tables)
+        if (stepSame(base, t.base) || stepSame(base, n.deliveredPrefix + t.base)
+            || (!t.older.isEmpty() && stepSame(base, t.older)))
+            return &t;
+    return nullptr;
 }
 
 using JStep = JournalStep;
@@ -112,43 +137,62 @@ using JStep = JournalStep;
 struct Writer
 {
     JournalKind kind;
+    Files files;
+    // Every step of one journal is of one table.
+    bool oneTable;
     std::vector<JournalStep> steps;
 };
 const Writer kWriters[] = {
-    {JournalKind::Restore, {JStep::PutStaged, JStep::EraseRewriteLog, JStep::OldCopyKept, JStep::EraseOldCopy}},
-    {JournalKind::Backup, {JStep::PutStaged}},
+    {JournalKind::Restore,
+     Files::BackupSet,
+     false,
+     {JStep::PutStaged, JStep::EraseRewriteLog, JStep::OldCopyKept, JStep::EraseOldCopy}},
+    {JournalKind::Backup, Files::BackupSet, false, {JStep::PutStaged}},
     // A table merged; a delivered table installed; the user's set aside.
     {JournalKind::Merge,
-     {JStep::KeepOldFile, JStep::PutMerged, JStep::EraseRewriteLog, JStep::CheckMerged, JStep::OldFileKept, JStep::EraseTakenIn}},
-    {JournalKind::Merge, {JStep::EraseRewriteLog, JStep::InstallDelivered}},
-    {JournalKind::Merge, {JStep::SetAside}},
-    // The undo of a restore, of a table merged, and of an install or a
+     Files::Merged,
+     true,
+     {JStep::KeepOldFile, JStep::PutMerged, JStep::EraseRewriteLog, JStep::CheckMerged, JStep::OldFileKept,
+      JStep::EraseTakenIn}},
+    {JournalKind::Merge, Files::Merged, true, {JStep::EraseRewriteLog, JStep::InstallDelivered}},
+    {JournalKind::Merge, Files::Merged, false, {JStep::SetAside}},
+    // The undo of a restore, of a table merged, of an install and of a
     // set-aside.
-    {JournalKind::Undo, {JStep::PutBackCopy, JStep::EraseUnusedStaged, JStep::EraseOldCopy}},
-    {JournalKind::Undo, {JStep::PutBackCopy, JStep::EraseUnusedMerged}},
-    {JournalKind::Undo, {JStep::SendBackDelivered, JStep::PutBackSetAside}},
+    {JournalKind::Undo, Files::BackupSet, false, {JStep::PutBackCopy, JStep::EraseUnusedStaged, JStep::EraseOldCopy}},
+    {JournalKind::Undo, Files::Merged, true, {JStep::PutBackCopy, JStep::EraseUnusedMerged}},
+    {JournalKind::Undo, Files::Merged, true, {JStep::SendBackDelivered}},
+    {JournalKind::Undo, Files::Merged, false, {JStep::PutBackSetAside}},
 };
 
-// Older versions did not say what they wrote a journal for; they wrote
-// restores, backups and merges, never an undo.
-bool writes(const Writer &w, JournalKind kind)
+bool oneTable(const std::vector<JournalOp> &ops)
 {
-    if (kind == JournalKind::Other)
-        return w.kind != JournalKind::Undo;
-    return w.kind == kind;
+    const MergedTable *table = nullptr;
+    for (const JournalOp &op : ops) {
+        for (const QString &name : {op.a, op.b}) {
+            const MergedTable *t = name.isEmpty() ? nullptr : tableOfName(name);
+            if (t && table && t != table)
+                return false;
+            if (t)
+                table = t;
+        }
+    }
+    return true;
 }
 
 bool byWriter(std::vector<JournalOp> &ops, const Writer &w)
 {
     std::vector<JournalStep> found;
     for (const JournalOp &op : ops) {
+        // A writer's own label holds: the undo of a step follows from it.
         const auto it = std::find_if(w.steps.begin(), w.steps.end(), [&](JournalStep s) {
-            return (op.step == JournalStep::Unknown || op.step == s) && fits(op, s);
+            return (op.step == JournalStep::Unknown || op.step == s) && fits(op, s, w.files);
         });
         if (it == w.steps.end())
             return false;
         found.push_back(*it);
     }
+    if (w.oneTable && !oneTable(ops))
+        return false;
     for (size_t i = 0; i < ops.size(); ++i)
         ops[i].step = found[i];
     return true;
@@ -186,6 +230,13 @@ QString MergeNames::merged(const QString &file) const
 void setMergeNames(const MergeNames &names) { givenMergeNames() = names; }
 
 const MergeNames &mergeNames() { return givenMergeNames(); }
+
+const QStringList &backupSetNames()
+{
+    static const QStringList set{QStringLiteral("formats.dbf"), QStringLiteral("layout.dbf"),
+                                 QStringLiteral("layout.dbt"), QStringLiteral("seating.dbf")};
+    return set;
+}
 
 namespace journal {
 
@@ -242,7 +293,7 @@ JournalOp eraseOldCopy(const QString &name) { return stepOp(JournalOp::Erase, na
 
 JournalOp eraseTakenIn(const QString &name) { return stepOp(JournalOp::Erase, name, {}, JStep::EraseTakenIn); }
 
-JournalOp putBackCopy(const QString &name) { return stepOp(JournalOp::Rename, name + kStaged, name, JStep::PutBackCopy); }
+JournalOp putBackCopy(const QString &name) { return stepOp(JournalOp::Rename, name + kPutBack, name, JStep::PutBackCopy); }
 
 JournalOp renamedBack(const JournalOp &op)
 {
@@ -259,7 +310,7 @@ JournalOp eraseUnused(const JournalOp &op)
 bool ownSteps(std::vector<JournalOp> &ops, JournalKind kind)
 {
     return std::any_of(std::begin(kWriters), std::end(kWriters),
-                       [&](const Writer &w) { return writes(w, kind) && byWriter(ops, w); });
+                       [&](const Writer &w) { return w.kind == kind && byWriter(ops, w); });
 }
 
 } // namespace journal

@@ -5,6 +5,7 @@
 // that a writer of its kind puts there: a journal the program writes is one
 // it reads, and one it did not write changes nothing.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -12,8 +13,8 @@
 namespace pv::dbf {
 
 // What a journal was written for, so that whoever finishes it can say so.
-// Other: one written by an older version, which did not say.
-enum class JournalKind { Other, Restore, Merge, Backup, Undo };
+// None: no journal was read.
+enum class JournalKind { None, Restore, Merge, Backup, Undo };
 
 enum class JournalStep {
     Unknown,
@@ -43,7 +44,9 @@ enum class JournalStep {
     EraseOldCopy,
     // The delivered and the older tables a merge took in.
     EraseTakenIn,
-    // An undo: a copy made from an old copy or an old file put back.
+    // An undo: a copy made from an old copy or an old file put back. The
+    // copy has a name of its own, which no forward journal reads: a copy
+    // cut short is never taken for a staged one.
     PutBackCopy,
     // An undo: a table set aside taken back from its old file.
     PutBackSetAside,
@@ -98,6 +101,10 @@ struct MergeNames
 void setMergeNames(const MergeNames &names);
 const MergeNames &mergeNames();
 
+// The files a restore and a backup copy, in the order each step handles
+// them: the reader accepts their steps for these alone.
+const QStringList &backupSetNames();
+
 namespace journal {
 
 JournalOp putStaged(const QString &name);
@@ -121,8 +128,9 @@ JournalOp renamedBack(const JournalOp &op);
 JournalOp eraseUnused(const JournalOp &op);
 
 // Whether every step of ops is one that a writer of kind puts there, in the
-// names that step allows, all of them of one writer. When they are, each
-// op's step is set to what it is for.
+// names that step allows for that writer's files, all of them of one writer
+// (and of one table, for a writer that handles one). When they are, each
+// op's step is set to what it is for; a step given already must be that.
 bool ownSteps(std::vector<JournalOp> &ops, JournalKind kind);
 
 } // namespace journal

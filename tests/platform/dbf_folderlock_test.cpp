@@ -309,8 +309,7 @@ TEST(FolderJournal, AJournalNamingAnythingButPlainFilesOfItsFolderIsNotCarriedOu
         EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath("layout.dbf"))) << text.constData();
         QFile::remove(QDir(folder.path()).filePath("../victim.txt"));
     }
-    // What the program writes is carried out, and so is what older versions
-    // wrote, before a journal said what it was for.
+    // What the program writes is carried out.
     struct Written
     {
         const char *by;
@@ -324,12 +323,6 @@ TEST(FolderJournal, AJournalNamingAnythingButPlainFilesOfItsFolderIsNotCarriedOu
              return writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Restore);
          },
          JournalKind::Restore, "A restore of the data files was cut short. It has now been completed."},
-        {"an older version",
-         [](const FileFolder &f) {
-             QFile j(f.path(kJournal));
-             return j.open(QIODevice::WriteOnly) && j.write("RENAME\tlayout.dbf.new\tlayout.dbf\nEND\n") > 0;
-         },
-         JournalKind::Other, "A replacement of the data files was cut short. It has now been completed."},
     };
     for (const Written &w : written) {
         SCOPED_TRACE(w.by);
@@ -354,13 +347,14 @@ QByteArray journalOfSize(qsizetype size)
 {
     const QByteArray head = "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\n";
     const QByteArray tail = "END\n";
+    // Old copies, as a restore erases them, over and over: a line of 21
+    // bytes, or 22 for the rest of the length.
+    const QByteArray shorter = "ERASE\tlayout.dbf.prv\n", longer = "ERASE\tformats.dbf.prv\n";
     const qsizetype fill = size - head.size() - tail.size();
-    const qsizetype lines = (fill + 199) / 200;
+    const qsizetype lines = fill / shorter.size();
     QByteArray out = head;
-    for (qsizetype i = 0; i < lines; ++i) {
-        const qsizetype length = fill / lines + (i < fill % lines ? 1 : 0);
-        out += "ERASE\t" + QByteArray(length - 11, 'x') + ".prv\n"; // old copies, as a restore erases them
-    }
+    for (qsizetype i = 0; i < lines; ++i)
+        out += i < fill % shorter.size() ? longer : shorter;
     return out + tail;
 }
 

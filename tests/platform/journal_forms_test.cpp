@@ -42,11 +42,46 @@ std::map<QString, QByteArray> contents(const QString &folder)
     return all;
 }
 
+// A record line "WAS name ?" with what name holds in folder, in the form
+// the journal keeps it: absent, or its size and 64-bit FNV-1a checksum.
+QByteArray withRecords(const QString &folder, const QByteArray &journal)
+{
+    QByteArray out;
+    for (const QByteArray &line : journal.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> p = line.split('\t');
+        if (p.size() != 3 || p[0] != "WAS" || p[2] != "?") {
+            out += line + '\n';
+            continue;
+        }
+        // The file the folder lists under the name, in any case.
+        QString listed = QString::fromUtf8(p[1]);
+        for (const QString &entry : QDir(folder).entryList(QDir::Files))
+            if (entry.compare(listed, Qt::CaseInsensitive) == 0)
+                listed = entry;
+        QFile file(QDir(folder).filePath(listed));
+        if (!file.open(QIODevice::ReadOnly)) {
+            out += "WAS\t" + p[1] + "\t-\n";
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        quint64 sum = 0xcbf29ce484222325ULL;
+        for (const char c : bytes) {
+            sum ^= quint8(c);
+            sum *= 0x100000001b3ULL;
+        }
+        out += "WAS\t" + p[1] + '\t' + QByteArray::number(bytes.size()) + '\t'
+               + QByteArray::number(sum, 16).rightJustified(16, '0') + '\n';
+    }
+    return out;
+}
+
 void putFiles(const QString &folder, const Case &c)
 {
     for (const char *name : c.files)
         ASSERT_TRUE(writeAll(QDir(folder).filePath(QString::fromUtf8(name)), name));
-    ASSERT_TRUE(writeAll(QDir(folder).filePath(kJournal), c.journal));
+    ASSERT_TRUE(writeAll(QDir(folder).filePath(kJournal), withRecords(folder, c.journal)));
 }
 
 } // namespace
@@ -128,10 +163,76 @@ TEST(JournalForms, AnEntryNotOfTheProgramsOwnFormIsDamageAndNothingChanges)
         {"an undo of a set-aside erasing a restore's old copy",
          {"layout.olf", "layout.dbf.prv"},
          "KIND\tundo\nRENAME\tlayout.olf\tlayout.dbf\nERASE\tlayout.dbf.prv\nEND\n"},
-        // An older version wrote each journal for one run of one kind.
         {"a restore's and a set-aside's steps together, by an older version",
          {"layout.dbf.new", "formats.dbf"},
          "RENAME\tlayout.dbf.new\tlayout.dbf\nRENAME\tformats.dbf\tformats.olf\nEND\n"},
+        // Every journal says what it is for, and records what its kind
+        // records.
+        {"delivered layouts installed with no record of what they replace",
+         {"xlayout.dbf", "xlayout.dbt", "layout.dbf", "layout.dbt"},
+         "KIND\tmerge\nRENAME\txlayout.dbt\tlayout.dbt\nRENAME\txlayout.dbf\tlayout.dbf\nEND\n"},
+        {"delivered layouts installed, saying for nothing",
+         {"xlayout.dbf", "xlayout.dbt", "layout.dbf", "layout.dbt"},
+         "RENAME\txlayout.dbt\tlayout.dbt\nRENAME\txlayout.dbf\tlayout.dbf\nEND\n"},
+        {"staged copies put in place, saying for nothing",
+         {"layout.dbf.new", "layout.dbt.new", "layout.dbf", "layout.dbt"},
+         "RENAME\tlayout.dbt.new\tlayout.dbt\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n"},
+        {"a restore that keeps old copies with no record",
+         {"layout.dbf.new", "layout.dbf", "layout.dbf.prv"},
+         "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nUNDO\tlayout.dbf.prv\tlayout.dbf\nEND\n"},
+        {"a backup with a record", {"layout.dbf.new", "layout.dbf"},
+         "KIND\tbackup\nWAS\tlayout.dbf\t?\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n"},
+        {"a record of another order",
+         {"temp.dbf", "layout.dbf", "layout.olf.new"},
+         "KIND\tmerge\nWAS\tlayout.dbf\t?\nWAS\tlayout.olf\t?\nRENAME\tlayout.olf.new\tlayout.olf\nRENAME\ttemp.dbf\t"
+         "layout.dbf\nUNDO\tlayout.olf\tlayout.dbf\nEND\n"},
+        // A restore and a backup handle the backup set alone.
+        {"a restore of a table not in the set",
+         {"sysset.dbf.new", "sysset.dbf"},
+         "KIND\trestore\nRENAME\tsysset.dbf.new\tsysset.dbf\nEND\n"},
+        {"a backup of a table not in the set",
+         {"sysset.dbf.new", "sysset.dbf"},
+         "KIND\tbackup\nRENAME\tsysset.dbf.new\tsysset.dbf\nEND\n"},
+        {"a user's old copy erased by a restore", {"notes.prv"}, "KIND\trestore\nERASE\tnotes.prv\nEND\n"},
+        {"a user's old copy erased by an undo", {"notes.prv"}, "KIND\tundo\nERASE\tnotes.prv\nEND\n"},
+        {"a user's new file erased by an undo", {"notes.new"}, "KIND\tundo\nERASE\tnotes.new\nEND\n"},
+        {"a rewrite log of a table no restore replaces", {"sysset.dbf.pvr"},
+         "KIND\trestore\nERASE\tsysset.dbf.pvr\nEND\n"},
+        // The merge's rewrite-log erasure is its merged table's own, and a
+        // merge journal is of one table.
+        {"a rewrite log of a table no merge replaces", {"sysset.dbf.pvr"},
+         "KIND\tmerge\nERASE\tsysset.dbf.pvr\nEND\n"},
+        {"another table's rewrite log in a merge",
+         {"xformats.dbf", "layout.dbf.pvr"},
+         "KIND\tmerge\nWAS\tformats.dbf\t?\nERASE\tlayout.dbf.pvr\nRENAME\txformats.dbf\tformats.dbf\nEND\n"},
+        {"one merge erasing another table's delivered copy",
+         {"layout.dbf", "_layout.dbf", "xseating.dbf"},
+         "KIND\tmerge\nERASE\t_layout.dbf\nERASE\txseating.dbf\nEND\n"},
+        {"two tables installed by one journal",
+         {"xformats.dbf", "xseating.dbf"},
+         "KIND\tmerge\nWAS\tformats.dbf\t?\nWAS\tseating.dbf\t?\nRENAME\txformats.dbf\tformats.dbf\nRENAME\t"
+         "xseating.dbf\tseating.dbf\nEND\n"},
+        {"two tables put back by one merge's undo",
+         {"layout.dbf.pbk", "formats.dbf.pbk", "layout.dbf", "formats.dbf"},
+         "KIND\tundo\nRENAME\tlayout.dbf.pbk\tlayout.dbf\nRENAME\tformats.dbf.pbk\tformats.dbf\nERASE\ttemp.dbf\n"
+         "END\n"},
+        // An undo puts back only its own copies, of the files its kind
+        // replaced: never a staged copy a forward journal reads.
+        {"an undo putting a staged copy in place",
+         {"layout.dbf.new", "layout.dbf"},
+         "KIND\tundo\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n"},
+        {"an undo putting back a table no restore or merge replaces",
+         {"sysset.dbf.pbk", "sysset.dbf"},
+         "KIND\tundo\nRENAME\tsysset.dbf.pbk\tsysset.dbf\nEND\n"},
+        // The merge keeps an old file of a merged table alone, and checks
+        // a merged table, never its memo.
+        {"a kept old file put over a picture",
+         {"layout.olf.new", "logo.bmp"},
+         "KIND\tmerge\nWAS\tlogo.bmp\t?\nRENAME\tlayout.olf.new\tlogo.bmp\nEND\n"},
+        {"a kept old file put over another table",
+         {"layout.olf.new", "formats.dbf"},
+         "KIND\tmerge\nWAS\tformats.dbf\t?\nRENAME\tlayout.olf.new\tformats.dbf\nEND\n"},
+        {"a check of a merged memo", {"layout.dbt"}, "KIND\tmerge\nCHECK\tlayout.dbt\t1\nEND\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,36 +298,49 @@ TEST(JournalForms, TheProgramsOwnRenamesAreCarriedOutInAnyCase)
     const Case cases[] = {
         {"a restore",
          {"layout.dbf", "LAYOUT.DBF.NEW", "LAYOUT.DBF.PRV"},
-         "KIND\trestore\nRENAME\tLAYOUT.DBF.NEW\tlayout.dbf\nUNDO\tLAYOUT.DBF.PRV\tlayout.dbf\nERASE\tLAYOUT.DBF.PRV\nEND\n",
+         "KIND\trestore\nWAS\tlayout.dbf\t?\nRENAME\tLAYOUT.DBF.NEW\tlayout.dbf\nERASE\tlayout.dbf.pvr\nUNDO\t"
+         "LAYOUT.DBF.PRV\tlayout.dbf\nERASE\tLAYOUT.DBF.PRV\nEND\n",
          {"layout.dbf", "LAYOUT.DBF.NEW"}},
-        {"a restore by an older version", {"layout.dbf", "layout.dbf.new"}, "RENAME\tlayout.dbf.new\tlayout.dbf\nEND\n",
+        {"a restore into a folder without the files",
+         {"layout.dbf.new"},
+         "KIND\trestore\nRENAME\tlayout.dbf.new\tlayout.dbf\nERASE\tlayout.dbf.pvr\nERASE\tlayout.dbf.prv\nEND\n",
          {"layout.dbf", "layout.dbf.new"}},
         {"a backup", {"seating.dbf", "seating.dbf.new"}, "KIND\tbackup\nRENAME\tseating.dbf.new\tseating.dbf\nEND\n",
          {"seating.dbf", "seating.dbf.new"}},
         {"a merge",
          {"layout.dbf", "layout.dbt", "layout.olf.new", "layout.olt.new", "temp.dbf", "temp.dbt", "xlayout.dbf"},
-         "KIND\tmerge\nRENAME\tlayout.olf.new\tlayout.olf\nRENAME\tlayout.olt.new\tlayout.olt\nRENAME\ttemp.dbf\t"
-         "layout.dbf\nERASE\tlayout.dbf.pvr\nRENAME\tTEMP.DBT\tLayout.dbt\nUNDO\tLAYOUT.OLF\tlayout.dbf\nUNDO\tlayout.olt\t"
-         "layout.dbt\nERASE\txlayout.dbf\nEND\n",
+         "KIND\tmerge\nWAS\tlayout.olf\t?\nWAS\tlayout.olt\t?\nWAS\tlayout.dbf\t?\nWAS\tLayout.dbt\t?\nRENAME\t"
+         "layout.olf.new\tlayout.olf\nRENAME\tlayout.olt.new\tlayout.olt\nRENAME\ttemp.dbf\tlayout.dbf\nERASE\t"
+         "layout.dbf.pvr\nRENAME\tTEMP.DBT\tLayout.dbt\nUNDO\tLAYOUT.OLF\tlayout.dbf\nUNDO\t"
+         "layout.olt\tlayout.dbt\nERASE\txlayout.dbf\nEND\n",
          {"layout.dbt", "temp.dbt"}},
-        {"a delivered table installed", {"xformats.dbf"}, "KIND\tmerge\nRENAME\tXFORMATS.DBF\tformats.dbf\nEND\n",
+        {"a delivered table installed",
+         {"xformats.dbf"},
+         "KIND\tmerge\nWAS\tformats.dbf\t?\nERASE\tformats.dbf.pvr\nRENAME\tXFORMATS.DBF\tformats.dbf\nEND\n",
          {"formats.dbf", "xformats.dbf"}},
         {"the user's tables set aside",
-         {"layout.dbf", "layout.dbt"},
-         "KIND\tmerge\nRENAME\tlayout.dbf\tlayout.olf\nRENAME\tlayout.dbt\tLAYOUT.OLT\nEND\n",
+         {"layout.dbf", "layout.dbt", "seating.dbf"},
+         "KIND\tmerge\nWAS\tlayout.olf\t?\nWAS\tLAYOUT.OLT\t?\nWAS\tseating.olf\t?\nRENAME\tlayout.dbf\tlayout.olf\n"
+         "RENAME\tlayout.dbt\tLAYOUT.OLT\nRENAME\tseating.dbf\tseating.olf\nEND\n",
          {"layout.olt", "layout.dbt"}},
         {"a set-aside undone",
          {"layout.olf", "layout.olt"},
          "KIND\tundo\nRENAME\tlayout.olf\tLAYOUT.DBF\nRENAME\tlayout.olt\tlayout.dbt\nEND\n",
          {"layout.dbf", "layout.olf"}},
-        {"an older layout table merged first",
-         {"layout.dbf", "temp.dbf", "_layout.dbf", "_LAYOUT.DBT", "xseating.dbf"},
-         "KIND\tmerge\nRENAME\ttemp.dbf\tlayout.dbf\nERASE\t_layout.dbf\nERASE\t_LAYOUT.DBT\nERASE\tXSEATING.DBF\nEND\n",
-         {"layout.dbf", "temp.dbf"}},
+        {"an older layout table merged, past its renames",
+         {"layout.dbf", "_layout.dbf", "_LAYOUT.DBT", "xlayout.dbf"},
+         "KIND\tmerge\nERASE\txlayout.dbf\nERASE\t_layout.dbf\nERASE\t_LAYOUT.DBT\nEND\n",
+         {"layout.dbf", "layout.dbf"}},
         {"an install undone", {"formats.dbf"}, "KIND\tundo\nRENAME\tformats.dbf\txformats.dbf\nEND\n",
          {"xformats.dbf", "formats.dbf"}},
-        {"a restore undone", {"layout.dbf", "layout.dbf.new"}, "KIND\tundo\nRENAME\tlayout.dbf.new\tlayout.dbf\nEND\n",
-         {"layout.dbf", "layout.dbf.new"}},
+        {"a restore undone",
+         {"layout.dbf", "layout.dbf.pbk", "layout.dbt.new"},
+         "KIND\tundo\nRENAME\tlayout.dbf.pbk\tlayout.dbf\nERASE\tlayout.dbt.new\nERASE\tlayout.dbf.prv\nEND\n",
+         {"layout.dbf", "layout.dbf.pbk"}},
+        {"a merge undone",
+         {"layout.dbf", "layout.dbf.pbk", "temp.dbt"},
+         "KIND\tundo\nRENAME\tLAYOUT.DBF.PBK\tlayout.dbf\nERASE\ttemp.dbt\nEND\n",
+         {"layout.dbf", "layout.dbf.pbk"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +393,11 @@ TEST(JournalForms, AJournalOfStepsItsKindDoesNotWriteIsNeverWritten)
         {JournalKind::Merge, journal::putStaged("layout.dbf")},
         {JournalKind::Undo, journal::setAside("layout.dbf")},
         {JournalKind::Restore, {JournalOp::Rename, "layout.dbt", "formats.dbf"}},
+        // Names that fit a step of the writer, under another step's label:
+        // the undo of each step follows from its label.
+        {JournalKind::Restore,
+         {JournalOp::Rename, "layout.dbf.new", "layout.dbf", 0, JournalStep::SetAside}},
+        {JournalKind::Merge, {JournalOp::Rename, "layout.dbf", "layout.olf", 0, JournalStep::PutBackSetAside}},
     };
     for (const auto &[kind, op] : cases) {
         SCOPED_TRACE(op.a.toStdString() + " " + op.b.toStdString());

@@ -164,62 +164,6 @@ TEST(JournalIdentity, ARestoreOverAFileSavedSinceIsUndoneAndSaysWhy)
     }
 }
 
-// A journal written by the version before carries the lock file it was
-// written under. Not past its renames, it is finished when that is the lock
-// file held now and undone otherwise; past them, it is only ever finished.
-TEST(JournalIdentity, AJournalOfTheVersionBeforeIsJudgedByItsLockFileUnlessPastItsRenames)
-{
-    struct Case
-    {
-        const char *what;
-        bool sameLockFile;
-        bool pastRenames;
-        const char *layout; // after the next copy took the folder
-        const char *told;
-    };
-    const Case cases[] = {
-        {"its own lock file", true, false, "restored", "A restore of the data files was cut short. It has now been completed."},
-        {"another lock file", false, false, "old",
-         "A restore of the data files was cut short and could not be completed, so it has been undone: the data "
-         "files are as they were before it.\n\nIt was written by a copy of Pellandrovick that no longer had the data "
-         "files to itself (the lock file of the data folder had been removed or replaced), so it was not carried out "
-         "over what other copies saved since."},
-        // Only erasures were left: nothing the user would see was done.
-        {"another lock file, past its renames", false, true, "restored, then saved", nullptr},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        QTemporaryDir dir;
-        putFiles(dir.path());
-        if (c.pastRenames) {
-            ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath("layout.dbf.new")));
-            ASSERT_TRUE(writeAll(QDir(dir.path()).filePath("layout.dbf"), "restored, then saved"));
-        }
-        QString mark;
-        {
-            guardFolder(dir.path());
-            const auto unguard = qScopeGuard([] { guardFolder(QString()); });
-            FolderHold hold;
-            ASSERT_TRUE(hold.take(dir.path(), 0));
-            mark = folderHoldMark(dir.path());
-        }
-        ASSERT_FALSE(mark.isEmpty());
-        if (!c.sameLockFile) {
-            ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath(kFolderLockFile)));
-            mark = "1:1"; // no lock file is that
-        }
-        ASSERT_TRUE(writeAll(QDir(dir.path()).filePath(kJournal),
-                             "KIND\trestore\nHOLD\t" + mark.toUtf8()
-                                 + "\nRENAME\tlayout.dbf.new\tlayout.dbf\nERASE\tlayout.dbf.pvr\n"
-                                   "UNDO\tlayout.dbf.prv\tlayout.dbf\nERASE\tlayout.dbf.prv\nEND\n"));
-        const QStringList told = takeAsNextCopy(dir.path());
-        EXPECT_EQ(told, c.told ? QStringList{QString::fromUtf8(c.told)} : QStringList{});
-        EXPECT_EQ(readAll(QDir(dir.path()).filePath("layout.dbf")), c.layout);
-        EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("layout.dbf.prv")));
-        EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath(kJournal)));
-    }
-}
-
 // A record of what the files were is read only in the form the program
 // writes it; anything else is a damaged journal, and nothing of it is done.
 TEST(JournalIdentity, ARecordNotInTheFormTheProgramWritesIsDamage)
@@ -292,7 +236,6 @@ TEST(JournalIdentity, AJournalRecordsWhatItsRenamesReplace)
     EXPECT_EQ(journal->was[0].name, "layout.dbf");
     EXPECT_TRUE(journal->was[0].present);
     EXPECT_EQ(journal->was[0].size, 3);
-    EXPECT_TRUE(journal->hold.isEmpty());
     ASSERT_TRUE(QFile::remove(f.path(kJournal)));
     // A backup's journal has no copies to go back to.
     ASSERT_TRUE(writeJournal(f, {{JournalOp::Rename, "layout.dbf.new", "layout.dbf"}}, JournalKind::Backup));
