@@ -13,6 +13,7 @@ set(_pv_costs
   TheaterPrint.SampleTheaterPrintsEverySeatOnStubAndTicket                                   82
   RestoreFaults.EveryStepCutShortLeavesWholeTables                                           70
   JournalWriters.EveryJournalAWriterLeavesIsReadBackAndCarriedOut                            70
+  UndoFaults.AnUndoCutShortOrFailingAtAnyCallLosesNothingAndTellsTheTruth                    70
   WinnerDraw.EveryNumberOfALargeRangeIsEquallyLikelyWhateverTheWait                          60
   StartupMergeFaults.FailureAtAnyStepThenNormalStartLosesNothing                             59
   StartupMergeFaults.CrashAtAnyStepThenNormalStartLosesNothing                               57
