@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace backup_test {
 
 using namespace pv::tools;
@@ -145,12 +147,19 @@ TEST_F(Backup, AFirstBackupGoesIntoTheProposedFolderAsTheDialogOffersIt)
         EXPECT_EQ(bytes(QDir(proposed).filePath(name)), bytes(dataFile(name))) << name.toStdString();
 }
 
-// Something under the proposed folder's name that is not a folder is told
-// and left alone, and the choice starts in the data folder; a folder the
-// data folder lists in other capitals is the proposed one.
+// Something under the proposed folder's name that is not a folder of its
+// own (a file, or a link wherever it leads) is told and left alone, and the
+// choice starts in the data folder; a folder the data folder lists in other
+// capitals is the proposed one.
 TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
 {
     const QString target = other.file("target");
+    // A folder elsewhere that a link of the proposed folder's name leads to.
+    const QString outside = other.file("outside");
+    ASSERT_TRUE(QDir().mkdir(outside));
+    const auto linkTo = [](const QString &to, const QString &n) {
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(n).constData()), 0);
+    };
     struct Case
     {
         const char *what;
@@ -167,6 +176,11 @@ TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
         {"a file in capitals", [](const QString &n) { ASSERT_TRUE(QFile(n).open(QIODevice::WriteOnly)); }, "Backup",
          "a file of that name is there, not a folder", true},
         {"a folder in capitals", [](const QString &n) { ASSERT_TRUE(QDir().mkdir(n)); }, "BACKUP", "", false},
+        {"a link to a folder", [&](const QString &n) { linkTo(outside, n); }, "backup",
+         "a symbolic link of that name is there, not a folder", true},
+        {"a relative link to a folder",
+         [&](const QString &n) { linkTo(QDir(data.path()).relativeFilePath(outside), n); }, "backup",
+         "a symbolic link of that name is there, not a folder", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +196,11 @@ TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
                                                  + ". Choose another folder for the backup.";
         EXPECT_EQ(texts.join(" / ").toStdString(), told.toStdString());
         EXPECT_EQ(offered.join(" / ").toStdString(), (c.startsInDataFolder ? data.path() : there).toStdString());
+        // Restore's choice starts there too, and says nothing of it.
+        offered.clear();
+        EXPECT_TRUE(GETDATAFILES(context())) << "the folder choice cancelled";
+        EXPECT_EQ(offered.join(" / ").toStdString(), (c.startsInDataFolder ? data.path() : there).toStdString());
+        EXPECT_EQ(texts.join(" / ").toStdString(), told.toStdString());
         EXPECT_EQ(QDir(data.path())
                       .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                       .filter(QStringLiteral("backup"), Qt::CaseInsensitive)
@@ -190,7 +209,10 @@ TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
                   c.name)
             << "nothing else made";
         EXPECT_FALSE(QFileInfo::exists(target)) << "made where the link leads";
-        ASSERT_TRUE(QFileInfo(there).isDir() ? QDir(there).removeRecursively() : QFile::remove(there));
+        EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            << "written where the link leads";
+        const QFileInfo standing(there);
+        ASSERT_TRUE(standing.isDir() && !standing.isSymLink() ? QDir(there).removeRecursively() : QFile::remove(there));
     }
 }
 
