@@ -40,8 +40,7 @@ bool allPresent(const QString &folder, QString *notPlain)
 {
     notPlain->clear();
     for (const QString &name : backupSet()) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(inFolder(folder, name)).constData(), &st) != 0)
+        if (!dbf::nameThere(inFolder(folder, name)))
             return false;
         if (notPlain->isEmpty())
             *notPlain = dbf::io::notOwn(inFolder(folder, name), dbf::io::Names::Several);
