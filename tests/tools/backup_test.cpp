@@ -147,6 +147,44 @@ TEST_F(Backup, AFirstBackupGoesIntoTheProposedFolderAsTheDialogOffersIt)
         EXPECT_EQ(bytes(QDir(proposed).filePath(name)), bytes(dataFile(name))) << name.toStdString();
 }
 
+// A link under the proposed folder's name, to a folder elsewhere by an
+// absolute or a relative path: the real dialog opens on the data folder,
+// and Choose there writes nothing through the link.
+TEST_F(Backup, NoBackupIsWrittenThroughALinkUnderTheProposedFoldersName)
+{
+    const QString outside = other.file("outside");
+    ASSERT_TRUE(QDir().mkdir(outside));
+    const QString link = dataFile("backup");
+    const pv::gui::ScopedFileAnswerer realDialog{pv::gui::FileAnswerer()};
+    for (const QString &to : {outside, QDir(data.path()).relativeFilePath(outside)}) {
+        SCOPED_TRACE(to.toStdString());
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(link).constData()), 0);
+        texts.clear();
+        QString openedOn;
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !openedOn.isEmpty())
+                return;
+            openedOn = dialog->directory().absolutePath();
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->click();
+        });
+        choose.start(10);
+        SAVEDATAFILES(context());
+        EXPECT_EQ(openedOn.toStdString(), data.path().toStdString());
+        EXPECT_EQ(texts.join(" / ").toStdString(),
+                  ("WARNING!!! | The backup folder " + link
+                   + " could not be made: a symbolic link of that name is there, not a folder. Choose another folder "
+                     "for the backup. / WARNING!!! | Backup FAILED! Destination folder can not be the same as the "
+                     "source folder. Choose another destination.")
+                      .toStdString());
+        EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            << "written where the link leads";
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was not left as it is";
+        ASSERT_TRUE(QFile::remove(link));
+    }
+}
+
 // Something under the proposed folder's name that is not a folder of its
 // own (a file, or a link wherever it leads) is told and left alone, and the
 // choice starts in the data folder; a folder the data folder lists in other
