@@ -40,8 +40,7 @@ bool allPresent(const QString &folder, QString *notPlain)
 {
     notPlain->clear();
     for (const QString &name : backupSet()) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(inFolder(folder, name)).constData(), &st) != 0)
+        if (!dbf::nameThere(inFolder(folder, name)))
             return false;
         if (notPlain->isEmpty())
             *notPlain = dbf::io::notOwn(inFolder(folder, name), dbf::io::Names::Several);
@@ -278,6 +277,14 @@ QString proposedFolder(const BackupContext &c)
     return inFolder(c.dataFolder, QStringLiteral("backup"));
 }
 
+// Whether path is a folder of its own: a link of the proposed folder's name
+// may lead anywhere, and a backup chosen there would be written through it.
+bool ownFolder(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Where backup's folder choice starts: the proposed folder, made first where
 // it is not there yet, since the dialog chooses only a folder that exists.
 // Otherwise the choice starts in the data folder; a name in the proposed
@@ -286,7 +293,7 @@ QString proposedFolder(const BackupContext &c)
 QString backupStart(const BackupContext &c)
 {
     const QString proposed = proposedFolder(c);
-    if (QFileInfo(proposed).isDir())
+    if (ownFolder(proposed))
         return proposed;
     QString why;
     if (dbf::io::makeFolder(proposed, &why))
@@ -307,7 +314,7 @@ QString restoreStart(const BackupContext &c)
     if (c.lastFolder && !c.lastFolder->isEmpty() && QFileInfo(*c.lastFolder).isDir())
         return *c.lastFolder;
     const QString proposed = proposedFolder(c);
-    return QFileInfo(proposed).isDir() ? proposed : c.dataFolder;
+    return ownFolder(proposed) ? proposed : c.dataFolder;
 }
 
 // A rewrite a crash cut short is made whole by an open: a copy taken before

@@ -639,12 +639,14 @@ bool renameNew(const QString &from, const QString &to)
         return false;
     }
     struct stat st {};
-    if (::lstat(target.constData(), &st) == 0) {
+    const bool seen = ::lstat(target.constData(), &st) == 0;
+    if (!seen && errno != ENOENT)
+        return false;
+    // A name the folder only seems to hold (see nameThere) is free.
+    if (seen && nameThere(to)) {
         errno = EEXIST;
         return false;
     }
-    if (errno != ENOENT)
-        return false;
     return ::rename(source.constData(), target.constData()) == 0;
 }
 

@@ -77,7 +77,11 @@ QString FileFolder::path(const QString &name) const
     return resolvePath(m_dir + QLatin1Char('/') + name);
 }
 
-bool FileFolder::exists(const QString &name) const { return QFileInfo::exists(path(name)); }
+bool FileFolder::exists(const QString &name) const
+{
+    const QString p = path(name);
+    return QFileInfo::exists(p) && nameThere(p);
+}
 
 bool FileFolder::failed(const QString &name, const QString &why) const
 {

@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pv::dbf {
 
@@ -47,10 +50,38 @@ QString joined(const QString &dir, const QString &name)
     return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
 }
 
+std::function<bool(const QString &)> &goneAtOpenHook()
+{
+    static std::function<bool(const QString &)> h;
+    return h;
+}
+
+// Whether something is at path, a link not followed, in a folder that
+// cannot be listed. There (FUSE exFAT with dmask=0444) a spelling looked up
+// before its file was erased or renamed under another keeps answering
+// lstat for a second or so, while an open says the file is gone: only an
+// open tells. Nothing of the file is read, and the program's locks (open
+// file description locks) are not let go by its close.
+bool openable(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0)
+        return false;
+    if (goneAtOpenHook() && goneAtOpenHook()(path))
+        return false;
+    const int fd = ::open(p.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    // A link, a folder or a file this user may not read is there all the same.
+    return errno != ENOENT;
+}
+
 bool isThere(const QString &dir, const QString &name)
 {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(joined(dir.isEmpty() ? QStringLiteral(".") : dir, name)).constData(), &st) == 0;
+    return openable(joined(dir.isEmpty() ? QStringLiteral(".") : dir, name));
 }
 
 // A folder that can be entered but not read (FUSE exFAT with dmask=0444)
@@ -214,6 +245,24 @@ QString listedPath(const QString &path, QString *twin)
     if (twin)
         *twin = l.twin.isEmpty() ? QString() : joined(dir, l.twin);
     return l.name == name ? path : joined(dir, l.name);
+}
+
+std::function<bool(const QString &)> setGoneAtOpenHook(std::function<bool(const QString &)> hook)
+{
+    return std::exchange(goneAtOpenHook(), std::move(hook));
+}
+
+bool nameThere(const QString &path)
+{
+    const QString dir = splitLast(path).first;
+    DIR *d = ::opendir(QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir).constData());
+    const bool unlisted = !d && errno == EACCES;
+    if (d)
+        ::closedir(d);
+    if (unlisted)
+        return openable(path);
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 QString listedFolderPath(const QString &path)

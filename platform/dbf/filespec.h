@@ -5,6 +5,8 @@
 // regard to case: "LAYOUT.DBF" finds "layout.dbf".
 #include <QString>
 
+#include <functional>
+
 namespace pv::dbf {
 
 class FILESPEC
@@ -53,6 +55,16 @@ QString resolvePath(const QString &name);
 // reads the folder: call it where a file is opened or made, not at every
 // read.
 QString listedPath(const QString &path, QString *twin = nullptr);
+// Whether anything is at path, a link not followed. In a folder that can be
+// entered but not listed, a name counts only where an open does not say it
+// is gone: FUSE exFAT keeps answering lstat for another spelling of a file
+// erased or renamed a moment ago.
+bool nameThere(const QString &path);
+// For tests: asked before a name found by lstat in a folder that cannot be
+// listed is opened; true makes the open say the file is gone, as FUSE exFAT
+// says of a spelling of a file erased a moment ago. Returns the hook it
+// replaces.
+std::function<bool(const QString &path)> setGoneAtOpenHook(std::function<bool(const QString &path)> hook);
 // The absolute path with every folder spelled as its parent lists it (as
 // listedPath spells a name in a folder that cannot be listed).
 QString listedFolderPath(const QString &path);

@@ -260,11 +260,7 @@ Taken takeLock(short type, int waitMs, const QString &what, QString *why)
     return Taken::Failed;
 }
 
-bool journalThere()
-{
-    struct stat st {};
-    return ::lstat(state().journalPath.constData(), &st) == 0;
-}
+bool journalThere() { return nameThere(QFile::decodeName(state().journalPath)); }
 
 bool readOnlyFileSystem()
 {

@@ -16,17 +16,22 @@
 #include "tests/app/startup_merge_fixture.h"
 #include "tests/support/child.h"
 #include "tests/support/exfatmount.h"
+#include "tests/support/nolinkfs.h"
 #include "tests/support/pipe.h"
 #include "tests/support/planted.h"
+#include "tests/support/restore.h"
 #include "tests/support/tempdata.h"
 #include "tools/backup.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,13 +67,71 @@ QStringList restore(const QString &data, const QString &from)
     return texts;
 }
 
+// Utilities > Backup of data into the folder, every question answered
+// yes: the caption and text of each box it showed.
+QStringList backUp(const QString &data, const QString &into)
+{
+    QStringList texts;
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        texts << r.caption + " | " + r.text;
+        return pv::gui::Reply::Ok;
+    });
+    pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
+    pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return into; });
+    QString lastFolder;
+    pv::tools::SAVEDATAFILES({nullptr, data, false, {}, &lastFolder});
+    return texts;
+}
+
+// A record added to the layouts in the program's folder: every box that
+// showed, and why the save did not go in, if it did not.
+QStringList saveHere(QStringList texts = {})
+{
+    pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+        texts << r.text;
+        return pv::gui::Reply::Ok;
+    });
+    DBSERVER layouts(FILESPEC("LAYOUT.DBF"), true, false);
+    if (!layouts.STATUS().isEmpty() || !layouts.APPEND())
+        texts << "not saved: " + layouts.STATUS();
+    return texts;
+}
+
+// A save in the program started in the folder, with no start-up merge.
+QStringList save(const QString &data)
+{
+    pv::app::establishDataFolder(data);
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    return saveHere();
+}
+
+// The program started in the folder, the previous-version question answered
+// yes, and a save: every box it showed, and whether the save went in.
+QStringList start(const QString &data)
+{
+    QStringList texts;
+    {
+        pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+            texts << r.text;
+            return texts.size() == 1 ? pv::gui::Reply::Yes : pv::gui::Reply::Ok;
+        });
+        pv::app::establishDataFolder(data);
+        if (const QString unopened = pv::app::dataFilesNotOpened(); !unopened.isEmpty())
+            texts << unopened;
+        pv::app::runStartupMerge(data);
+    }
+    const auto unguard = qScopeGuard([] { pv::dbf::guardFolder(QString()); });
+    return saveHere(texts);
+}
+
 // Another copy of the program, started in the folder as spelled, with the
 // tables open as a designer and the start-up have them: by the names the
-// program uses, in capitals. It holds them until the test lets it go.
+// program uses, in capitals. It holds them until the test lets it go; a
+// writing one is in the middle of a save as long.
 class OtherCopy
 {
 public:
-    explicit OtherCopy(const QString &folder, std::optional<pvtest::SystemUser> user = {})
+    explicit OtherCopy(const QString &folder, std::optional<pvtest::SystemUser> user = {}, bool writing = false)
     {
         m_pid = ::fork();
         if (m_pid == 0) {
@@ -88,7 +151,10 @@ public:
             pv::tables::FORMATS formats;
             DBSERVER seating(FILESPEC("SEATING.DBF"), true, false);
             const bool open = !told && layouts.isOpen() && formats.isOpen() && seating.STATUS().isEmpty();
-            m_ready.send(open ? "1" : "0");
+            std::optional<pv::dbf::FolderShare> saving;
+            if (writing)
+                saving.emplace(QDir(folder).filePath("layout.dbf"));
+            m_ready.send(open && (!saving || saving->ok()) ? "1" : "0");
             m_done.receiveOne();
             ::_exit(0);
         }
@@ -296,6 +362,45 @@ TEST_F(OnUnlistedExfat, TheStartupMergeLeavesTablesAnotherCopyHasOpen)
     EXPECT_EQ(pvtest::sumsOf(data), before);
 }
 
+// For a second or so after a merge, a restore or a backup erased its
+// journal, the mount still answers lstat for MERGE.JNL, while an open says
+// it is gone. A backup right after a merge, which looks for its own journal
+// right after erasing it, is told complete.
+TEST_F(OnUnlistedExfat, ABackupRightAfterAMergeIsToldComplete)
+{
+    mergefx::writeUser(data);
+    mergefx::writeDelivered(data);
+    const QString into = QDir(mount->path()).filePath("backup");
+    ASSERT_TRUE(QDir().mkpath(into));
+
+    const QByteArray said = asNobody([&] {
+        const QStringList merged = start(data);
+        return (merged.join(" / ") + "\x1e" + backUp(data, into).join(" / ")).toUtf8();
+    });
+
+    EXPECT_EQ(said.split('\x1e').value(1).toStdString(), "Backup is complete | Data files have been copied.")
+        << said.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(into).filePath(pv::dbf::kJournal)));
+    for (const QString &name : pv::tools::backupSet())
+        EXPECT_EQ(pvtest::sumOf(QDir(into).filePath(name)), pvtest::sumOf(QDir(data).filePath(name)))
+            << name.toStdString();
+}
+
+// A start right after a restore says nothing of a journal, and saves.
+TEST_F(OnUnlistedExfat, AStartRightAfterARestoreSaysNothingOfAJournal)
+{
+    pvtest::copyDeliveredInto(data);
+    pvtest::TempDataFolder backup(true);
+    ASSERT_EQ(::chmod(QFile::encodeName(backup.path()).constData(), 0755), 0);
+
+    const QByteArray said = asNobody([&] {
+        const QStringList restored = restore(data, backup.path());
+        return (restored.join(" / ") + "\n" + start(data).join(" / ")).toUtf8();
+    });
+
+    EXPECT_EQ(said.toStdString(), "Restore is complete | Data files have been restored.\n");
+}
+
 // A data folder copied from a system that lists its files in capitals keeps
 // them so: a restore renames its copies over the names as listed, so no
 // file changes its spelling under a copy that knows it by the old one.
@@ -488,6 +593,83 @@ TEST(OneSpelling, WhereAFolderCannotBeListedEachFileHasOneSpelling)
     });
 
     EXPECT_EQ(said.toStdString(), expected.toStdString());
+}
+
+// In a folder that cannot be listed, a name the folder answers lstat for
+// but an open says is gone is not there: FUSE exFAT answers so for a second
+// or so for MERGE.JNL once merge.jnl was erased. Faked here for a file that
+// is there, so that a journal taken for present would be read as damaged:
+// neither a start nor a backup into the folder is kept by it.
+TEST(OneSpelling, WhereAFolderCannotBeListedANameAnOpenFindsGoneIsNotThere)
+{
+    for (const char *stale : {"MERGE.JNL", "merge.jnl"}) {
+        SCOPED_TRACE(stale);
+        pvtest::TempDataFolder dir(true, "Data"), source(true, "Source");
+        {
+            QFile f(dir.file(QString::fromLatin1(stale)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("KIND\tbackup\nRENAME\tlayout.dbf.new\tlayout.dbf\n"); // cut short: damage, if read
+        }
+        const pvtest::Restore gone(pv::dbf::setGoneAtOpenHook, [stale](const QString &path) {
+            return QFileInfo(path).fileName() == QLatin1String(stale);
+        });
+        // Nor can FUSE exFAT rename without replacing: a journal is put in
+        // place only where none is there.
+        const pvtest::NoLinkFileSystem exfat(EINVAL);
+        // The folder backed up is one the user of the unlisted folder reads.
+        if (::geteuid() == 0) {
+            if (const auto nobody = pvtest::systemUser("nobody")) {
+                ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(source.path()).absolutePath()).constData(), 0711), 0);
+                const QStringList names = QDir(source.path()).entryList(QDir::Files) << QString(".");
+                for (const QString &name : names)
+                    ASSERT_EQ(::chown(QFile::encodeName(source.file(name)).constData(), nobody->uid, nobody->gid), 0);
+            }
+        }
+        UnlistedFolder unlisted(dir.path());
+        if (!unlisted.ok())
+            GTEST_SKIP() << "no folder here that this test cannot list";
+        // Another copy is saving: a journal taken for present would have
+        // this one wait for the folder alone, and refuse its own save.
+        QByteArray saved;
+        {
+            const pvtest::Restore briefly(pv::dbf::io::setActionWaitMs, 2000);
+            OtherCopy other(dir.path(), ::geteuid() == 0 ? pvtest::systemUser("nobody") : std::nullopt, true);
+            ASSERT_TRUE(other.ready());
+            saved = unlisted.run([&] { return save(dir.path()).join(" / ").toUtf8(); });
+        }
+        const QByteArray said = unlisted.run([&] {
+            const pv::dbf::FileFolder folder(dir.path());
+            return ("used: " + QFileInfo(folder.path(pv::dbf::kJournal)).fileName()
+                    + "\nthere: " + (folder.exists(pv::dbf::kJournal) ? "yes" : "no")
+                    + "\nstart: " + start(dir.path()).join(" / ")
+                    + "\nbackup: " + backUp(source.path(), dir.path()).join(" / "))
+                .toUtf8();
+        });
+
+        EXPECT_EQ(saved.toStdString(), "");
+        EXPECT_EQ(said.toStdString(), "used: merge.jnl\nthere: no\nstart: \nbackup: Backup is complete | Data files "
+                                      "have been copied.");
+    }
+}
+
+// A data file the folder answers lstat for but an open says is gone is
+// missing to a backup, which copies nothing.
+TEST(OneSpelling, WhereAFolderCannotBeListedADataFileAnOpenFindsGoneIsMissing)
+{
+    pvtest::TempDataFolder dir(true, "Data");
+    const QString into = dir.file("backup");
+    ASSERT_TRUE(QDir().mkdir(into));
+    ASSERT_EQ(::chmod(QFile::encodeName(into).constData(), 0777), 0);
+    const pvtest::Restore gone(pv::dbf::setGoneAtOpenHook,
+                               [](const QString &path) { return QFileInfo(path).fileName() == "seating.dbf"; });
+    UnlistedFolder unlisted(dir.path());
+    if (!unlisted.ok())
+        GTEST_SKIP() << "no folder here that this test cannot list";
+
+    const QByteArray said = unlisted.run([&] { return backUp(dir.path(), into).join(" / ").toUtf8(); });
+
+    EXPECT_EQ(said.toStdString(), "WARNING!!! | Data file missing, backup is unusable and will be terminated.");
+    EXPECT_TRUE(QDir(into).isEmpty());
 }
 
 // Where a folder cannot be read at all because it is not there, a name in

@@ -622,6 +622,58 @@ TEST_F(Backup, ABackupAfterARestoreCutShortCopiesTheFinishedSet)
     EXPECT_FALSE(QFile::exists(dataFile("merge.jnl")));
 }
 
+// A folder chosen for the backup that holds a restore's journal, cut short
+// before its renames or among its erasures, is a data folder of its own:
+// the backup neither finishes that journal nor copies over its set, and
+// says why.
+TEST_F(Backup, ABackupRefusesAFolderHoldingTheJournalOfARestore)
+{
+    struct Case
+    {
+        const char *where;
+        bool (*at)(const QString &step);
+    } const cases[] = {
+        {"before its renames", [](const QString &step) { return step.startsWith("rename "); }},
+        {"among its erasures",
+         [](const QString &step) { return step.startsWith("erase ") && step.endsWith(pv::dbf::kPrevious); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        // A data folder of its own, restored from a backup of this one.
+        pvtest::TempDataFolder restored(true), from;
+        chosen = from.path();
+        ASSERT_TRUE(SAVEDATAFILES(context()));
+        lengthenFirstLayout(from.path(), "restored");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            BackupContext r = context();
+            r.dataFolder = restored.path();
+            r.beforeStep = [&](const QString &step) {
+                if (c.at(step))
+                    ::_exit(0);
+                return true;
+            };
+            GETDATAFILES(r);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the restore was not cut short";
+        ASSERT_TRUE(QFile::exists(restored.file(pv::dbf::kJournal)));
+        const auto before = folderBytes(restored.path());
+
+        chosen = restored.path();
+        texts.clear();
+        EXPECT_TRUE(SAVEDATAFILES(context()));
+        EXPECT_EQ(texts.join(" / ").toStdString(),
+                  "WARNING!!! | An error has occurred, backup is unusable and will be terminated.\n\nThe chosen "
+                  "folder holds merge.jnl, which no backup wrote: it is a data folder whose restore or merge was cut "
+                  "short, or damaged. Choose another folder.");
+        EXPECT_TRUE(folderBytes(restored.path()) == before) << "the chosen folder was changed";
+    }
+}
+
 TEST_F(Backup, RestoringTheSameSetTwiceAsksAboutNewerFilesOnlyOnce)
 {
     chosen = other.path();

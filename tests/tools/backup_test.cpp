@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace backup_test {
 
 using namespace pv::tools;
@@ -145,12 +147,57 @@ TEST_F(Backup, AFirstBackupGoesIntoTheProposedFolderAsTheDialogOffersIt)
         EXPECT_EQ(bytes(QDir(proposed).filePath(name)), bytes(dataFile(name))) << name.toStdString();
 }
 
-// Something under the proposed folder's name that is not a folder is told
-// and left alone, and the choice starts in the data folder; a folder the
-// data folder lists in other capitals is the proposed one.
+// A link under the proposed folder's name, to a folder elsewhere by an
+// absolute or a relative path: the real dialog opens on the data folder,
+// and Choose there writes nothing through the link.
+TEST_F(Backup, NoBackupIsWrittenThroughALinkUnderTheProposedFoldersName)
+{
+    const QString outside = other.file("outside");
+    ASSERT_TRUE(QDir().mkdir(outside));
+    const QString link = dataFile("backup");
+    const pv::gui::ScopedFileAnswerer realDialog{pv::gui::FileAnswerer()};
+    for (const QString &to : {outside, QDir(data.path()).relativeFilePath(outside)}) {
+        SCOPED_TRACE(to.toStdString());
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(link).constData()), 0);
+        texts.clear();
+        QString openedOn;
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !openedOn.isEmpty())
+                return;
+            openedOn = dialog->directory().absolutePath();
+            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->click();
+        });
+        choose.start(10);
+        SAVEDATAFILES(context());
+        EXPECT_EQ(openedOn.toStdString(), data.path().toStdString());
+        EXPECT_EQ(texts.join(" / ").toStdString(),
+                  ("WARNING!!! | The backup folder " + link
+                   + " could not be made: a symbolic link of that name is there, not a folder. Choose another folder "
+                     "for the backup. / WARNING!!! | Backup FAILED! Destination folder can not be the same as the "
+                     "source folder. Choose another destination.")
+                      .toStdString());
+        EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            << "written where the link leads";
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link was not left as it is";
+        ASSERT_TRUE(QFile::remove(link));
+    }
+}
+
+// Something under the proposed folder's name that is not a folder of its
+// own (a file, or a link wherever it leads) is told and left alone, and the
+// choice starts in the data folder; a folder the data folder lists in other
+// capitals is the proposed one.
 TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
 {
     const QString target = other.file("target");
+    // A folder elsewhere that a link of the proposed folder's name leads to.
+    const QString outside = other.file("outside");
+    ASSERT_TRUE(QDir().mkdir(outside));
+    const auto linkTo = [](const QString &to, const QString &n) {
+        ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(n).constData()), 0);
+    };
     struct Case
     {
         const char *what;
@@ -167,6 +214,11 @@ TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
         {"a file in capitals", [](const QString &n) { ASSERT_TRUE(QFile(n).open(QIODevice::WriteOnly)); }, "Backup",
          "a file of that name is there, not a folder", true},
         {"a folder in capitals", [](const QString &n) { ASSERT_TRUE(QDir().mkdir(n)); }, "BACKUP", "", false},
+        {"a link to a folder", [&](const QString &n) { linkTo(outside, n); }, "backup",
+         "a symbolic link of that name is there, not a folder", true},
+        {"a relative link to a folder",
+         [&](const QString &n) { linkTo(QDir(data.path()).relativeFilePath(outside), n); }, "backup",
+         "a symbolic link of that name is there, not a folder", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +234,11 @@ TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
                                                  + ". Choose another folder for the backup.";
         EXPECT_EQ(texts.join(" / ").toStdString(), told.toStdString());
         EXPECT_EQ(offered.join(" / ").toStdString(), (c.startsInDataFolder ? data.path() : there).toStdString());
+        // Restore's choice starts there too, and says nothing of it.
+        offered.clear();
+        EXPECT_TRUE(GETDATAFILES(context())) << "the folder choice cancelled";
+        EXPECT_EQ(offered.join(" / ").toStdString(), (c.startsInDataFolder ? data.path() : there).toStdString());
+        EXPECT_EQ(texts.join(" / ").toStdString(), told.toStdString());
         EXPECT_EQ(QDir(data.path())
                       .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                       .filter(QStringLiteral("backup"), Qt::CaseInsensitive)
@@ -190,7 +247,10 @@ TEST_F(Backup, WhatStandsInTheProposedFoldersWayIsToldAndLeftAsItIs)
                   c.name)
             << "nothing else made";
         EXPECT_FALSE(QFileInfo::exists(target)) << "made where the link leads";
-        ASSERT_TRUE(QFileInfo(there).isDir() ? QDir(there).removeRecursively() : QFile::remove(there));
+        EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            << "written where the link leads";
+        const QFileInfo standing(there);
+        ASSERT_TRUE(standing.isDir() && !standing.isSymLink() ? QDir(there).removeRecursively() : QFile::remove(there));
     }
 }
 
