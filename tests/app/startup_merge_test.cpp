@@ -439,3 +439,116 @@ TEST(StartupMerge, TheClosingTextSaysWhatWasMergedAndWhatWasNot)
 }
 
 } // namespace startup_merge_test
+
+namespace startup_merge_test {
+
+namespace {
+
+// One table's merge fails in a chosen way beside the others'. fails: the
+// file steps that fail each time they come during the first start.
+struct TextCase
+{
+    const char *name;
+    bool seatingDelivered;
+    QStringList fails;
+    QStringList says;  // each in some box of the first start
+    QStringList never; // in no box of it
+    // Which tables the first start merged (the rest are as they were).
+    bool layoutsMerged, formatsMerged, seatingMerged;
+};
+
+const QString kUnchanged = QStringLiteral("Nothing of yours has changed");
+
+std::vector<TextCase> textCases()
+{
+    return {
+        // The formats are in; only their delivered table is still there.
+        {"formats merged, their delivered table not removed, beside layouts that failed",
+         true,
+         {"copy xlayout.dbf nustru.dbf", "erase xformats.dbf"},
+         {"\n\nThe delivered stock formats have been merged into yours; the merge of the layouts will be tried again "
+          "at the next start.",
+          "The delivered stock formats have been merged into yours, but files the merge replaced could not all be "
+          "removed yet:\n\nxformats.dbf: "},
+         {kUnchanged},
+         false, true, false},
+        {"no seating delivered, formats failed, layouts merged",
+         false,
+         {"copy xformats.dbf nustru.dbf"},
+         {"These delivered updates could not be merged into your data files:\n\nThe delivered stock formats: ",
+          "\n\nThe delivered layouts have been merged into yours; the merge of the stock formats will be tried again "
+          "at the next start."},
+         {"seating", kUnchanged},
+         true, false, false},
+        // Undone alone: the others went in, and nothing else has a box.
+        {"layouts undone, the others merged",
+         true,
+         {"rename temp.dbf layout.dbf"},
+         {"The delivered layouts could not be merged into yours, so the merge has been undone: your layouts are as "
+          "they were.",
+          "\n\nThe delivered stock formats and seating blocks have been merged into yours; the merge of the layouts "
+          "will be tried again at the next start."},
+         {kUnchanged},
+         false, true, true},
+        {"layouts refused and put back, the others merged",
+         true,
+         {"check layout.dbf"},
+         {"The delivered layouts: the merged table did not read back whole once in place, so yours were put back as "
+          "they were.",
+          "\n\nThe delivered stock formats and seating blocks have been merged into yours; the merge of the layouts "
+          "will be tried again at the next start."},
+         {kUnchanged},
+         false, true, true},
+    };
+}
+
+} // namespace
+
+// Each outcome of one table's merge beside the others' is told, and only
+// the tables it concerns are named: a table merged is never called
+// unchanged, one with no update is not promised one, and an undone merge
+// has a box of its own. The next start merges what was left.
+TEST(StartupMerge, TheClosingTextTellsEachTablesOutcomeBesideTheOthers)
+{
+    for (const TextCase &c : textCases()) {
+        SCOPED_TRACE(c.name);
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeLayouts(dir.path(), "xlayout", deliveredLayouts());
+        writeFormats(dir.path(), "xformats", deliveredFormats());
+        if (c.seatingDelivered)
+            writeSeating(dir.path(), "xseating", deliveredSeating());
+        const Tables before = tablesIn(dir.path());
+        QStringList said;
+        pv::gui::ScopedAnswerer boxes([&](const BoxRequest &r) {
+            if (r.buttons == pv::gui::Buttons::YesNo)
+                return Reply::Yes;
+            said << r.text;
+            return Reply::Ok;
+        });
+        pv::app::MergeOptions options;
+        options.beforeStep = [&](const QString &step) { return !c.fails.contains(step); };
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path(), options));
+
+        const QString all = said.join(QStringLiteral("\n--\n"));
+        EXPECT_FALSE(said.isEmpty());
+        for (const QString &text : c.says)
+            EXPECT_TRUE(all.contains(text)) << "not said: " << text.toStdString() << "\nsaid:\n" << all.toStdString();
+        for (const QString &text : c.never)
+            EXPECT_FALSE(all.contains(text)) << "said: " << text.toStdString() << "\nin:\n" << all.toStdString();
+        EXPECT_EQ(layoutsIn(dir.path()), c.layoutsMerged ? mergedLayouts() : before.layouts);
+        EXPECT_EQ(formatsIn(dir.path()), c.formatsMerged ? mergedFormats() : before.formats);
+        EXPECT_EQ(seatingIn(dir.path()), c.seatingMerged ? mergedSeating() : before.seating);
+
+        said.clear();
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+        EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+        EXPECT_EQ(layoutsIn(dir.path()), mergedLayouts());
+        EXPECT_EQ(formatsIn(dir.path()), mergedFormats());
+        EXPECT_EQ(seatingIn(dir.path()), c.seatingDelivered ? mergedSeating() : before.seating);
+        for (const char *gone : {"xlayout.dbf", "xlayout.dbt", "xformats.dbf", "xseating.dbf", "merge.jnl"})
+            EXPECT_FALSE(QFile::exists(at(dir.path(), gone))) << gone;
+    }
+}
+
+} // namespace startup_merge_test
