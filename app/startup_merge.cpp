@@ -640,6 +640,9 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
             f.discard(name + kStaged);
     }
 
+    // After a confirmed No the user's tables are their old files, whatever
+    // becomes of the delivered ones: nothing may be told as unchanged.
+    bool setAside = false;
     if (questionApplies(f)) {
         // Nobody waits on the folder while the question is up.
         hold.release();
@@ -659,6 +662,7 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
             }
             if (!setAsideUserTables(f))
                 return true;
+            setAside = true;
         }
     }
     // The closing text says which tables were merged and which were not:
@@ -685,8 +689,10 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
                                      "yours were put back as they were.")
                           .arg(m->what);
         if (outcome == Outcome::Undone)
-            undone << QStringLiteral("The delivered %1 could not be merged into yours, so the merge has been undone: "
-                                     "your %1 are as they were.\n\n%2")
+            undone << (setAside ? QStringLiteral("Your %1 have been set aside as you asked, but the delivered ones "
+                                                 "could not be put in their place, so for now there are none.\n\n%2")
+                                : QStringLiteral("The delivered %1 could not be merged into yours, so the merge has "
+                                                 "been undone: your %1 are as they were.\n\n%2"))
                           .arg(m->what, g_lastWhy);
         if (outcome == Outcome::Pending) {
             pending = m->what;
@@ -715,12 +721,22 @@ bool runStartupMerge(const QString &dataFolder, const MergeOptions &options)
     if (!failed.isEmpty())
         told << QStringLiteral("These delivered updates could not be merged into your data files:\n\n%1")
                     .arg(failed.join(u'\n'));
-    if (!told.isEmpty())
-        warnNotMerged(told.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n")
-                      + (merged.isEmpty() ? kTriedAgain
-                                          : QStringLiteral("The delivered %1 have been merged into yours; the merge "
-                                                           "of the %2 will be tried again at the next start.")
-                                                .arg(listed(merged), listed(notMerged))));
+    if (!told.isEmpty()) {
+        QString closing;
+        if (setAside)
+            closing = merged.isEmpty() ? QStringLiteral("Your data files have been set aside as you asked; the "
+                                                        "delivered ones are put in their place at the next start.")
+                                       : QStringLiteral("Your data files have been set aside as you asked, and the "
+                                                        "delivered %1 put in their place; the delivered %2 are put "
+                                                        "in place at the next start.")
+                                             .arg(listed(merged), listed(notMerged));
+        else
+            closing = merged.isEmpty() ? kTriedAgain
+                                       : QStringLiteral("The delivered %1 have been merged into yours; the merge of "
+                                                        "the %2 will be tried again at the next start.")
+                                             .arg(listed(merged), listed(notMerged));
+        warnNotMerged(told.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + closing);
+    }
     if (!pending.isEmpty()) {
         QStringList later;
         for (const TableMerge *m : {&layoutsMerge(), &formatsMerge(), &seatingMerge()})

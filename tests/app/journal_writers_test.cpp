@@ -187,17 +187,39 @@ bool toldDamaged(const QStringList &texts)
 {
     for (const QString &t : texts)
         if (t.contains(QLatin1String("damaged")) || t.contains(QLatin1String("neither completed nor undone"))
-            || t.contains(QLatin1String("not a plain file")))
+            || t.contains(QLatin1String("could not be undone either")) || t.contains(QLatin1String("not a plain file")))
             return true;
     return false;
+}
+
+// What a run said was left as it was, or put back, is so: the tables it
+// names, or every table where it speaks of the data files as a whole.
+void expectAsToldUnchanged(const QStringList &texts, const Tables &before, const Tables &now)
+{
+    const QString all = texts.join(u'\n');
+    bool whole = false;
+    for (const char *unchanged : {"as they were before it", "nothing has been replaced", "Nothing of yours has changed",
+                                  "The data files have not been changed"})
+        whole = whole || all.contains(QLatin1String(unchanged));
+    const struct
+    {
+        const char *what;
+        Snapshot Tables::*table;
+    } tables[] = {{"layouts", &Tables::layouts},
+                  {"stock formats", &Tables::formats},
+                  {"seating blocks", &Tables::seating}};
+    for (const auto &t : tables)
+        if (whole || all.contains(QStringLiteral("your %1 are as they were").arg(QLatin1String(t.what))))
+            EXPECT_EQ(now.*t.table, before.*t.table) << t.what << " were told unchanged:\n" << all.toStdString();
 }
 
 } // namespace
 
 // Each writer cut short or failing at each of its steps, its undo included:
-// every journal it leaves reads back as the program's own, and the next
-// start (for a backup, the next backup) carries out what is left, so the
-// folder ends as an undisturbed run leaves it.
+// every journal it leaves reads back as the program's own, the run that
+// failed is undone or stops before its renames and says so truly, and the
+// next start (for a backup, the next backup) carries out what is left, so
+// the folder ends as an undisturbed run leaves it.
 TEST(JournalWriters, EveryJournalAWriterLeavesIsReadBackAndCarriedOut)
 {
     for (const Writer &w : kWriters) {
@@ -212,6 +234,7 @@ TEST(JournalWriters, EveryJournalAWriterLeavesIsReadBackAndCarriedOut)
                 Folders f;
                 w.prepare(f);
                 const QString folder = journalFolder(w, f);
+                const Tables before = tablesIn(f.data.path());
                 int seenSteps = 0;
                 const pv::dbf::FileStepHook hook = [&](const QString &step) {
                     look(folder, seen, where);
@@ -227,6 +250,17 @@ TEST(JournalWriters, EveryJournalAWriterLeavesIsReadBackAndCarriedOut)
                 } catch (const Crash &) {
                 }
                 look(folder, seen, where);
+                // A step that fails each time it comes leaves the run
+                // undone or stopped short of its renames, never half done,
+                // and no step is spared that: an undo renames back or puts
+                // back only what a rename of its run replaced, never through
+                // the step that failed, and what it shares with its run
+                // (writing the journal, erasures) fails before anything is
+                // replaced or leaves only files to remove.
+                if (fault != Fault::Crash) {
+                    EXPECT_FALSE(toldDamaged(f.texts)) << "the run said:\n" << f.texts.join(u'\n').toStdString();
+                    expectAsToldUnchanged(f.texts, before, tablesIn(f.data.path()));
+                }
                 // The next start, with nothing failing.
                 f.texts.clear();
                 if (w.journalInOther)

@@ -439,3 +439,165 @@ TEST(StartupMerge, TheClosingTextSaysWhatWasMergedAndWhatWasNot)
 }
 
 } // namespace startup_merge_test
+
+namespace startup_merge_test {
+
+namespace {
+
+// What the first start left of a table.
+enum class Left { AsBefore, Merged, Delivered, Missing };
+
+// One table's merge fails in a chosen way beside the others'. fails: the
+// file steps that fail each time they come during the first start.
+struct TextCase
+{
+    const char *name;
+    Reply answer; // to the previous-version question
+    bool seatingDelivered;
+    QStringList fails;
+    QStringList says;  // each in some box of the first start
+    QStringList never; // in no box of it
+    Left layouts, formats, seating;
+};
+
+const QString kUnchanged = QStringLiteral("Nothing of yours has changed");
+
+std::vector<TextCase> textCases()
+{
+    using L = Left;
+    return {
+        // The formats are in; only their delivered table is still there.
+        {"formats merged, their delivered table not removed, beside layouts that failed",
+         Reply::Yes,
+         true,
+         {"copy xlayout.dbf nustru.dbf", "erase xformats.dbf"},
+         {"\n\nThe delivered stock formats have been merged into yours; the merge of the layouts will be tried again "
+          "at the next start.",
+          "The delivered stock formats have been merged into yours, but files the merge replaced could not all be "
+          "removed yet:\n\nxformats.dbf: "},
+         {kUnchanged},
+         L::AsBefore, L::Merged, L::AsBefore},
+        {"no seating delivered, formats failed, layouts merged",
+         Reply::Yes,
+         false,
+         {"copy xformats.dbf nustru.dbf"},
+         {"These delivered updates could not be merged into your data files:\n\nThe delivered stock formats: ",
+          "\n\nThe delivered layouts have been merged into yours; the merge of the stock formats will be tried again "
+          "at the next start."},
+         {"seating", kUnchanged},
+         L::Merged, L::AsBefore, L::AsBefore},
+        // Undone alone: the others went in, and nothing else has a box.
+        {"layouts undone, the others merged",
+         Reply::Yes,
+         true,
+         {"rename temp.dbf layout.dbf"},
+         {"The delivered layouts could not be merged into yours, so the merge has been undone: your layouts are as "
+          "they were.",
+          "\n\nThe delivered stock formats and seating blocks have been merged into yours; the merge of the layouts "
+          "will be tried again at the next start."},
+         {kUnchanged},
+         L::AsBefore, L::Merged, L::Merged},
+        {"layouts refused and put back, the others merged",
+         Reply::Yes,
+         true,
+         {"check layout.dbf"},
+         {"The delivered layouts: the merged table did not read back whole once in place, so yours were put back as "
+          "they were.",
+          "\n\nThe delivered stock formats and seating blocks have been merged into yours; the merge of the layouts "
+          "will be tried again at the next start."},
+         {kUnchanged},
+         L::AsBefore, L::Merged, L::Merged},
+        // After a confirmed No the user's tables are set aside, whatever
+        // becomes of the delivered ones: none is "as it was".
+        {"every table set aside, the delivered layouts not put in their place",
+         Reply::No,
+         true,
+         {"rename xlayout.dbf layout.dbf"},
+         {"Your layouts have been set aside as you asked, but the delivered ones could not be put in their place, so "
+          "for now there are none.",
+          "\n\nYour data files have been set aside as you asked, and the delivered stock formats and seating blocks "
+          "put in their place; the delivered layouts are put in place at the next start."},
+         {kUnchanged, "as they were"},
+         L::Missing, L::Delivered, L::Delivered},
+    };
+}
+
+Tables deliveredTables()
+{
+    pvtest::TempDataFolder probe;
+    writeDelivered(probe.path());
+    return {layoutsIn(probe.path(), "xlayout.dbf"), formatsIn(probe.path(), "xformats.dbf"),
+            seatingIn(probe.path(), "xseating.dbf")};
+}
+
+void expectLeft(const Snapshot &now, Left left, const Snapshot &before, const Snapshot &merged,
+                const Snapshot &delivered, const char *what)
+{
+    switch (left) {
+    case Left::AsBefore: EXPECT_EQ(now, before) << what; break;
+    case Left::Merged: EXPECT_EQ(now, merged) << what; break;
+    case Left::Delivered: EXPECT_EQ(now, delivered) << what; break;
+    case Left::Missing: EXPECT_TRUE(now.contains("!")) << what << " are still there"; break;
+    }
+}
+
+} // namespace
+
+// Each outcome of one table's merge beside the others' is told, and only
+// the tables it concerns are named: a table merged is never called
+// unchanged, one with no update is not promised one, an undone merge has a
+// box of its own, and tables set aside are never told as they were. The
+// next start merges, or puts in place, what was left.
+TEST(StartupMerge, TheClosingTextTellsEachTablesOutcomeBesideTheOthers)
+{
+    const Tables delivered = deliveredTables();
+    for (const TextCase &c : textCases()) {
+        SCOPED_TRACE(c.name);
+        pvtest::TempDataFolder dir;
+        writeUser(dir.path());
+        writeLayouts(dir.path(), "xlayout", deliveredLayouts());
+        writeFormats(dir.path(), "xformats", deliveredFormats());
+        if (c.seatingDelivered)
+            writeSeating(dir.path(), "xseating", deliveredSeating());
+        const Tables before = tablesIn(dir.path());
+        QStringList said;
+        pv::gui::ScopedAnswerer boxes([&](const BoxRequest &r) {
+            if (r.text.startsWith(QLatin1String("Data files from a previous version")))
+                return c.answer;
+            if (r.buttons == pv::gui::Buttons::YesNo)
+                return Reply::Yes; // "Are you sure?"
+            said << r.text;
+            return Reply::Ok;
+        });
+        pv::app::MergeOptions options;
+        options.beforeStep = [&](const QString &step) { return !c.fails.contains(step); };
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path(), options));
+
+        const QString all = said.join(QStringLiteral("\n--\n"));
+        EXPECT_FALSE(said.isEmpty());
+        for (const QString &text : c.says)
+            EXPECT_TRUE(all.contains(text)) << "not said: " << text.toStdString() << "\nsaid:\n" << all.toStdString();
+        for (const QString &text : c.never)
+            EXPECT_FALSE(all.contains(text)) << "said: " << text.toStdString() << "\nin:\n" << all.toStdString();
+        const Tables now = tablesIn(dir.path());
+        expectLeft(now.layouts, c.layouts, before.layouts, mergedLayouts(), delivered.layouts, "layouts");
+        expectLeft(now.formats, c.formats, before.formats, mergedFormats(), delivered.formats, "stock formats");
+        expectLeft(now.seating, c.seating, before.seating, mergedSeating(), delivered.seating, "seating blocks");
+
+        said.clear();
+        EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+        EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+        const Tables next = tablesIn(dir.path());
+        if (c.answer == Reply::No) {
+            EXPECT_EQ(next, delivered);
+        } else {
+            EXPECT_EQ(next.layouts, mergedLayouts());
+            EXPECT_EQ(next.formats, mergedFormats());
+            EXPECT_EQ(next.seating, c.seatingDelivered ? mergedSeating() : before.seating);
+        }
+        for (const char *gone : {"xlayout.dbf", "xlayout.dbt", "xformats.dbf", "xseating.dbf", "merge.jnl"})
+            EXPECT_FALSE(QFile::exists(at(dir.path(), gone))) << gone;
+    }
+}
+
+} // namespace startup_merge_test
