@@ -1,5 +1,6 @@
 #include "platform/gui/msgbox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>

@@ -63,6 +63,8 @@ run_steps() {
       test) script=(bash "$work/repo/scripts/test.sh") ;;
       # A build folder configured without options, as an earlier run.sh did.
       plain) script=(bash "$work/repo/scripts/build.sh") ;;
+      # One configured with unity batches and precompiled headers.
+      batched) script=(bash "$work/repo/scripts/build.sh" -DPVPRO_UNITY=ON -DPVPRO_PCH=ON) ;;
     esac
     PATH="$work/bin:$PATH" HOME="$dir" PVPRO_DATA="$dir/data" PVPRO_BUILD_DIR="$dir/build" PVPRO_JOBS=1 \
       "${script[@]}" >>"$dir/out" 2>&1 || { echo "$step failed:" >&2; cat "$dir/out" >&2; return 1; }
@@ -73,7 +75,7 @@ run_steps() {
 failures=0
 reference="$(run_steps alone test)"
 for want in 'CMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' 'CMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG' \
-  'PVPRO_UNITY=ON' 'CMAKE_BUILD_TYPE=RelWithDebInfo'; do
+  'PVPRO_UNITY=OFF' 'PVPRO_PCH=OFF' 'CMAKE_BUILD_TYPE=RelWithDebInfo'; do
   grep -qxF "$want" <<<"$reference" || { failures=$((failures + 1)); echo "FAILED test.sh alone: no $want"; }
 done
 
@@ -95,5 +97,6 @@ run then test|run test
 run alone, so test builds nothing anew|run
 test then run|test run
 a folder configured without options, then test|plain test
+a folder built in unity batches with precompiled headers, then test|batched test
 CASES
 exit $((failures > 0))

@@ -1,9 +1,10 @@
 # Every test program's listing, which ctest runs before its tests, may take
 # a loaded machine's time: read from the files the build generated for it.
 # Usage: cmake -DTESTS_DIR=build/tests -P discovery_timeout_test.cmake
-# A listing takes a third of a second on an idle machine; a minute is what a
-# machine loaded to many times its cores meets under the sanitizers.
-set(floor 60)
+# A listing takes a third of a second on an idle machine and about a
+# minute under the sanitizers on a machine loaded to many times its cores;
+# the build files give it five minutes, and a listing cut short fails the run.
+set(floor 300)
 file(GLOB includes "${TESTS_DIR}/*_include.cmake")
 if(NOT includes)
   message(FATAL_ERROR "no test program's discovery file in ${TESTS_DIR}")
