@@ -354,7 +354,10 @@ Outcome installTable(const Folder &f, const TableMerge &m)
     ops.push_back(step::installDelivered(dbf(m.user)));
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
         return failedFor(f.lastError());
-    return runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done ? Outcome::Done : afterFailedRun(f);
+    if (runJournal(f, ops, pv::dbf::JournalKind::Merge) != JournalResult::Done)
+        return afterFailedRun(f);
+    g_notErased = f.notErased();
+    return g_notErased.isEmpty() ? Outcome::Done : Outcome::Pending;
 }
 
 // Another copy of the program has the user's table open: replaced now, it

@@ -666,9 +666,15 @@ JournalResult runJournal(const FileFolder &f, const std::vector<JournalOp> &ops,
     }
     f.syncFolder();
     // Once done, a journal left by a failed removal is only carried out
-    // again, to no effect.
-    if (notErased.isEmpty() && f.erase(kJournal))
-        f.syncFolder();
+    // again, to no effect. One that stays is said to stay: nothing else
+    // may replace a file while it is there. A copy that lost the folder
+    // leaves it to the next holder, and says why elsewhere.
+    if (notErased.isEmpty()) {
+        if (f.erase(kJournal))
+            f.syncFolder();
+        else if (f.holdKept())
+            notRemoved(kJournal);
+    }
     f.setRunOutcome(notErased, renamed);
     return JournalResult::Done;
 }

@@ -486,6 +486,16 @@ std::vector<TextCase> textCases()
           "at the next start."},
          {"seating", kUnchanged},
          L::Merged, L::AsBefore, L::AsBefore},
+        // The journal stays: nothing else is merged while it is there.
+        {"layouts merged, their journal not removed",
+         Reply::Yes,
+         true,
+         {"erase merge.jnl"},
+         {"The delivered layouts have been merged into yours, but files the merge replaced could not all be removed "
+          "yet:\n\nmerge.jnl: ",
+          "They are removed at the next start, and the delivered stock formats and seating blocks merged then."},
+         {"another journal is in its place", kUnchanged},
+         L::Merged, L::AsBefore, L::AsBefore},
         // Undone alone: the others went in, and nothing else has a box.
         {"layouts undone, the others merged",
          Reply::Yes,
