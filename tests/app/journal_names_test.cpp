@@ -115,6 +115,7 @@ TEST(JournalNames, ANameThatIsNoFileIsToldForWhatItIsAtEveryStartAndRestoreAndNo
         writeLayouts(data, "layout.dbf.new", deliveredLayouts());
         ASSERT_TRUE(QFile::copy(at(data, "layout.dbf"), at(data, "layout.dbf.prv")));
         ASSERT_TRUE(QFile::copy(at(data, "formats.dbf"), at(data, "temp.dbf")));
+        ASSERT_TRUE(QFile::copy(at(data, "formats.dbf"), at(data, "merge.jnl.new")));
         writeLayouts(backup, "layout", deliveredLayouts());
         writeFormatsWithVersion(backup, deliveredFormats());
         writeSeating(backup, "seating", deliveredSeating());

@@ -610,4 +610,35 @@ TEST(StartupMerge, TheClosingTextTellsEachTablesOutcomeBesideTheOthers)
     }
 }
 
+// An install whose journal cannot be removed once it is done holds the
+// other delivered tables for the next start, saying so, rather than
+// failing each on the journal still in place.
+TEST(StartupMerge, AnInstallWhoseJournalStaysHoldsTheOtherTablesForTheNextStart)
+{
+    pvtest::TempDataFolder dir;
+    writeLayouts(dir.path(), "xlayout", deliveredLayouts());
+    writeFormats(dir.path(), "xformats", deliveredFormats());
+    writeSeating(dir.path(), "xseating", deliveredSeating());
+    const Tables delivered = deliveredTables();
+    QStringList said;
+    pv::gui::ScopedAnswerer boxes([&](const BoxRequest &r) {
+        said << r.text;
+        return Reply::Ok;
+    });
+    pv::app::MergeOptions options;
+    options.beforeStep = [](const QString &step) { return step != QLatin1String("erase merge.jnl"); };
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path(), options));
+    const QString all = said.join(QStringLiteral("\n--\n"));
+    EXPECT_TRUE(all.contains(QLatin1String("could not all be removed yet:\n\nmerge.jnl: "))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1String("another journal is in its place"))) << all.toStdString();
+    EXPECT_EQ(layoutsIn(dir.path()), delivered.layouts);
+    EXPECT_FALSE(QFile::exists(at(dir.path(), "formats.dbf")));
+
+    said.clear();
+    EXPECT_TRUE(pv::app::runStartupMerge(dir.path()));
+    EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+    EXPECT_EQ(tablesIn(dir.path()), delivered);
+    EXPECT_FALSE(QFile::exists(at(dir.path(), pv::dbf::kJournal)));
+}
+
 } // namespace startup_merge_test

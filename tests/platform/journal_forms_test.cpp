@@ -216,6 +216,12 @@ TEST(JournalForms, AnEntryNotOfTheProgramsOwnFormIsDamageAndNothingChanges)
          {"layout.dbf.pbk", "formats.dbf.pbk", "layout.dbf", "formats.dbf"},
          "KIND\tundo\nRENAME\tlayout.dbf.pbk\tlayout.dbf\nRENAME\tformats.dbf.pbk\tformats.dbf\nERASE\ttemp.dbf\n"
          "END\n"},
+        {"an old copy kept of a table no restore replaces",
+         {"layout.dbf.new", "layout.dbf", "sysset.dbf.prv"},
+         "KIND\trestore\nWAS\tlayout.dbf\t?\nRENAME\tlayout.dbf.new\tlayout.dbf\nUNDO\tsysset.dbf.prv\tsysset.dbf\nEND\n"},
+        {"two installs sent back by one undo",
+         {"formats.dbf", "seating.dbf"},
+         "KIND\tundo\nRENAME\tformats.dbf\txformats.dbf\nRENAME\tseating.dbf\txseating.dbf\nEND\n"},
         // An undo puts back only its own copies, of the files its kind
         // replaced: never a staged copy a forward journal reads.
         {"an undo putting a staged copy in place",

@@ -192,6 +192,24 @@ TEST_F(JournalSteps, ATableASnapshotAlsoNamesIsSeenHeldOpen)
     EXPECT_TRUE(hold.take(at("t.dbf")));
 }
 
+// What runs cut short left stays while anything stands under the journal's
+// name, even a link that leads nowhere: a journal may still need it.
+TEST_F(JournalSteps, LeftoversStayWhileAnythingStandsUnderTheJournalsName)
+{
+    const QStringList leftovers{"layout.dbf.new", "layout.dbf.prv", "layout.dbf.pbk"};
+    for (const QString &name : leftovers)
+        ASSERT_TRUE(writeAll(at(name), name.toUtf8()));
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(at(kJournal)).constData()), 0);
+    const FileFolder f(dir.path());
+    discardLeftovers(f, {"layout.dbf"});
+    for (const QString &name : leftovers)
+        EXPECT_TRUE(QFile::exists(at(name))) << name.toStdString();
+    ASSERT_TRUE(QFile::remove(at(kJournal)));
+    discardLeftovers(f, {"layout.dbf"});
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(QFile::exists(at(name))) << name.toStdString();
+}
+
 namespace {
 
 struct PlantedJournal : JournalSteps, ::testing::WithParamInterface<pvtest::Plant>
