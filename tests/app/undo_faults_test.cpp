@@ -334,6 +334,10 @@ TEST(UndoFaults, AnUndoCutShortOrFailingAtAnyCallLosesNothingAndTellsTheTruth)
                     if (n == 2)
                         EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
                 }
+                // Nothing the run made for itself is left once it is over.
+                for (const QString &name : filesIn(f.data.path()))
+                    for (const QString &scratch : {pv::dbf::kStaged, pv::dbf::kPrevious, pv::dbf::kPutBack})
+                        EXPECT_FALSE(name.endsWith(scratch)) << name.toStdString();
             }
         }
     }
