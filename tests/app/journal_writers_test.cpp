@@ -103,24 +103,10 @@ Tables merged(Folders &)
     return {layouts, mergedFormats(), mergedSeating()};
 }
 
-Tables delivered(Folders &)
-{
-    pvtest::TempDataFolder probe;
-    writeDelivered(probe.path());
-    return {layoutsIn(probe.path(), "xlayout.dbf"), formatsIn(probe.path(), "xformats.dbf"),
-            seatingIn(probe.path(), "xseating.dbf")};
-}
+Tables delivered(Folders &) { return deliveredTables(); }
 
 // The user's tables in the data folder, others in the second folder.
-void userAndOther(Folders &f)
-{
-    writeLayouts(f.data.path(), "layout", userLayouts());
-    writeFormatsWithVersion(f.data.path(), userFormats());
-    writeSeating(f.data.path(), "seating", userSeating());
-    writeLayouts(f.other.path(), "layout", deliveredLayouts());
-    writeFormatsWithVersion(f.other.path(), deliveredFormats());
-    writeSeating(f.other.path(), "seating", deliveredSeating());
-}
+void userAndOther(Folders &f) { writeUserAndBackup(f.data.path(), f.other.path()); }
 
 const Writer kWriters[] = {
     {"the merge of a table from copies",

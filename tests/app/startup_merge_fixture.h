@@ -12,6 +12,7 @@
 
 #include "platform/dbf/dbserver.h"
 #include "seating/tables.h"
+#include "tests/support/tempdata.h"
 
 namespace mergefx {
 
@@ -221,6 +222,27 @@ struct Tables
 };
 
 inline Tables tablesIn(const QString &dir) { return {layoutsIn(dir), formatsIn(dir), seatingIn(dir)}; }
+
+// The delivered tables as they read once installed.
+inline Tables deliveredTables()
+{
+    pvtest::TempDataFolder probe;
+    writeDelivered(probe.path());
+    return {layoutsIn(probe.path(), "xlayout.dbf"), formatsIn(probe.path(), "xformats.dbf"),
+            seatingIn(probe.path(), "xseating.dbf")};
+}
+
+// The user's tables in dir, and a set of the delivered ones in backup to
+// restore from or to back up over.
+inline void writeUserAndBackup(const QString &dir, const QString &backup)
+{
+    writeLayouts(dir, "layout", userLayouts());
+    writeFormatsWithVersion(dir, userFormats());
+    writeSeating(dir, "seating", userSeating());
+    writeLayouts(backup, "layout", deliveredLayouts());
+    writeFormatsWithVersion(backup, deliveredFormats());
+    writeSeating(backup, "seating", deliveredSeating());
+}
 
 inline QStringList filesIn(const QString &dir)
 {

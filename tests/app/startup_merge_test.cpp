@@ -532,14 +532,6 @@ std::vector<TextCase> textCases()
     };
 }
 
-Tables deliveredTables()
-{
-    pvtest::TempDataFolder probe;
-    writeDelivered(probe.path());
-    return {layoutsIn(probe.path(), "xlayout.dbf"), formatsIn(probe.path(), "xformats.dbf"),
-            seatingIn(probe.path(), "xseating.dbf")};
-}
-
 void expectLeft(const Snapshot &now, Left left, const Snapshot &before, const Snapshot &merged,
                 const Snapshot &delivered, const char *what)
 {

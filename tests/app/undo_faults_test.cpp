@@ -106,14 +106,7 @@ void runRestore(Folders &f, const pv::dbf::FileStepHook &hook)
 
 const Writer kWriters[] = {
     {"a restore",
-     [](Folders &f) {
-         writeLayouts(f.data.path(), "layout", userLayouts());
-         writeFormatsWithVersion(f.data.path(), userFormats());
-         writeSeating(f.data.path(), "seating", userSeating());
-         writeLayouts(f.other.path(), "layout", deliveredLayouts());
-         writeFormatsWithVersion(f.other.path(), deliveredFormats());
-         writeSeating(f.other.path(), "seating", deliveredSeating());
-     },
+     [](Folders &f) { writeUserAndBackup(f.data.path(), f.other.path()); },
      runRestore, "rename layout.dbt.new layout.dbt", [](Folders &f) { return tablesIn(f.other.path()); },
      true},
     {"a table merged from copies",
@@ -125,12 +118,7 @@ const Writer kWriters[] = {
      [](Folders &) { return Tables{mergedLayouts(), mergedFormats(), mergedSeating()}; }, false},
     {"a delivered table installed", [](Folders &f) { writeDelivered(f.data.path()); }, runMerge,
      "rename xlayout.dbf layout.dbf",
-     [](Folders &) {
-         pvtest::TempDataFolder probe;
-         writeDelivered(probe.path());
-         return Tables{layoutsIn(probe.path(), "xlayout.dbf"), formatsIn(probe.path(), "xformats.dbf"),
-                       seatingIn(probe.path(), "xseating.dbf")};
-     },
+     [](Folders &) { return deliveredTables(); },
      false},
     {"the user's tables set aside",
      [](Folders &f) {
@@ -139,12 +127,7 @@ const Writer kWriters[] = {
          writeDelivered(f.data.path());
      },
      runMerge, "rename layout.dbt layout.olt",
-     [](Folders &) {
-         pvtest::TempDataFolder probe;
-         writeDelivered(probe.path());
-         return Tables{layoutsIn(probe.path(), "xlayout.dbf"), formatsIn(probe.path(), "xformats.dbf"),
-                       seatingIn(probe.path(), "xseating.dbf")};
-     },
+     [](Folders &) { return deliveredTables(); },
      false},
 };
 

@@ -115,6 +115,31 @@ TEST_F(Backup, TheDataFolderItselfIsRefusedWhateverItsSpelling)
     }
 }
 
+namespace {
+
+// Once the real folder dialog shows, notes the folder it opened on and
+// clicks Choose there when choose says so, else cancels it.
+void chooseInRealDialog(QTimer &timer, QString &openedOn, const std::function<bool(const QString &)> &choose)
+{
+    QObject::connect(&timer, &QTimer::timeout, [&openedOn, choose] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !openedOn.isEmpty())
+            return;
+        openedOn = dialog->directory().absolutePath();
+        if (!choose(openedOn)) {
+            dialog->reject();
+            return;
+        }
+        QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+    });
+    timer.start(10);
+}
+
+} // namespace
+
 // A new user's first backup: the folder dialog opens on the proposed folder,
 // made for it, and Choose takes it as offered.
 TEST_F(Backup, AFirstBackupGoesIntoTheProposedFolderAsTheDialogOffersIt)
@@ -124,22 +149,8 @@ TEST_F(Backup, AFirstBackupGoesIntoTheProposedFolderAsTheDialogOffersIt)
     const pv::gui::ScopedFileAnswerer realDialog{pv::gui::FileAnswerer()};
     QString openedOn;
     QTimer choose;
-    QObject::connect(&choose, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !openedOn.isEmpty())
-            return;
-        openedOn = dialog->directory().absolutePath();
-        // Anywhere else, Choose would back up into whatever folder that is.
-        if (openedOn != proposed) {
-            dialog->reject();
-            return;
-        }
-        QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->isEnabled());
-        button->click();
-    });
-    choose.start(10);
+    // Anywhere else, Choose would back up into whatever folder that is.
+    chooseInRealDialog(choose, openedOn, [&](const QString &folder) { return folder == proposed; });
     EXPECT_TRUE(SAVEDATAFILES(context()));
     EXPECT_EQ(openedOn.toStdString(), proposed.toStdString());
     EXPECT_EQ(texts.join(" / ").toStdString(), "Backup is complete | Data files have been copied.");
@@ -162,14 +173,7 @@ TEST_F(Backup, NoBackupIsWrittenThroughALinkUnderTheProposedFoldersName)
         texts.clear();
         QString openedOn;
         QTimer choose;
-        QObject::connect(&choose, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || !openedOn.isEmpty())
-                return;
-            openedOn = dialog->directory().absolutePath();
-            dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->click();
-        });
-        choose.start(10);
+        chooseInRealDialog(choose, openedOn, [](const QString &) { return true; });
         SAVEDATAFILES(context());
         EXPECT_EQ(openedOn.toStdString(), data.path().toStdString());
         EXPECT_EQ(texts.join(" / ").toStdString(),
