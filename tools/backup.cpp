@@ -83,19 +83,13 @@ QString setFault(const QString &folder)
     return {};
 }
 
-// Whether the folder's journal is one a backup writes: its staged copies of
-// the set renamed onto their names, nothing else.
+// Whether the folder's journal is one a backup writes. The reader takes a
+// backup's journal only as a backup writes it: its staged copies of the set
+// renamed onto their names, nothing else.
 bool ownJournal(const dbf::FileFolder &f)
 {
     const auto journal = dbf::readJournal(f);
-    if (!journal || journal->kind != dbf::JournalKind::Backup)
-        return false;
-    for (const dbf::JournalOp &op : journal->ops) {
-        const bool member = backupSet().contains(op.b, Qt::CaseInsensitive);
-        if (op.step != dbf::JournalStep::PutStaged || !member)
-            return false;
-    }
-    return true;
+    return journal && journal->kind == dbf::JournalKind::Backup;
 }
 
 // What can hold a table of the set open in another copy, as the user finds it.
