@@ -177,6 +177,14 @@ Outcome failedFor(const QString &why)
 
 // A run of the merge's own journal that failed: tried once more to its end,
 // otherwise undone, before the start goes on.
+// A run that went to its end: done, or done with files it could not erase,
+// which its journal keeps for the next start.
+Outcome doneOrPending(const Folder &f)
+{
+    g_notErased = f.notErased();
+    return g_notErased.isEmpty() ? Outcome::Done : Outcome::Pending;
+}
+
 Outcome afterFailedRun(const Folder &f)
 {
     // A copy that lost the folder changes nothing here (every step of the
@@ -332,9 +340,7 @@ Outcome mergeTable(const Folder &f, const TableMerge &m)
         return failedFor(why);
     }
     switch (runJournal(f, ops, pv::dbf::JournalKind::Merge)) {
-    case JournalResult::Done:
-        g_notErased = f.notErased();
-        return g_notErased.isEmpty() ? Outcome::Done : Outcome::Pending;
+    case JournalResult::Done: return doneOrPending(f);
     case JournalResult::Stopped: return Outcome::Refused;
     case JournalResult::Failed: break;
     }
@@ -354,10 +360,8 @@ Outcome installTable(const Folder &f, const TableMerge &m)
     ops.push_back(step::installDelivered(dbf(m.user)));
     if (!writeJournal(f, ops, pv::dbf::JournalKind::Merge))
         return failedFor(f.lastError());
-    if (runJournal(f, ops, pv::dbf::JournalKind::Merge) != JournalResult::Done)
-        return afterFailedRun(f);
-    g_notErased = f.notErased();
-    return g_notErased.isEmpty() ? Outcome::Done : Outcome::Pending;
+    return runJournal(f, ops, pv::dbf::JournalKind::Merge) == JournalResult::Done ? doneOrPending(f)
+                                                                                   : afterFailedRun(f);
 }
 
 // Another copy of the program has the user's table open: replaced now, it

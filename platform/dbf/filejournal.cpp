@@ -703,10 +703,6 @@ QString savedSince(const FileFolder &f, const Journal &j)
     return {};
 }
 
-} // namespace
-
-namespace {
-
 bool isLink(const QString &path)
 {
     struct stat st {};

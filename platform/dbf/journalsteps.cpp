@@ -169,7 +169,7 @@ bool oneTable(const std::vector<JournalOp> &ops)
     const MergedTable *table = nullptr;
     for (const JournalOp &op : ops) {
         for (const QString &name : {op.a, op.b}) {
-            const MergedTable *t = name.isEmpty() ? nullptr : tableOfName(name);
+            const MergedTable *t = tableOfName(name);
             if (t && table && t != table)
                 return false;
             if (t)
