@@ -9,7 +9,6 @@
 #include "printing/printcommand.h"
 #include "printing/raffleprintdlg.h"
 
-#include <QRegularExpressionValidator>
 
 namespace pv::printing {
 
@@ -52,7 +51,7 @@ AUPRINTDLG::AUPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::Print
     PUSHBUTTON3 = makeControl<QPushButton>(this, "PUSHBUTTON3", QStringLiteral("&Cancel"), dialogUnits(194, 95, 53, 12));
     PUSHBUTTON4 = makeControl<QPushButton>(this, "PUSHBUTTON4", QStringLiteral("&Adjustments"), dialogUnits(194, 123, 53, 12));
     SINGLELINEEDIT1 = makeControl<QLineEdit>(this, "SINGLELINEEDIT1", QString(), dialogUnits(106, 124, 28, 13));
-    SINGLELINEEDIT1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), SINGLELINEEDIT1));
+    gui::acceptDigitsOnly(SINGLELINEEDIT1);
     SINGLELINEEDIT1->setMaxLength(kQuantityDigits);
     FIXEDTEXT1 = makeControl<QLabel>(this, "FIXEDTEXT1", QStringLiteral("Number of cards required"), dialogUnits(8, 128, 92, 12));
     FIXEDTEXT2 = makeControl<QLabel>(this, "FIXEDTEXT2", QStringLiteral("Enter starting number"), dialogUnits(8, 110, 97, 12));

@@ -11,7 +11,6 @@
 #include <QDate>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QTime>
 
 #include <utility>
@@ -111,7 +110,7 @@ RANDSELECT::RANDSELECT(QWidget *owner, std::unique_ptr<WinnerDraw> draw)
     // Whole numbers of up to six digits: the display shows no more.
     for (QLineEdit *e : {SINGLELINEEDIT1, SINGLELINEEDIT2}) {
         e->setMaxLength(6);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        gui::acceptDigitsOnly(e);
     }
 
     DISPLAY = new SUBNUM(this, dialogUnits(5, 46, 427, 127));

@@ -16,7 +16,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
@@ -305,9 +305,52 @@ void fitTitle(QWidget &window)
         window.resize(need, height);
 }
 
+namespace {
+qsizetype leadingBlanks(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text.at(n) == u' ')
+        ++n;
+    return n;
+}
+
+// Digits only for what the user types or pastes. The box's own proposals
+// are taken as they are (a quantity blank-padded to its field, asterisks
+// for one too wide): a check that refused them would leave the box holding
+// an invalid text, and Qt then lets every later edit through. Blanks may
+// lead, as the proposal's padding does, but an edit never adds one.
+class DigitsValidator : public QValidator
+{
+public:
+    explicit DigitsValidator(QLineEdit *edit)
+        : QValidator(edit), m_edit(edit), m_before(edit->text())
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_before = text; });
+    }
+
+    State validate(QString &text, int &) const override
+    {
+        // A text the program set: setText leaves the box unmodified.
+        if (!m_edit->isModified())
+            return Acceptable;
+        const qsizetype blanks = leadingBlanks(text);
+        if (blanks > leadingBlanks(m_before))
+            return Invalid;
+        for (qsizetype i = blanks; i < text.size(); ++i)
+            if (text.at(i) < u'0' || text.at(i) > u'9')
+                return Invalid;
+        return Acceptable;
+    }
+
+private:
+    QLineEdit *m_edit;
+    QString m_before;
+};
+} // namespace
+
 void acceptDigitsOnly(QLineEdit *edit)
 {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(new DigitsValidator(edit));
 }
 
 namespace {

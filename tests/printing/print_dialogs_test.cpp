@@ -634,6 +634,69 @@ TEST_F(PrintDialogs, KeysTypedAfterAClickOnABoxThatTakesNoInputReachNoOtherBox)
     EXPECT_TRUE(dlg.SINGLELINEEDIT2->hasFocus());
 }
 
+TEST_F(PrintDialogs, EveryDigitsOnlyBoxTakesDigitsOnlyWhateverItOpenedWith)
+{
+    DesignerPrintData random = designer;
+    random.hasRandomField = true;
+    TKPRINTDLG raffle(nullptr, random, device, 5);
+    AUPRINTDLG cards(nullptr, designer, device, 4);
+    NUMBERLIST list(nullptr);
+    struct Box
+    {
+        const char *what;
+        QWidget *dialog;
+        QLineEdit *edit;
+        const char *opened;
+    };
+    const Box boxes[] = {
+        {"raffle quantity, padded", &raffle, raffle.SINGLELINEEDIT1, "   5"},
+        {"raffle start", &raffle, raffle.SINGLELINEEDIT2, "1"},
+        {"random range from", &raffle, raffle.SINGLELINEEDIT3, "1"},
+        {"random range to", &raffle, raffle.SINGLELINEEDIT4, "5"},
+        {"card quantity, padded", &cards, cards.SINGLELINEEDIT1, "  4"},
+        {"first list entry", &list, list.SINGLELINEEDIT[0], ""},
+        {"fifth list entry", &list, list.SINGLELINEEDIT[4], ""},
+    };
+    for (const Box &b : boxes) {
+        SCOPED_TRACE(b.what);
+        b.dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(b.dialog));
+        QLineEdit *e = b.edit;
+        e->setFocus();
+        EXPECT_EQ(e->text(), QString::fromLatin1(b.opened)) << "what it opens with stays";
+        // Typed over as it opened: the digits alone.
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("-3z9"));
+        EXPECT_EQ(e->text(), QStringLiteral("39"));
+        // Proposed again, as the dialog does: keys that are no digits, typed
+        // before and after what it holds.
+        e->setText(QString::fromLatin1(b.opened));
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClicks(e, QStringLiteral(" a-"));
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClicks(e, QStringLiteral("z ."));
+        EXPECT_EQ(e->text(), QString::fromLatin1(b.opened));
+        // Its last digit can be taken back and another typed.
+        if (*b.opened) {
+            QTest::keyClick(e, Qt::Key_Backspace);
+            QTest::keyClicks(e, QStringLiteral("x7"));
+            EXPECT_EQ(e->text(), QString::fromLatin1(b.opened).chopped(1) + u'7');
+        }
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("-3z9"));
+        EXPECT_EQ(e->text(), QStringLiteral("39"));
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Space);
+        EXPECT_EQ(e->text(), QStringLiteral("39"));
+        // Pasted text that is no number is refused whole.
+        e->selectAll();
+        e->insert(QStringLiteral(" 12"));
+        e->insert(QStringLiteral("4-5"));
+        EXPECT_EQ(e->text(), QStringLiteral("39"));
+        b.dialog->hide();
+    }
+}
+
 TEST_F(PrintDialogs, WhatIsTypedIntoAProposedPageCountReplacesIt)
 {
     const NumberMap map = NUMMAP(40, QStringLiteral("001"), false, 4);
