@@ -69,6 +69,9 @@ STANDARDSHELLWINDOW::STANDARDSHELLWINDOW(QObject *owner)
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDICLIENT"));
+    // A designer made for a larger main window stays in reach when it shrinks.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sw) {
         if (sw)

@@ -107,6 +107,42 @@ TEST_F(ShellDesigners, ANarrowDesignerShowsItsWholeCaptionOnItsTitle)
     QToolTip::hideText();
 }
 
+// Made to fit a large main window, then the main window made small: the
+// designer is reached through the scroll bars, every part of it, and they
+// go once the window is large again.
+TEST_F(ShellDesigners, ADesignerOutsideASmallMainWindowIsReachedByItsScrollBars)
+{
+    ASSERT_TRUE(shell->COMMAND(13004));
+    QMdiSubWindow *frame = shell->mdiArea()->subWindowList().value(0);
+    ASSERT_TRUE(frame);
+    QMdiArea *area = shell->mdiArea();
+    QWidget *viewport = area->viewport();
+    const QSize large = shell->size();
+    ASSERT_TRUE(viewport->rect().contains(frame->geometry())) << "opened whole";
+    shell->resize(500, 370);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->size() == QSize(500, 370); }));
+    QScrollBar *across = area->horizontalScrollBar();
+    QScrollBar *down = area->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return across->isVisible() && down->isVisible(); }))
+        << "the designer lies partly outside the work area";
+    const auto reached = [&](int x, int y) {
+        across->setValue(x);
+        down->setValue(y);
+        QCoreApplication::processEvents();
+        return frame->geometry();
+    };
+    const QRect topLeft = reached(across->minimum(), down->minimum());
+    EXPECT_GE(topLeft.left(), 0);
+    EXPECT_GE(topLeft.top(), 0);
+    const QRect bottomRight = reached(across->maximum(), down->maximum());
+    EXPECT_LE(bottomRight.right(), viewport->width() - 1);
+    EXPECT_LE(bottomRight.bottom(), viewport->height() - 1);
+
+    shell->resize(large);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !across->isVisible() && !down->isVisible(); }));
+    EXPECT_TRUE(viewport->rect().contains(frame->geometry()));
+}
+
 TEST_F(ShellDesigners, RecentItemsFollowTheKindOfOpenDesigner)
 {
     shell->GETLAST5(true); // as after a save: all greyed
