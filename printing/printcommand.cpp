@@ -121,8 +121,6 @@ QStringList jobFiles(const RaffleJob &job, const PrinterSettings &settings, prin
     if (!printsToFile(device))
         return files;
     const QString baseFile = device.printer().outputFileName();
-    if (baseFile.isEmpty())
-        return files;
     const size_t passes = job.plan.spoolJobs(settings.LPJSPOOL).size();
     for (size_t i = 0; i < passes; ++i)
         files << jobFileName(baseFile, int(i) + 1);
