@@ -20,6 +20,11 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
 #include <gtest/gtest.h>
 
 namespace print_replace_test {

@@ -10,6 +10,7 @@
 #include "tests/printing/print_fixture.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
