@@ -24,12 +24,19 @@ RaffleJob planCardJob(const CardJobRequest &r, const StockFormatInfo &stock, con
     return planRaffleJob(p, stock, settings);
 }
 
+RaffleJob cardJobOn(const CardJobRequest &r, const DesignerPrintData &data, PrinterSettings &settings,
+                    print::PrintingDevice &device)
+{
+    // Setup may have switched between a printer and a PDF file, or turned the paper.
+    settings = settingsForDevice(settings, device);
+    const bool landscape = device.orientation() == QPageLayout::Landscape;
+    return planCardJob(r, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+}
+
 PrintReport printCardJob(const CardJobRequest &r, const DesignerPrintData &data, PrinterSettings settings,
                          print::PrintingDevice &device, DesignerJobValues &values)
 {
-    settings = settingsForDevice(settings, device);
-    const bool landscape = device.orientation() == QPageLayout::Landscape;
-    const RaffleJob job = planCardJob(r, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+    const RaffleJob job = cardJobOn(r, data, settings, device);
     values.NCARDS = job.NCARDS;
     values.NSTART = job.NSTART;
     CardJobValues cj;
@@ -49,6 +56,11 @@ PrintReport PRINTCARDS(DesignerPrintData &data, const PrinterSettings &settings,
     orientDevice(device, data.APRINTS);
     values.NCARDS = defaultQuantity(int(data.APRINTS.number(layout::kTicketsPerSheet)));
     AUPRINTDLG dialog(data.owner, data, device, values.NCARDS);
+    dialog.setPrintGate([&] {
+        PrinterSettings jobSettings = settings;
+        const RaffleJob job = cardJobOn(dialog.params(), data, jobSettings, device);
+        return askBeforeReplacing(&dialog, job, jobSettings, device);
+    });
     dialog.SHOW();
     if (dialog.RESULT() != 1)
         return {};

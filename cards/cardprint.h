@@ -19,6 +19,11 @@ using CardJobRequest = printing::CardPrintParams;
 printing::RaffleJob planCardJob(const CardJobRequest &request, const printing::StockFormatInfo &stock,
                                 const printing::PrinterSettings &settings);
 
+// The card job of the request on the device as Setup left it; settings
+// becomes what the device follows.
+printing::RaffleJob cardJobOn(const CardJobRequest &request, const printing::DesignerPrintData &data,
+                              printing::PrinterSettings &settings, print::PrintingDevice &device);
+
 // Prints a card job; the caller has chosen it in the dialog. A job written
 // to PDF is one file whose pages are the stock's sheets.
 printing::PrintReport printCardJob(const CardJobRequest &request, const printing::DesignerPrintData &data,

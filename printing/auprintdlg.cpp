@@ -37,7 +37,7 @@ bool cardOverflow(const QString &typedStart, qint64 quantity)
 }
 
 AUPRINTDLG::AUPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::PrintingDevice &device, qint64 ncards)
-    : gui::Dialog(owner, /*modal=*/true), m_designer(designer), m_device(device)
+    : PrintDialog(owner, /*modal=*/true), m_designer(designer), m_device(device)
 {
     setObjectName(QStringLiteral("AUPrintDlg"));
     setWindowTitle(designer.CFORMAT.startsWith(QLatin1String("AU4")) ? QStringLiteral("Print bucket raffle cards")
@@ -164,7 +164,7 @@ void AUPRINTDLG::print_()
             tellNoPrinter(this, m_device);
             return;
         }
-        ENDDIALOG(1);
+        closeToPrint();
     };
     if (NPMODE == 2) {
         NCARDS = ATNUMS.size();

@@ -4,7 +4,7 @@
 // mode (standard or from a number list) and the adjustments of one card
 // print command. Print in standard mode asks before running past the number
 // range of the typed start.
-#include "platform/gui/dialog.h"
+#include "printing/printdialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -55,7 +55,7 @@ struct CardPrintParams
 };
 
 // Its exported values are the job's (NCARDS, NSTART, ...), read after it closed.
-class AUPRINTDLG : public gui::Dialog, public CardPrintParams
+class AUPRINTDLG : public PrintDialog, public CardPrintParams
 {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 
 namespace pv::printing {
 
-RPRINTDLG::RPRINTDLG(QWidget *owner, print::PrintingDevice &device) : gui::Dialog(owner, /*modal=*/true), m_device(device)
+RPRINTDLG::RPRINTDLG(QWidget *owner, print::PrintingDevice &device) : PrintDialog(owner, /*modal=*/true), m_device(device)
 {
     setObjectName(QStringLiteral("RPRINTDLG"));
     setWindowTitle(QStringLiteral("Print list"));
@@ -23,7 +23,7 @@ void RPRINTDLG::BUTTONCLICK(gui::ControlEvent &event)
 {
     const QString name = event.NAME().toUpper();
     if (name == QLatin1String("PUSHBUTTON1"))
-        ENDDIALOG(1);
+        closeToPrint();
     else if (name == QLatin1String("PUSHBUTTON2"))
         runJobSetup(m_device, this);
     else if (name == QLatin1String("PUSHBUTTON3"))

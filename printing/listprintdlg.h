@@ -2,7 +2,7 @@
 // RPRINTDLG: "Print list", the small question before the winner drawing
 // prints its drawn list. It decides only between printing and not, and lets
 // the user set up the device the list will use.
-#include "platform/gui/dialog.h"
+#include "printing/printdialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +11,7 @@ namespace pv::print { class PrintingDevice; }
 
 namespace pv::printing {
 
-class RPRINTDLG : public gui::Dialog
+class RPRINTDLG : public PrintDialog
 {
     Q_OBJECT
 public:

@@ -74,26 +74,63 @@ void tellNotPrinted(QWidget *owner, const QString &why)
                     why.isEmpty() ? QStringLiteral("The print job did not reach the printer.") : why);
 }
 
-bool mayReplaceFiles(QWidget *owner, const QStringList &files, const print::PrintingDevice &device)
+namespace {
+// The files of the list that exist and were not agreed to be replaced.
+QStringList unconfirmedFiles(const QStringList &files, const print::PrintingDevice &device)
 {
     QStringList existing;
     for (const QString &f : files)
         if (QFileInfo::exists(f) && !device.replaceConfirmed(f))
-            existing << QDir::toNativeSeparators(f);
+            existing << f;
+    return existing;
+}
+} // namespace
+
+bool mayReplaceFiles(QWidget *owner, const QStringList &files, print::PrintingDevice &device)
+{
+    const QStringList existing = unconfirmedFiles(files, device);
     if (existing.isEmpty())
         return true;
-    const QString text = existing.size() == 1
-                             ? QStringLiteral("The file \"%1\" already exists. Replace it?").arg(existing.first())
-                             : QStringLiteral("These files already exist:\n%1\nReplace them?").arg(existing.join(u'\n'));
+    QStringList names;
+    for (const QString &f : existing)
+        names << QDir::toNativeSeparators(f);
+    const QString text = names.size() == 1
+                             ? QStringLiteral("The file \"%1\" already exists. Replace it?").arg(names.first())
+                             : QStringLiteral("These files already exist:\n%1\nReplace them?").arg(names.join(u'\n'));
     if (gui::TEXTBOX(owner, QStringLiteral("Replace file?"), text, gui::Buttons::YesNo, gui::Icon::Question)
-        == gui::Reply::Yes)
+        != gui::Reply::Yes)
+        return false;
+    device.noteReplaceConfirmed(existing);
+    return true;
+}
+
+bool mayStillReplaceFiles(QWidget *owner, const QStringList &files, print::PrintingDevice &device)
+{
+    const qsizetype existing = unconfirmedFiles(files, device).size();
+    if (mayReplaceFiles(owner, files, device))
         return true;
     gui::INFOBOX(owner, QStringLiteral("Nothing printed"),
-                 QStringLiteral("Nothing was printed, and %1 kept as %2. To print to another file, choose it "
-                                "in Setup of the print dialog.")
-                     .arg(existing.size() == 1 ? QStringLiteral("the file was") : QStringLiteral("the files were"),
-                          existing.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were")));
+                 existing == 1 ? QStringLiteral("Nothing was printed, and the file was kept as it was.")
+                               : QStringLiteral("Nothing was printed, and the files were kept as they were."));
     return false;
+}
+
+QStringList jobFiles(const RaffleJob &job, const PrinterSettings &settings, print::PrintingDevice &device)
+{
+    QStringList files;
+    if (!printsToFile(device))
+        return files;
+    const QString baseFile = device.printer().outputFileName();
+    const size_t passes = job.plan.spoolJobs(settings.LPJSPOOL).size();
+    for (size_t i = 0; i < passes; ++i)
+        files << jobFileName(baseFile, int(i) + 1);
+    return files;
+}
+
+bool askBeforeReplacing(QWidget *dialog, const RaffleJob &job, const PrinterSettings &settings,
+                        print::PrintingDevice &device)
+{
+    return mayReplaceFiles(dialog, jobFiles(job, settings, device), device);
 }
 
 QString jobFileProposal(const QString &title, const QString &fallback)
@@ -240,15 +277,11 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
     values.state.NLEFT = planned;
 
     const std::vector<SpoolJob> passes = composition.spoolJobs(settings.LPJSPOOL);
-    if (!baseFile.isEmpty()) {
-        QStringList files;
-        for (size_t i = 0; i < passes.size(); ++i)
-            files << jobFileName(baseFile, int(i) + 1);
-        if (!mayReplaceFiles(data.owner, files, device)) {
-            values.state.NLEFT = 0;
-            report.fileKept = true;
-            return report;
-        }
+    // Asked in the print dialog already; a file made since then is asked about now.
+    if (!mayStillReplaceFiles(data.owner, jobFiles(job, settings, device), device)) {
+        values.state.NLEFT = 0;
+        report.fileKept = true;
+        return report;
     }
     for (size_t i = 0; i < passes.size() && values.state.NLEFT >= 1; ++i) {
         auto printer = std::make_unique<TKPRINTER>(jobName, device, picture, composition, passes[i],
@@ -287,6 +320,15 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
     return report;
 }
 
+RaffleJob raffleJobOn(const PrintJobParams &params, const DesignerPrintData &data, PrinterSettings &settings,
+                      print::PrintingDevice &device)
+{
+    // Setup may have switched between a printer and a PDF file, or turned the paper.
+    settings = settingsForDevice(settings, device);
+    const bool landscape = device.orientation() == QPageLayout::Landscape;
+    return planRaffleJob(params, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+}
+
 PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSettings, print::PrintingDevice &device,
                     DesignerJobValues &values)
 {
@@ -298,15 +340,18 @@ PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSetting
     if (data.isTheater)
         return printTheater(data, givenSettings, device, values);
     TKPRINTDLG dialog(data.owner, data, device, values.NCARDS);
+    dialog.setPrintGate([&] {
+        PrinterSettings settings = givenSettings;
+        const RaffleJob job = raffleJobOn(dialog.params(), data, settings, device);
+        return askBeforeReplacing(&dialog, job, settings, device);
+    });
     dialog.SHOW();
     if (dialog.RESULT() != 1)
         return report;
     const PrintJobParams params = dialog.params();
 
-    // Setup may have switched between a printer and a PDF file.
-    const PrinterSettings settings = settingsForDevice(givenSettings, device);
-    const bool nowLandscape = device.orientation() == QPageLayout::Landscape;
-    const RaffleJob job = planRaffleJob(params, stockInfoOf(data.CFORMAT, data.APRINTS, nowLandscape), settings);
+    PrinterSettings settings = givenSettings;
+    const RaffleJob job = raffleJobOn(params, data, settings, device);
     values.NCARDS = params.NCARDS;
     values.NSTART = params.NSTART;
     if (job.printer == PrinterClass::Pages && job.plan.sheetCount() == 0) {

@@ -56,7 +56,7 @@ struct PrintReport
     bool printed = false;          // the dialog ended with Print
     bool noPrinter = false;        // no usable printer: the user was told
     bool failed = false;           // the printer or the file did not take a job: the user was told
-    bool fileKept = false;         // the user would not replace the PDF file: nothing printed
+    bool fileKept = false;         // a file made after the dialog closed was not to be replaced: nothing printed
     bool cancelled = false;        // the progress box's Cancel stopped the job
     int passes = 0;                // printer objects started
     int tickets = 0;               // tickets played onto pages
@@ -101,9 +101,20 @@ void tellNoPrinter(QWidget *owner, const print::PrintingDevice &device);
 void tellNotPrinted(QWidget *owner, const QString &why);
 // Before a job writes PDF files that exist already: asks whether to replace
 // them, naming them; true when none exists or the user agreed, here or in
-// this job's Setup on the device. After a No the user is told that nothing
-// was printed and where to choose another file.
-bool mayReplaceFiles(QWidget *owner, const QStringList &files, const print::PrintingDevice &device);
+// this job's Setup on the device. A Yes holds for the rest of the job. A
+// print dialog asks this before it closes (see askBeforeReplacing), so that
+// a No leaves the user in it.
+bool mayReplaceFiles(QWidget *owner, const QStringList &files, print::PrintingDevice &device);
+// The same once the print dialog has closed, for a file made meanwhile: a
+// No ends the job, and the user is told that nothing was printed.
+bool mayStillReplaceFiles(QWidget *owner, const QStringList &files, print::PrintingDevice &device);
+// The PDF files the job would write on the device: one per spooler job
+// (jobFileName), none on a printer. settings: as settingsForDevice gives them.
+QStringList jobFiles(const RaffleJob &job, const PrinterSettings &settings, print::PrintingDevice &device);
+// The print dialog's last step before it closes to print the job: the
+// question about the files it would replace, with the dialog as owner.
+bool askBeforeReplacing(QWidget *dialog, const RaffleJob &job, const PrinterSettings &settings,
+                        print::PrintingDevice &device);
 // The PDF file a job proposes, named for what it prints (a layout's name),
 // or by fallback when that names nothing a file can be called.
 QString jobFileProposal(const QString &title, const QString &fallback);
@@ -111,6 +122,11 @@ QString jobFileProposal(const QString &title, const QString &fallback);
 void beginJobOf(print::PrintingDevice &device, const DesignerPrintData &data, const QString &fallback);
 // After a job to PDF files: the status bar says where it went.
 void tellPrintedTo(QWidget *owner, const QStringList &files);
+
+// The raffle job of the dialog's values on the device as Setup left it;
+// settings becomes what the device follows.
+RaffleJob raffleJobOn(const PrintJobParams &params, const DesignerPrintData &data, PrinterSettings &settings,
+                      print::PrintingDevice &device);
 
 // The whole command. device: the printing device the dialog's Setup
 // works on (the default printer, or a PDF file); settings: LPSETSIZ,

@@ -44,7 +44,7 @@ TKPRINTDLG::SetupRunner TKPRINTDLG::setSetupRunner(SetupRunner runner)
 }
 
 TKPRINTDLG::TKPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::PrintingDevice &device, qint64 NCARDS)
-    : gui::Dialog(owner, /*modal=*/true), m_designer(designer), m_device(device)
+    : PrintDialog(owner, /*modal=*/true), m_designer(designer), m_device(device)
 {
     setObjectName(QStringLiteral("TKPrintDlg"));
     const RaffleTexts texts = raffleTexts(designer.APRINTS.description());
@@ -270,7 +270,7 @@ void TKPRINTDLG::print_()
     };
     const auto accept = [this, &printerReady] {
         if (printerReady())
-            ENDDIALOG(1);
+            closeToPrint();
     };
     switch (check.verdict) {
     case RaffleVerdict::Refuse:
@@ -284,7 +284,7 @@ void TKPRINTDLG::print_()
     case RaffleVerdict::SelectPages:
         // Asked before the pages, so that a chosen range is not lost to it.
         if (printerReady() && selectPages())
-            ENDDIALOG(1);
+            closeToPrint();
         return;
     case RaffleVerdict::Print:
         accept();

@@ -2,7 +2,7 @@
 // "Print Raffle Tickets": quantity, start number, numbering, prefix, print
 // mode, random range and the adjustments of one print command. Print checks
 // the input and stays open on anything it refuses.
-#include "platform/gui/dialog.h"
+#include "printing/printdialog.h"
 #include "printing/jobparams.h"
 
 #include <QCheckBox>
@@ -29,7 +29,7 @@ void runAdjustments(QWidget *owner, DesignerPrintData &designer, int &NHADJ, int
 // device (the runner TKPRINTDLG::setSetupRunner installs).
 void runJobSetup(print::PrintingDevice &device, QWidget *owner);
 
-class TKPRINTDLG : public gui::Dialog
+class TKPRINTDLG : public PrintDialog
 {
     Q_OBJECT
 public:

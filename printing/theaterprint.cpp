@@ -6,11 +6,30 @@
 
 namespace pv::printing {
 
+namespace {
+// The theater job of seatCount seats on the device as Setup left it;
+// settings becomes what the device follows.
+RaffleJob theaterJobOn(qint64 seatCount, const PrintJobParams &params, const DesignerPrintData &data,
+                       PrinterSettings &settings, print::PrintingDevice &device)
+{
+    // Setup may have switched between a printer and a PDF file, or turned the paper.
+    settings = settingsForDevice(settings, device);
+    const bool landscape = device.orientation() == QPageLayout::Landscape;
+    return planTheaterJob(seatCount, params, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+}
+} // namespace
+
 PrintReport printTheater(DesignerPrintData &data, const PrinterSettings &givenSettings, print::PrintingDevice &device,
                          DesignerJobValues &values)
 {
     PrintReport report;
     TTPRINTDLG dialog(data.owner, data, device, values.NCARDS, data.dataFolder);
+    dialog.setPrintGate([&] {
+        const PrintJobParams params = dialog.params();
+        PrinterSettings settings = givenSettings;
+        const RaffleJob job = theaterJobOn(params.NCARDS, params, data, settings, device);
+        return askBeforeReplacing(&dialog, job, settings, device);
+    });
     dialog.SHOW();
     if (dialog.RESULT() != 1)
         return report;
@@ -34,10 +53,8 @@ PrintReport printTheater(DesignerPrintData &data, const PrinterSettings &givenSe
                      QStringLiteral("The chosen blocks hold no seats; check their rows and seats in Theater Setup."));
         return report;
     }
-    // Setup may have switched between a printer and a PDF file.
-    const PrinterSettings settings = settingsForDevice(givenSettings, device);
-    const bool landscape = device.orientation() == QPageLayout::Landscape;
-    const RaffleJob job = planTheaterJob(built.count, params, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+    PrinterSettings settings = givenSettings;
+    const RaffleJob job = theaterJobOn(built.count, params, data, settings, device);
     return printRaffleJob(job, params, data, settings, device, values);
 }
 

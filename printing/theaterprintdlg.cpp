@@ -40,7 +40,7 @@ std::vector<std::pair<QString, int>> TTPRINTDLG::theaterModes()
 
 TTPRINTDLG::TTPRINTDLG(QWidget *owner, DesignerPrintData &designer, print::PrintingDevice &device, qint64 NCARDS,
                        const QString &folder)
-    : gui::Dialog(owner, /*modal=*/true), m_designer(designer), m_device(device), m_folder(folder)
+    : PrintDialog(owner, /*modal=*/true), m_designer(designer), m_device(device), m_folder(folder)
 {
     setObjectName(QStringLiteral("TTPrintDlg"));
     setWindowTitle(QStringLiteral("Print theater tickets"));
@@ -217,7 +217,7 @@ void TTPRINTDLG::print_()
     dm.copies = 1;
     dm.fields |= print::DM_COPIES;
     m_device.UPDATEDEVMODE();
-    ENDDIALOG(1);
+    closeToPrint();
 }
 
 } // namespace pv::printing

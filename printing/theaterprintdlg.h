@@ -2,7 +2,7 @@
 // "Print theater tickets": the theater, its seating blocks for this job, the
 // print mode and the adjustments. There is no quantity to type: a job prints
 // one ticket per seat of the chosen blocks.
-#include "platform/gui/dialog.h"
+#include "printing/printdialog.h"
 #include "printing/jobparams.h"
 #include "seating/tables.h"
 
@@ -19,7 +19,7 @@ namespace pv::printing {
 
 struct DesignerPrintData;
 
-class TTPRINTDLG : public gui::Dialog
+class TTPRINTDLG : public PrintDialog
 {
     Q_OBJECT
 public:

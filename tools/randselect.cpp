@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPrinter>
 #include <QTime>
 
 #include <utility>
@@ -244,6 +245,11 @@ void RANDSELECT::PRINTIT(print::PrintingDevice &device)
 {
     device.beginJob(QStringLiteral("drawn numbers.pdf"));
     printing::RPRINTDLG dialog(this, device);
+    // The list is one file, the one Setup chose.
+    dialog.setPrintGate([&] {
+        return !printing::printsToFile(device)
+               || printing::mayReplaceFiles(&dialog, {device.printer().outputFileName()}, device);
+    });
     dialog.SHOW();
     if (dialog.RESULT() != 1)
         return;
@@ -260,7 +266,8 @@ void RANDSELECT::PRINTIT(print::PrintingDevice &device)
         return;
     }
     const QString file = printer.outputFile();
-    if (!file.isEmpty() && !printing::mayReplaceFiles(this, {file}, device))
+    // Asked in the dialog already; a file made since then is asked about now.
+    if (!file.isEmpty() && !printing::mayStillReplaceFiles(this, {file}, device))
         return;
     printing::PRINTABORT box(this, nullptr, &printer);
     box.SHOW();

@@ -114,7 +114,7 @@ QPageLayout::Orientation PrintingDevice::orientation() const
 void PrintingDevice::beginJob(const QString &fileName)
 {
     m_jobFile = fileName;
-    m_confirmedFile.clear();
+    m_confirmedFiles.clear();
     // What the system's Setup proposes when it turns from a printer to a file.
     m_printer->setDocName(QFileInfo(fileName).completeBaseName());
     if (fileName.isEmpty() || m_printer->outputFormat() != QPrinter::PdfFormat)
@@ -128,7 +128,9 @@ void PrintingDevice::beginJob(const QString &fileName)
 void PrintingDevice::noteChosenFile(bool replaceConfirmed)
 {
     const QString file = m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : QString();
-    m_confirmedFile = replaceConfirmed && !file.isEmpty() ? QFileInfo(file).absoluteFilePath() : QString();
+    m_confirmedFiles.clear();
+    if (replaceConfirmed && !file.isEmpty())
+        m_confirmedFiles.insert(QFileInfo(file).absoluteFilePath());
     if (file.isEmpty())
         return;
     if (!m_jobFile.isEmpty())
@@ -136,9 +138,15 @@ void PrintingDevice::noteChosenFile(bool replaceConfirmed)
     m_chosenFolder = QFileInfo(file).absolutePath();
 }
 
+void PrintingDevice::noteReplaceConfirmed(const QStringList &files)
+{
+    for (const QString &f : files)
+        m_confirmedFiles.insert(QFileInfo(f).absoluteFilePath());
+}
+
 bool PrintingDevice::replaceConfirmed(const QString &file) const
 {
-    return !m_confirmedFile.isEmpty() && QFileInfo(file).absoluteFilePath() == m_confirmedFile;
+    return m_confirmedFiles.contains(QFileInfo(file).absoluteFilePath());
 }
 
 namespace {

@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -84,7 +86,10 @@ public:
     // replaceConfirmed: that file existed and the user agreed there to
     // replace it.
     void noteChosenFile(bool replaceConfirmed);
-    // Whether the user agreed in this job's Setup to replace that file.
+    // The user agreed to replace these files for the job at hand, so that
+    // the job does not ask about them again.
+    void noteReplaceConfirmed(const QStringList &files);
+    // Whether the user agreed, in this job's Setup or since, to replace that file.
     bool replaceConfirmed(const QString &file) const;
 
 private:
@@ -94,7 +99,7 @@ private:
     QString m_jobFile;
     QHash<QString, QString> m_chosenFiles; // by job file name
     QString m_chosenFolder;
-    QString m_confirmedFile;
+    QSet<QString> m_confirmedFiles; // absolute paths
     void readDevMode();
 };
 

@@ -24,6 +24,8 @@
 #include "tests/printing/print_fixture.h"
 #include "tests/support/tempdata.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPaintEvent>
@@ -518,11 +520,17 @@ TEST_F(CardDesigner, CardPrintKeepsTheSetupChoiceOfTheRunAsTicketPrintDoes)
     a->PRINTIT();
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     EXPECT_EQ(pvtest::pdfPages(pdf), 1);
-    // The next card print goes to the same file, and asks before replacing it.
+    // The next card print goes to the same file, and asks before replacing
+    // it while the print dialog is open: answered No, the dialog stays.
+    const auto bytes = [&pdf] {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray printed = bytes();
     a->PRINTIT();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Replace file?");
-    EXPECT_EQ(boxes[1].caption, "Nothing printed") << "answered No";
+    EXPECT_EQ(bytes(), printed);
     run.setOutputFileName(previousFile);
     run.setOutputFormat(format);
     if (format == QPrinter::NativeFormat)

@@ -5,10 +5,16 @@
 #include "cards/cardprint.h"
 #include "platform/gui/msgbox.h"
 #include "platform/print/printingdevice.h"
+#include "printing/numberlistdlg.h"
+#include "printing/printadjustdlg.h"
 #include "tests/printing/print_fixture.h"
+#include "tests/printing/replace_fixture.h"
 #include "tests/support/tempdata.h"
 
+#include <QPushButton>
+
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +312,81 @@ TEST_F(CardPrinting, RomanNumberFieldPrintsRomanFiguresInEveryBox)
     EXPECT_EQ(count(p, "XII"), 26);
     EXPECT_EQ(count(p, "12"), 0);
     EXPECT_EQ(count(p, "No."), 26);
+}
+
+TEST_F(CardPrinting, TheCardDialogAsksBeforeReplacingWhileOpenAndANoKeepsEveryValue)
+{
+    // A card job as the user sets it up, and a text its cards print.
+    struct Variant
+    {
+        const char *name;
+        std::function<void(AUPRINTDLG &)> fill;
+        QString printed;
+    };
+    const Variant variants[] = {
+        {"booklets with a typed prefix and adjustments",
+         [](AUPRINTDLG &a) {
+             a.RADIOBUTTON2->click();
+             a.SINGLELINEEDIT1->setText("2");
+             a.SINGLELINEEDIT2->setText("0042");
+             a.COMBOBOX1->setCurrentText("Lot");
+             a.PUSHBUTTON4->click();
+         },
+         "0042"},
+        {"numbers from a list",
+         [](AUPRINTDLG &a) {
+             a.COMBOBOX2->setCurrentIndex(1);
+             emit a.COMBOBOX2->activated(1);
+         },
+         "0077"},
+    };
+    const QString flags[] = {"0", "1"};
+    DesignerPrintData d = load("AU01");
+    for (const Variant &v : variants) {
+        for (const pvtest::ReplaceCase &c : pvtest::replaceCases()) {
+            SCOPED_TRACE(std::string(v.name) + ": " + c.name);
+            pvtest::DialogHands h;
+            h.fill = [&v](pv::gui::Dialog &dlg) { v.fill(dynamic_cast<AUPRINTDLG &>(dlg)); };
+            h.shown = [&flags](pv::gui::Dialog &dlg) {
+                auto &a = dynamic_cast<AUPRINTDLG &>(dlg);
+                QStringList out{a.COMBOBOX1->currentText(), a.COMBOBOX2->currentText(), a.PUSHBUTTON1->text(),
+                                flags[a.RADIOBUTTON1->isChecked()], flags[a.RADIOBUTTON2->isChecked()],
+                                QString::number(a.NPMODE), flags[a.LROW], a.ATNUMS.join(','),
+                                QString::number(a.NSADJ), QString::number(a.NHADJ), QString::number(a.NVADJ)};
+                for (QLineEdit *e : {a.SINGLELINEEDIT1, a.SINGLELINEEDIT2})
+                    out << e->text() + '/' + flags[e->isEnabled()];
+                return out;
+            };
+            h.print = [](pv::gui::Dialog &dlg) { dynamic_cast<AUPRINTDLG &>(dlg).PUSHBUTTON1->click(); };
+            h.setup = [](pv::gui::Dialog &dlg) { dynamic_cast<AUPRINTDLG &>(dlg).PUSHBUTTON2->click(); };
+            h.cancel = [](pv::gui::Dialog &dlg) { dynamic_cast<AUPRINTDLG &>(dlg).PUSHBUTTON3->click(); };
+            h.nested = [](pv::gui::Dialog &dlg) {
+                if (auto *adj = dynamic_cast<PRINTADJUST *>(&dlg)) {
+                    adj->HORIZONTALSPINNER1->setValue(2);
+                    adj->VERTICALSPINNER2->setValue(3);
+                    adj->PUSHBUTTON1->click();
+                    return true;
+                }
+                if (auto *list = dynamic_cast<NUMBERLIST *>(&dlg)) {
+                    list->SINGLELINEEDIT[0]->setText("0077");
+                    list->PUSHBUTTON1->click();
+                    return true;
+                }
+                return false;
+            };
+            pvtest::ReplaceRun run(c, data.file("cards.pdf"), data.file("other.pdf"), h);
+            pv::gui::ScopedAnswerer answerer(run.answerer());
+            pv::gui::ScopedDialogRunner runner(run.runner());
+            pv::print::PrintingDevice device(data.file("cards.pdf"));
+            DesignerJobValues values;
+            CardPrefix prefix;
+            QString start;
+            const PrintReport report = PRINTCARDS(d, PrinterSettings{}, device, values, prefix, start);
+            run.expectOutcome(v.printed);
+            EXPECT_EQ(report.printed, c.then != pvtest::Then::Cancel);
+            EXPECT_FALSE(report.fileKept);
+        }
+    }
 }
 
 } // namespace cardprint_test

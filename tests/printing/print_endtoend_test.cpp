@@ -601,14 +601,12 @@ TEST_F(PrintEndToEnd, PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereIt
         main.statusBar()->clearMessage();
         DesignerJobValues values;
         const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
-        // A No is not the end of it without a word: nothing printed is told.
-        ASSERT_EQ(asked.size(), reply == pv::gui::Reply::No ? 2u : 1u);
+        // A No leaves the user in the print dialog, which this user then leaves.
+        ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].caption, QStringLiteral("Replace file?"));
         EXPECT_TRUE(asked[0].text.contains(QDir::toNativeSeparators(pdf))) << asked[0].text.toStdString();
         if (reply == pv::gui::Reply::No) {
-            EXPECT_EQ(asked[1].caption, QStringLiteral("Nothing printed"));
-            EXPECT_TRUE(asked[1].text.contains(QStringLiteral("Setup"))) << asked[1].text.toStdString();
-            EXPECT_TRUE(report.fileKept);
+            EXPECT_FALSE(report.printed);
             EXPECT_EQ(report.tickets, 0);
             EXPECT_EQ(bytesOf(pdf), kPrintedBefore);
             EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
@@ -618,6 +616,37 @@ TEST_F(PrintEndToEnd, PrintingToAnExistingPdfAsksFirstAndTheStatusBarSaysWhereIt
             EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Printed to ") + QDir::toNativeSeparators(pdf));
         }
     }
+}
+
+TEST_F(PrintEndToEnd, AFileMadeAfterTheDialogClosedIsAskedAboutAndANoSaysNothingWasPrinted)
+{
+    const QString pdf = data.file("winners.pdf");
+    InMainWindow owner(designer);
+    pv::print::PrintingDevice device(pdf);
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        printQuantity(QStringLiteral("4"))(d);
+        ASSERT_EQ(d.RESULT(), 1) << "there was no file to ask about";
+        // Someone else's file, made once the dialog had closed.
+        printedBefore(pdf);
+    });
+    std::vector<pv::gui::BoxRequest> asked;
+    pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+        asked.push_back(r);
+        return pv::gui::Reply::No;
+    });
+    DesignerJobValues values;
+    const PrintReport report = PRINTIT(designer, PrinterSettings{}, device, values);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Replace file?"));
+    EXPECT_EQ(asked[1].caption, QStringLiteral("Nothing printed"));
+    EXPECT_EQ(asked[1].text, QStringLiteral("Nothing was printed, and the file was kept as it was."));
+    EXPECT_TRUE(report.fileKept);
+    EXPECT_EQ(report.passes, 0) << "no job begun, no progress box shown";
+    EXPECT_EQ(report.tickets, 0);
+    EXPECT_EQ(values.state.NLEFT, 0);
+    EXPECT_EQ(values.state.OPRNTR, nullptr);
+    EXPECT_EQ(bytesOf(pdf), kPrintedBefore);
+    EXPECT_TRUE(owner.main.statusBar()->currentMessage().isEmpty());
 }
 
 TEST_F(PrintEndToEnd, AJobTheDiskTakesOnlyPartOfIsToldAndTheFileItWasToReplaceStays)

@@ -1,6 +1,7 @@
 // The printed list of drawn numbers: its pages worked out, then printed to a
 // PDF file and read back; and the print question of the winner drawing.
 #include "tests/printing/print_fixture.h"
+#include "tests/printing/replace_fixture.h"
 #include "tests/support/tempdata.h"
 
 #include "platform/gui/dialog.h"
@@ -254,13 +255,12 @@ TEST_F(PrintFromDialog, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
         pv::print::PrintingDevice device(pdf);
         dlg.PRINTIT(device);
 
-        ASSERT_EQ(asked.size(), c.exists ? (c.written ? 1u : 2u) : 0u);
+        // A No leaves the print dialog open, where this user then leaves it.
+        ASSERT_EQ(asked.size(), c.exists ? 1u : 0u);
         if (c.exists) {
             EXPECT_EQ(asked[0].buttons, pv::gui::Buttons::YesNo);
             EXPECT_TRUE(asked[0].text.contains(QDir::toNativeSeparators(pdf))) << asked[0].text.toStdString();
         }
-        if (c.exists && !c.written)
-            EXPECT_EQ(asked[1].caption, QStringLiteral("Nothing printed")) << "a kept file is not the end without a word";
         if (c.written) {
             EXPECT_EQ(pvtest::pdfPages(pdf), 1);
         } else {
@@ -294,6 +294,55 @@ TEST_F(PrintFromDialog, AFileThatCannotBeWrittenIsToldNamingIt)
     EXPECT_TRUE(told[0].startsWith("Not printed: ")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(pdf))) << told[0].toStdString();
     EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(PrintFromDialog, TheListDialogAsksBeforeReplacingWhileOpen)
+{
+    pvtest::DialogHands h;
+    h.fill = [](pv::gui::Dialog &) {};
+    h.shown = [](pv::gui::Dialog &d) { return QStringList{d.windowTitle()}; };
+    h.print = [](pv::gui::Dialog &d) { static_cast<pv::printing::RPRINTDLG &>(d).PUSHBUTTON1->click(); };
+    h.setup = [](pv::gui::Dialog &d) { static_cast<pv::printing::RPRINTDLG &>(d).PUSHBUTTON2->click(); };
+    h.cancel = [](pv::gui::Dialog &d) { static_cast<pv::printing::RPRINTDLG &>(d).PUSHBUTTON3->click(); };
+    for (const pvtest::ReplaceCase &c : pvtest::replaceCases()) {
+        SCOPED_TRACE(c.name);
+        RANDSELECT dlg(nullptr);
+        dlg.POSTINIT();
+        drawNumbers(dlg, 2);
+        dlg.SINGLELINEEDIT3->setText("Club night");
+        pvtest::ReplaceRun run(c, data.file("winners.pdf"), data.file("other.pdf"), h);
+        pv::gui::ScopedAnswerer answerer(run.answerer());
+        pv::gui::ScopedDialogRunner runner(run.runner());
+        pv::print::PrintingDevice device(data.file("winners.pdf"));
+        dlg.PRINTIT(device);
+        run.expectOutcome(QStringLiteral("Event: Club night"));
+    }
+}
+
+TEST_F(PrintFromDialog, AFileMadeAfterTheDialogClosedIsAskedAboutAndANoSaysNothingWasPrinted)
+{
+    const QString pdf = data.file("winners.pdf");
+    RANDSELECT dlg(nullptr);
+    dlg.POSTINIT();
+    drawNumbers(dlg, 1);
+    std::vector<pv::gui::BoxRequest> asked;
+    pv::gui::ScopedAnswerer answerer([&](const pv::gui::BoxRequest &r) {
+        asked.push_back(r);
+        return pv::gui::Reply::No;
+    });
+    pv::gui::ScopedDialogRunner runner([&](pv::gui::Dialog &d) {
+        static_cast<pv::printing::RPRINTDLG &>(d).PUSHBUTTON1->click();
+        ASSERT_EQ(d.RESULT(), 1) << "there was no file to ask about";
+        // Someone else's file, made once the dialog had closed.
+        pvtest::printedBefore(pdf);
+    });
+    pv::print::PrintingDevice device(pdf);
+    dlg.PRINTIT(device);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Replace file?"));
+    EXPECT_EQ(asked[1].caption, QStringLiteral("Nothing printed"));
+    EXPECT_EQ(asked[1].text, QStringLiteral("Nothing was printed, and the file was kept as it was."));
+    EXPECT_EQ(pvtest::bytesOf(pdf), pvtest::kPrintedBefore);
 }
 
 } // namespace drawnlist_test
