@@ -92,6 +92,18 @@ bool ownJournal(const dbf::FileFolder &f)
     return journal && journal->kind == dbf::JournalKind::Backup;
 }
 
+// What stands under the journal's name in the chosen folder when it is no
+// file at all (a link, a pipe, a folder), told as what it is; empty
+// otherwise. Neither command reads or writes anything through it, and
+// neither can make it a journal of its own, so only moving it helps.
+QString journalInTheWay(const dbf::FileFolder &chosen)
+{
+    const QString what = dbf::journalNotAFile(chosen);
+    return what.isEmpty() ? what
+                          : what + QStringLiteral(". Pellandrovick reads and writes nothing it leads to or holds. "
+                                                  "Move it out of the chosen folder, or choose another folder.");
+}
+
 // What can hold a table of the set open in another copy, as the user finds it.
 QString holderOf(const QString &name)
 {
@@ -443,6 +455,11 @@ bool SAVEDATAFILES(const BackupContext &c)
         gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Backup FAILED! %1 Nothing has been copied.").arg(notPlain));
         return true;
     }
+    if (const QString inTheWay = journalInTheWay(dbf::FileFolder(folder)); !inTheWay.isEmpty()) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Backup FAILED! %1 Nothing has been copied.").arg(inTheWay));
+        return true;
+    }
     // The set is copied as it stands at one moment: no copy writes it
     // meanwhile.
     dbf::FolderHold folderHold;
@@ -504,6 +521,11 @@ bool GETDATAFILES(const BackupContext &c)
     // A backup cut short between its renames is not a whole set, and the
     // folder read from is left exactly as it is.
     const dbf::FileFolder source(folder, c.beforeStep);
+    if (const QString inTheWay = journalInTheWay(source); !inTheWay.isEmpty()) {
+        busy.reset();
+        gui::WARNINGBOX(c.owner, kWarning, QStringLiteral("Restore FAILED! %1 ").arg(inTheWay) + kUnchanged);
+        return true;
+    }
     if (dbf::holdsJournal(source)) {
         busy.reset();
         gui::WARNINGBOX(c.owner, kWarning,

@@ -709,10 +709,9 @@ bool isLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// What stands under the journal's name when it is no file at all, as the
-// user is told it, with the way out; empty for a file or nothing. Nothing
-// it leads to is read: the way out must not carry out a journal elsewhere.
-QString notAFile(const FileFolder &f)
+} // namespace
+
+QString journalNotAFile(const FileFolder &f)
 {
     const QString path = f.path(kJournal);
     struct stat st {};
@@ -732,9 +731,19 @@ QString notAFile(const FileFolder &f)
     } else {
         what = QStringLiteral("a device or a socket");
     }
-    return QStringLiteral("%1 is %2. Pellandrovick carries out nothing it leads to or holds. Move it out of the "
-                          "data folder.")
-        .arg(QFileInfo(path).fileName(), what);
+    return QStringLiteral("%1 is %2").arg(QFileInfo(path).fileName(), what);
+}
+
+namespace {
+
+// The same, told of the data folder with its way out. The way out must not
+// carry out a journal elsewhere.
+QString notAFile(const FileFolder &f)
+{
+    const QString what = journalNotAFile(f);
+    return what.isEmpty() ? what
+                          : what + QStringLiteral(". Pellandrovick carries out nothing it leads to or holds. Move it "
+                                                  "out of the data folder.");
 }
 
 } // namespace

@@ -182,6 +182,10 @@ Recovered recoverJournal(const FileFolder &f);
 // which keeps the data files from being read or written as a damaged
 // journal does.
 bool holdsJournal(const FileFolder &f);
+// What stands under the journal's name when it is no file at all, as the
+// user is told it ("merge.jnl is a symbolic link to ..."); empty for a file
+// or nothing. Nothing it leads to is opened or read.
+QString journalNotAFile(const FileFolder &f);
 // What to tell the user about it; empty when there was no journal.
 QString recoveryNotice(const Recovered &r);
 // recoverJournal, true when the folder's files are whole: finished, undone,

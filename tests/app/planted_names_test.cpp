@@ -188,7 +188,9 @@ const Meeting kMeetings[] = {
     {"a save meeting the journal", "merge.jnl", false, &kSave, "merge.jnl is a named pipe"},
     {"an open meeting the journal", "merge.jnl", false, &kOpen, "merge.jnl is a named pipe"},
     {"a backup meeting the journal", "merge.jnl", false, &kBackup, "merge.jnl is a named pipe"},
-    {"a backup into a folder holding a journal", "merge.jnl", true, &kBackup, "holds merge.jnl, which no backup wrote"},
+    {"a backup into a folder holding a journal", "merge.jnl", true, &kBackup,
+     "merge.jnl is a named pipe. Pellandrovick reads and writes nothing it leads to or holds. Move it out of the chosen "
+     "folder"},
     {"a restore over a table", "layout.dbf", false, &kRestore, "layout.dbf is a named pipe"},
     {"a backup of a table", "layout.dbf", false, &kBackup, "layout.dbf is a named pipe"},
 };

@@ -8,11 +8,17 @@
 #include "platform/gui/msgbox.h"
 #include "tests/support/tempdata.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -35,6 +41,27 @@ inline void setAge(const QString &path, int secondsAgo)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(kNow.addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+}
+
+// Once the real folder dialog shows, notes the folder it opened on and
+// clicks Choose there when choose says so, else cancels it.
+inline void chooseInRealDialog(QTimer &timer, QString &openedOn, const std::function<bool(const QString &)> &choose)
+{
+    QObject::connect(&timer, &QTimer::timeout, [&openedOn, choose] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !openedOn.isEmpty())
+            return;
+        openedOn = dialog->directory().absolutePath();
+        if (!choose(openedOn)) {
+            dialog->reject();
+            return;
+        }
+        QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+    });
+    timer.start(10);
 }
 
 struct Backup : ::testing::Test

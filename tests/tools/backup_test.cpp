@@ -4,11 +4,7 @@
 
 #include "platform/dbf/dbserver.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -114,31 +110,6 @@ TEST_F(Backup, TheDataFolderItselfIsRefusedWhateverItsSpelling)
         EXPECT_EQ(texts[0].startsWith("WARNING!!! | Restore FAILED!"), c.refused) << c.folder.toStdString();
     }
 }
-
-namespace {
-
-// Once the real folder dialog shows, notes the folder it opened on and
-// clicks Choose there when choose says so, else cancels it.
-void chooseInRealDialog(QTimer &timer, QString &openedOn, const std::function<bool(const QString &)> &choose)
-{
-    QObject::connect(&timer, &QTimer::timeout, [&openedOn, choose] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !openedOn.isEmpty())
-            return;
-        openedOn = dialog->directory().absolutePath();
-        if (!choose(openedOn)) {
-            dialog->reject();
-            return;
-        }
-        QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open);
-        ASSERT_NE(button, nullptr);
-        EXPECT_TRUE(button->isEnabled());
-        button->click();
-    });
-    timer.start(10);
-}
-
-} // namespace
 
 // A new user's first backup: the folder dialog opens on the proposed folder,
 // made for it, and Choose takes it as offered.
