@@ -59,8 +59,13 @@ public:
     void discard(const QString &name) const;
     bool sync(const QString &name) const;
     void syncFolder() const;
+    // The same, told to the hook as the step "sync folder" where its place
+    // among the other steps is what keeps a crash safe; what the hook
+    // answers changes nothing, as a folder sync that fails changes nothing.
+    void syncFolderStep() const;
     // A byte copy that is on disk when this returns true, with the source's
     // time of last change. Either name may be a full path outside the folder.
+    // A copy that fails once made is removed again.
     bool copy(const QString &from, const QString &to) const;
 
     // Why the last failed step failed, as the system put it ("layout.dbt: No
