@@ -55,7 +55,7 @@ namespace {
 
 // Utilities > Restore from the folder, every question answered yes: the
 // caption and text of each box it showed.
-QStringList restore(const QString &data, const QString &from)
+QStringList restore(const QString &data, const QString &from, const pv::dbf::FileStepHook &hook = {})
 {
     QStringList texts;
     pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
@@ -65,7 +65,7 @@ QStringList restore(const QString &data, const QString &from)
     pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
     pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return from; });
     QString lastFolder;
-    pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder});
+    pv::tools::GETDATAFILES({nullptr, data, false, hook, &lastFolder});
     return texts;
 }
 
@@ -355,6 +355,50 @@ TEST_F(OnUnlistedExfat, AStartRightAfterARestoreSaysNothingOfAJournal)
     });
 
     EXPECT_EQ(said.toStdString(), "Restore is complete | Data files have been restored.\n");
+}
+
+// A restore that fails is undone, and the undo is cut short by a power cut
+// as it writes its first put-back copy. The next start finishes the restore
+// and removes the partial copy, which only its name can find there.
+TEST_F(OnUnlistedExfat, APutBackCopyACutLeftGoesAtTheNextStart)
+{
+    pvtest::copyDeliveredInto(data);
+    pvtest::TempDataFolder backup(true);
+    ASSERT_EQ(::chmod(QFile::encodeName(backup.path()).constData(), 0755), 0);
+    const auto putBacks = [&] {
+        return QDir(data).entryList({QStringLiteral("*") + pv::dbf::kPutBack}, QDir::Files | QDir::Hidden);
+    };
+
+    const QByteArray cut = asNobody([&] {
+        bool copying = false;
+        pv::dbf::setFaultHook([&](pv::dbf::FileCall call) {
+            return copying && call == pv::dbf::FileCall::Write ? pv::dbf::WriteFault::Torn : pv::dbf::WriteFault::None;
+        });
+        restore(data, backup.path(), [&](const QString &step) {
+            copying = step.startsWith(QLatin1String("copy ")) && step.endsWith(pv::dbf::kPutBack);
+            return step != QLatin1String("rename layout.dbt.new layout.dbt");
+        });
+        return QByteArray("the undo made no copy");
+    });
+    ASSERT_EQ(cut.toStdString(), "");
+    ASSERT_FALSE(putBacks().isEmpty());
+
+    const QByteArray said = asNobody([&] {
+        QStringList told;
+        pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+            told << r.text;
+            return pv::gui::Reply::Ok;
+        });
+        pv::dbf::setNoticeHook([&](const QString &t) { told << t; });
+        pv::dbf::guardFolder(data);
+        pv::app::runStartupMerge(data);
+        return told.join(" / ").toUtf8();
+    });
+
+    EXPECT_EQ(said.toStdString(), "A restore of the data files was cut short. It has now been completed.");
+    EXPECT_EQ(putBacks(), QStringList());
+    for (const QString &name : pv::tools::backupSet())
+        EXPECT_EQ(pvtest::sumOf(QDir(data).filePath(name)), pvtest::sumOf(backup.file(name))) << name.toStdString();
 }
 
 // A data folder copied from a system that lists its files in capitals keeps
