@@ -195,7 +195,9 @@ bool finishJournal(const FileFolder &f);
 // Once no journal is left: removes what a run cut short left of the named
 // files of the program's own: their staged and old copies and the new file
 // of a replace (for an index, its new file). Only these names count, in any
-// letter case; a user's file that merely looks alike stays. Nothing goes
+// letter case; a user's file that merely looks alike stays. In a folder
+// that cannot be listed these names are tried one by one (a scratch name
+// mkstemp made cannot be, and stays). Nothing goes
 // while the table heldBy (empty: each file's own table) is open in a server,
 // as its run may still be going.
 void discardLeftovers(const FileFolder &f, const QStringList &names, const QString &heldBy = {});
