@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +146,12 @@ bool FileFolder::sync(const QString &name) const
     return syncPath(path(name), false) || failed(name, systemError());
 }
 void FileFolder::syncFolder() const { syncPath(m_dir, true); }
+void FileFolder::syncFolderStep() const
+{
+    if (m_hook)
+        m_hook(QStringLiteral("sync folder"));
+    syncFolder();
+}
 
 
 bool FileFolder::copy(const QString &from, const QString &to) const
@@ -165,6 +172,9 @@ bool FileFolder::copy(const QString &from, const QString &to) const
         const QString reason = systemError();
         ::close(in);
         ::close(out);
+        // Made here, so it goes here: a partial copy left behind outlives
+        // the run in a folder that cannot be listed.
+        discard(to);
         return failed(name, reason);
     };
     // Written straight to the file, so that a failure keeps the system's reason.
@@ -590,7 +600,7 @@ bool rollBack(const FileFolder &f, const std::vector<JournalOp> &ops, JournalKin
     }
     // The copies' names are on disk before a journal names them.
     if (!made.isEmpty())
-        f.syncFolder();
+        f.syncFolderStep();
     if (!putJournal(f, back, JournalKind::Undo, true))
         return fail();
     return runJournal(f, back, JournalKind::Undo) == JournalResult::Done;
@@ -903,15 +913,44 @@ bool isLeftoverOf(const QString &name, const QString &own)
     return true;
 }
 
+// Whether the folder can be entered but not listed (FUSE exFAT with
+// dmask=0444): there names can only be tried.
+bool unlisted(const QString &dir)
+{
+    DIR *d = ::opendir(QFile::encodeName(dir).constData());
+    if (d) {
+        ::closedir(d);
+        return false;
+    }
+    return errno == EACCES;
+}
+
+// What a run may have left of own under the names it gives its copies,
+// found by trying them: the staged, old and put-back copies, or an index's
+// new file. A name mkstemp made cannot be guessed.
+QStringList leftoversTried(const FileFolder &f, const QString &own)
+{
+    QStringList there;
+    const bool index = own.endsWith(QLatin1String(".ntx"), Qt::CaseInsensitive);
+    const QStringList suffixes =
+        index ? QStringList{QLatin1String(kIndexTemp)} : QStringList{kStaged, kPrevious, kPutBack};
+    for (const QString &suffix : suffixes)
+        if (f.exists(own + suffix))
+            there << QFileInfo(f.path(own + suffix)).fileName();
+    return there;
+}
+
 } // namespace
 
 void discardLeftovers(const FileFolder &f, const QStringList &names, const QString &heldBy)
 {
     if (holdsJournal(f))
         return;
-    const QStringList entries = QDir(f.dir()).entryList(QDir::Files | QDir::Hidden);
+    const bool tried = unlisted(f.dir());
+    const QStringList listed = tried ? QStringList() : QDir(f.dir()).entryList(QDir::Files | QDir::Hidden);
     for (const QString &own : names) {
         std::optional<bool> held;
+        const QStringList entries = tried ? leftoversTried(f, own) : listed;
         for (const QString &entry : entries) {
             if (!isLeftoverOf(entry, own))
                 continue;

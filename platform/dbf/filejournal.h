@@ -59,8 +59,13 @@ public:
     void discard(const QString &name) const;
     bool sync(const QString &name) const;
     void syncFolder() const;
+    // The same, told to the hook as the step "sync folder" where its place
+    // among the other steps is what keeps a crash safe; what the hook
+    // answers changes nothing, as a folder sync that fails changes nothing.
+    void syncFolderStep() const;
     // A byte copy that is on disk when this returns true, with the source's
     // time of last change. Either name may be a full path outside the folder.
+    // A copy that fails once made is removed again.
     bool copy(const QString &from, const QString &to) const;
 
     // Why the last failed step failed, as the system put it ("layout.dbt: No
@@ -194,7 +199,9 @@ bool finishJournal(const FileFolder &f);
 // Once no journal is left: removes what a run cut short left of the named
 // files of the program's own: their staged and old copies and the new file
 // of a replace (for an index, its new file). Only these names count, in any
-// letter case; a user's file that merely looks alike stays. Nothing goes
+// letter case; a user's file that merely looks alike stays. In a folder
+// that cannot be listed these names are tried one by one (a scratch name
+// mkstemp made cannot be, and stays). Nothing goes
 // while the table heldBy (empty: each file's own table) is open in a server,
 // as its run may still be going.
 void discardLeftovers(const FileFolder &f, const QStringList &names, const QString &heldBy = {});

@@ -21,6 +21,7 @@
 #include "tests/support/planted.h"
 #include "tests/support/restore.h"
 #include "tests/support/tempdata.h"
+#include "tests/support/unlisted.h"
 #include "tools/backup.h"
 
 #include <QDateTime>
@@ -48,12 +49,13 @@ namespace one_spelling_test {
 using pv::dbf::DBSERVER;
 using pv::dbf::FILESPEC;
 using pvtest::Pipe;
+using pvtest::UnlistedFolder;
 
 namespace {
 
 // Utilities > Restore from the folder, every question answered yes: the
 // caption and text of each box it showed.
-QStringList restore(const QString &data, const QString &from)
+QStringList restore(const QString &data, const QString &from, const pv::dbf::FileStepHook &hook = {})
 {
     QStringList texts;
     pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
@@ -63,7 +65,7 @@ QStringList restore(const QString &data, const QString &from)
     pv::gui::ScopedDialogRunner runner([](pv::gui::Dialog &d) { d.ENDDIALOG(1); });
     pv::gui::ScopedFileAnswerer folders([&](const pv::gui::FileDialogRequest &) { return from; });
     QString lastFolder;
-    pv::tools::GETDATAFILES({nullptr, data, false, {}, &lastFolder});
+    pv::tools::GETDATAFILES({nullptr, data, false, hook, &lastFolder});
     return texts;
 }
 
@@ -232,52 +234,6 @@ struct OnUnlistedExfat : ::testing::Test
     }
 };
 
-// A folder that can be entered and written but not listed, as FUSE exFAT
-// mounted with dmask=0444 shows its folders to its users. Root reads any
-// folder, so a test run as root acts as nobody there.
-class UnlistedFolder
-{
-public:
-    explicit UnlistedFolder(const QString &folder) : m_folder(folder)
-    {
-        if (::geteuid() == 0) {
-            m_user = pvtest::systemUser("nobody");
-            if (!m_user)
-                return;
-            // Nobody may reach it, and owns what is in it.
-            (void)!::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()).constData(), 0711);
-            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot))
-                (void)!::chown(QFile::encodeName(QDir(folder).filePath(name)).constData(), m_user->uid, m_user->gid);
-            (void)!::chown(QFile::encodeName(folder).constData(), m_user->uid, m_user->gid);
-        }
-        m_ok = ::chmod(QFile::encodeName(folder).constData(), 0300) == 0;
-    }
-    ~UnlistedFolder() { (void)!::chmod(QFile::encodeName(m_folder).constData(), 0700); }
-    UnlistedFolder(const UnlistedFolder &) = delete;
-    UnlistedFolder &operator=(const UnlistedFolder &) = delete;
-
-    bool ok() const { return m_ok && (::geteuid() != 0 || m_user); }
-    // What step says, run where the folder cannot be listed.
-    QByteArray run(const std::function<QByteArray()> &step) const
-    {
-        const pvtest::ChildOutcome out = pvtest::runInChild(
-            [&]() -> QByteArray {
-                if (DIR *d = ::opendir(QFile::encodeName(m_folder).constData())) {
-                    ::closedir(d);
-                    return "the folder can be listed";
-                }
-                return step();
-            },
-            m_user);
-        return out.finished ? out.said : QByteArray("still at it");
-    }
-
-private:
-    QString m_folder;
-    std::optional<pvtest::SystemUser> m_user;
-    bool m_ok = false;
-};
-
 } // namespace
 
 TEST_F(OnExfat, ARestoreIsRefusedWhileAnotherCopyHasTheTablesOpenByAnotherSpelling)
@@ -399,6 +355,50 @@ TEST_F(OnUnlistedExfat, AStartRightAfterARestoreSaysNothingOfAJournal)
     });
 
     EXPECT_EQ(said.toStdString(), "Restore is complete | Data files have been restored.\n");
+}
+
+// A restore that fails is undone, and the undo is cut short by a power cut
+// as it writes its first put-back copy. The next start finishes the restore
+// and removes the partial copy, which only its name can find there.
+TEST_F(OnUnlistedExfat, APutBackCopyACutLeftGoesAtTheNextStart)
+{
+    pvtest::copyDeliveredInto(data);
+    pvtest::TempDataFolder backup(true);
+    ASSERT_EQ(::chmod(QFile::encodeName(backup.path()).constData(), 0755), 0);
+    const auto putBacks = [&] {
+        return QDir(data).entryList({QStringLiteral("*") + pv::dbf::kPutBack}, QDir::Files | QDir::Hidden);
+    };
+
+    const QByteArray cut = asNobody([&] {
+        bool copying = false;
+        pv::dbf::setFaultHook([&](pv::dbf::FileCall call) {
+            return copying && call == pv::dbf::FileCall::Write ? pv::dbf::WriteFault::Torn : pv::dbf::WriteFault::None;
+        });
+        restore(data, backup.path(), [&](const QString &step) {
+            copying = step.startsWith(QLatin1String("copy ")) && step.endsWith(pv::dbf::kPutBack);
+            return step != QLatin1String("rename layout.dbt.new layout.dbt");
+        });
+        return QByteArray("the undo made no copy");
+    });
+    ASSERT_EQ(cut.toStdString(), "");
+    ASSERT_FALSE(putBacks().isEmpty());
+
+    const QByteArray said = asNobody([&] {
+        QStringList told;
+        pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+            told << r.text;
+            return pv::gui::Reply::Ok;
+        });
+        pv::dbf::setNoticeHook([&](const QString &t) { told << t; });
+        pv::dbf::guardFolder(data);
+        pv::app::runStartupMerge(data);
+        return told.join(" / ").toUtf8();
+    });
+
+    EXPECT_EQ(said.toStdString(), "A restore of the data files was cut short. It has now been completed.");
+    EXPECT_EQ(putBacks(), QStringList());
+    for (const QString &name : pv::tools::backupSet())
+        EXPECT_EQ(pvtest::sumOf(QDir(data).filePath(name)), pvtest::sumOf(backup.file(name))) << name.toStdString();
 }
 
 // A data folder copied from a system that lists its files in capitals keeps

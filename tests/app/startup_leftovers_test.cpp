@@ -11,6 +11,7 @@
 #include "tests/app/startup_merge_fixture.h"
 #include "tests/support/pipe.h"
 #include "tests/support/tempdata.h"
+#include "tests/support/unlisted.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,8 @@ const Leftover kLeftovers[] = {
     {"layout.dbt.prv", true},
     {"seating.dbf.new", true},      // a restore's staged copy
     {"LAYOUT.DBF.new", true},
+    {"layout.dbt.pbk", true},       // an undo's put-back copies
+    {"Formats.dbf.pbk", true},
     {"sysset.dbf.~Ab12Cd", true},   // the printer settings
     {"SEATLIST.DBF.~Qw3Er4", true}, // the seat list made anew
     {"seatsave.dbf.~Qw3Er4", true}, // the theater setup's copies
@@ -68,6 +71,8 @@ const Leftover kLeftovers[] = {
     {"picture.bmp.~Ab12Cd", false},
     {"customers.dbf.new", false},
     {"notes.dbt.prv", false},
+    {"customers.dbf.pbk", false},
+    {"layout.dbf.pbk.old", false},
     {"Budget.DBF.new", false},
     {"budget.dbf.~Ab12Cd", false},
     {"mylayout.dbf.new", false},
@@ -93,6 +98,48 @@ TEST(StartupLeftovers, ScratchOfAnInterruptedReplaceOrRestoreGoesAtTheNextStart)
     for (const Leftover &l : kLeftovers)
         EXPECT_EQ(QFile::exists(at(data.path(), l.name)), !l.goes) << l.name;
     EXPECT_EQ(layoutsIn(data.path()), layouts);
+}
+
+// A folder that can be entered but not listed (FUSE exFAT mounted with
+// dmask=0444) hides what a run cut short left there: the start tries the
+// names the program gives its copies, and takes nothing else. While anything
+// stands under the journal's name, everything stays.
+TEST(StartupLeftovers, CopiesLeftInAFolderThatCannotBeListedGoByTheirNames)
+{
+    const Leftover left[] = {
+        {"layout.dbf.pbk", true}, {"layout.dbt.pbk", true},  {"formats.dbf.pbk", true},
+        {"seating.dbf.pbk", true}, {"layout.dbt.new", true}, {"seating.dbf.prv", true},
+        {"last5.ntx.tmp", true},  {"customers.dbf.pbk", false}, {"notes.txt.pbk", false},
+        {"layout.dbf.pbk.old", false},
+    };
+    for (const bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "a journal stands" : "no journal");
+        pvtest::TempDataFolder data;
+        writeUser(data.path());
+        for (const Leftover &l : left)
+            touch(at(data.path(), l.name));
+        if (journal)
+            touch(at(data.path(), pv::dbf::kJournal), "damaged");
+        const Snapshot layouts = layoutsIn(data.path());
+        pvtest::UnlistedFolder unlisted(data.path());
+        if (!unlisted.ok())
+            GTEST_SKIP() << "no folder here that this test cannot list";
+
+        const QByteArray said = unlisted.run([&] {
+            QStringList texts;
+            pv::gui::ScopedAnswerer boxes([&](const pv::gui::BoxRequest &r) {
+                texts << r.text;
+                return pv::gui::Reply::Ok;
+            });
+            pv::app::runStartupMerge(data.path());
+            return texts.join('\n').toUtf8();
+        });
+
+        EXPECT_EQ(said.contains("damaged"), journal) << said.toStdString();
+        for (const Leftover &l : left)
+            EXPECT_EQ(QFile::exists(at(data.path(), l.name)), journal || !l.goes) << l.name;
+        EXPECT_EQ(layoutsIn(data.path()), layouts);
+    }
 }
 
 // A theater setup killed at any of its replacements leaves a scratch table;

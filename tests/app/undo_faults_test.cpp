@@ -18,6 +18,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -89,6 +92,7 @@ struct Writer
     const char *failing;
     Tables (*after)(Folders &);
     bool restore; // a start does not do it again
+    bool copies;  // its undo puts back copies of old files
 };
 
 void runMerge(Folders &f, const pv::dbf::FileStepHook &hook)
@@ -107,18 +111,18 @@ const Writer kWriters[] = {
     {"a restore",
      [](Folders &f) { writeUserAndBackup(f.data.path(), f.other.path()); },
      runRestore, "rename layout.dbt.new layout.dbt", [](Folders &f) { return tablesIn(f.other.path()); },
-     true},
+     true, true},
     {"a table merged from copies",
      [](Folders &f) {
          writeUser(f.data.path());
          writeDelivered(f.data.path());
      },
      runMerge, "rename temp.dbt layout.dbt",
-     [](Folders &) { return Tables{mergedLayouts(), mergedFormats(), mergedSeating()}; }, false},
+     [](Folders &) { return Tables{mergedLayouts(), mergedFormats(), mergedSeating()}; }, false, true},
     {"a delivered table installed", [](Folders &f) { writeDelivered(f.data.path()); }, runMerge,
      "rename xlayout.dbf layout.dbf",
      [](Folders &) { return deliveredTables(); },
-     false},
+     false, false},
     {"the user's tables set aside",
      [](Folders &f) {
          f.setAside = true;
@@ -127,7 +131,7 @@ const Writer kWriters[] = {
      },
      runMerge, "rename layout.dbt layout.olt",
      [](Folders &) { return deliveredTables(); },
-     false},
+     false, false},
 };
 
 // Injects one fault at one call of a run; with no fault, lists the calls.
@@ -138,12 +142,16 @@ struct Injector
     const char *failing = nullptr;
     QStringList calls;
     QString lasting; // the call that fails from now on
+    QString journal; // when set, whether it is there at each call
+    QList<bool> journalThere;
 
     // True when the call goes through; exits the process for a kill.
     bool pass(const QString &call, bool write)
     {
         const int k = int(calls.size());
         calls << call;
+        if (!journal.isEmpty())
+            journalThere << QFileInfo::exists(journal);
         if (failing && call == QLatin1String(failing))
             return false;
         if (!lasting.isEmpty() && call == lasting)
@@ -194,6 +202,32 @@ bool runWith(const Writer &w, Folders &f, Injector &inj)
     EXPECT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "the run crashed";
     return WIFEXITED(status) && WEXITSTATUS(status) == 3;
+}
+
+// Where the undo in calls that begins at from ends: past the erasure of the
+// undo's own journal, which follows the write of that journal. 0 when it
+// never ends.
+int undoEnd(const QStringList &calls, int from)
+{
+    const int written = int(calls.indexOf(QStringLiteral("write ") + pv::dbf::kJournal, from));
+    if (written < 0)
+        return 0;
+    return int(calls.indexOf(QStringLiteral("erase ") + pv::dbf::kJournal, written)) + 1;
+}
+
+// The put-back copies in dir that no journal in force names: an undo that
+// failed before its journal went in leaves none.
+QStringList strayPutBacks(const QString &dir)
+{
+    QStringList named;
+    if (const auto j = pv::dbf::readJournal(pv::dbf::FileFolder(dir)))
+        for (const pv::dbf::JournalOp &op : j->ops)
+            named << op.a;
+    QStringList stray;
+    for (const QString &name : filesIn(dir))
+        if (name.endsWith(pv::dbf::kPutBack) && !named.contains(name))
+            stray << name;
+    return stray;
 }
 
 // A start of the program on the folder: it takes the folder, which
@@ -263,7 +297,7 @@ TEST(UndoFaults, AnUndoCutShortOrFailingAtAnyCallLosesNothingAndTellsTheTruth)
         // the next table after it.
         const int undoFrom = int(calls.lastIndexOf(QString::fromLatin1(w.failing))) + 1;
         ASSERT_GT(undoFrom, 0) << w.name << ": the failing step never came";
-        const int undoTo = int(calls.indexOf(QStringLiteral("erase ") + pv::dbf::kJournal, undoFrom)) + 1;
+        const int undoTo = undoEnd(calls, undoFrom);
         ASSERT_GT(undoTo, undoFrom) << w.name << ": nothing was undone";
         for (const Fault fault : {Fault::Kill, Fault::NoSpace, Fault::FailOnce, Fault::FailLasting, Fault::Torn}) {
             for (int k = undoFrom; k < undoTo; ++k) {
@@ -285,6 +319,8 @@ TEST(UndoFaults, AnUndoCutShortOrFailingAtAnyCallLosesNothingAndTellsTheTruth)
                 const bool ran = runWith(w, f, inj);
                 const QStringList said = f.texts;
                 EXPECT_FALSE(toldDamaged(said)) << said.join(u'\n').toStdString();
+                if (ran)
+                    EXPECT_EQ(strayPutBacks(f.data.path()), QStringList()) << said.join(u'\n').toStdString();
                 const Tables now = tablesIn(f.data.path());
                 if (w.restore && ran) {
                     // What the run said is what the folder holds.
@@ -322,6 +358,51 @@ TEST(UndoFaults, AnUndoCutShortOrFailingAtAnyCallLosesNothingAndTellsTheTruth)
                         EXPECT_FALSE(name.endsWith(scratch)) << name.toStdString();
             }
         }
+    }
+}
+
+// A power cut changes nothing here that a fault at a call can show, so the
+// order of the undo's calls is what is judged: a journal is in force at
+// each of them, the undo's taking the place of the one undone in one step;
+// and each put-back copy is written and synced, and the folder synced,
+// before the undo's journal names them.
+TEST(UndoFaults, AnUndoKeepsAJournalInForceAndItsCopiesOnDiskBeforeItsJournalNamesThem)
+{
+    for (const Writer &w : kWriters) {
+        SCOPED_TRACE(w.name);
+        Folders f;
+        w.prepare(f);
+        Injector inj;
+        inj.failing = w.failing;
+        inj.journal = at(f.data.path(), pv::dbf::kJournal);
+        runWith(w, f, inj);
+        const QStringList &calls = inj.calls;
+        const int undoFrom = int(calls.lastIndexOf(QString::fromLatin1(w.failing))) + 1;
+        ASSERT_GT(undoFrom, 0) << "the failing step never came";
+        const int undoTo = undoEnd(calls, undoFrom);
+        ASSERT_GT(undoTo, undoFrom) << calls.mid(undoFrom).join(u'\n').toStdString();
+        for (int k = undoFrom; k < undoTo; ++k)
+            EXPECT_TRUE(inj.journalThere.at(k)) << "no journal at " << calls.at(k).toStdString() << " (call " << k
+                                                << ")";
+
+        // Up to the write of the undo's journal, each put-back copy, by
+        // kind of call.
+        const int written = int(calls.indexOf(QStringLiteral("write ") + pv::dbf::kJournal, undoFrom));
+        QStringList order;
+        for (int k = undoFrom; k <= written; ++k) {
+            const QString &call = calls.at(k);
+            order << (call.startsWith(QLatin1String("copy ")) && call.endsWith(pv::dbf::kPutBack) ? QStringLiteral("copy")
+                                                                                                  : call);
+        }
+        const QString seen = order.join(QStringLiteral(" / "));
+        if (!w.copies) {
+            EXPECT_EQ(seen, QStringLiteral("write ") + pv::dbf::kJournal);
+            continue;
+        }
+        static const QRegularExpression copiesFirst(
+            QStringLiteral("^(copy( / write)+ / sync / )+sync folder / write %1$")
+                .arg(QRegularExpression::escape(pv::dbf::kJournal)));
+        EXPECT_TRUE(copiesFirst.match(seen).hasMatch()) << seen.toStdString();
     }
 }
 
@@ -392,7 +473,7 @@ TEST(UndoFaults, ARestoreUndoneInASharedFolderKilledAtAnyCallLosesNothing)
     }
     const int undoFrom = int(calls.lastIndexOf(QStringLiteral("rename seating.dbf.new seating.dbf"))) + 1;
     ASSERT_GT(undoFrom, 0) << calls.join(u'\n').toStdString();
-    const int undoTo = int(calls.indexOf(QStringLiteral("erase ") + pv::dbf::kJournal, undoFrom)) + 1;
+    const int undoTo = undoEnd(calls, undoFrom);
     ASSERT_GT(undoTo, undoFrom) << calls.join(u'\n').toStdString();
     for (int k = undoFrom; k < undoTo; ++k) {
         const std::string where = "kill at " + calls.at(k).toStdString() + " (call " + std::to_string(k) + ")";
