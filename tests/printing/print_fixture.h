@@ -6,6 +6,7 @@
 #include "layout/stockformat.h"
 #include "layout/ticketpicture.h"
 #include "printing/printcommand.h"
+#include "printing/raffleprintdlg.h"
 #include "tables/formats.h"
 #include "tables/layouts.h"
 
@@ -17,7 +18,18 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace pvtest {
+
+// The raffle dialog's print mode of this value chosen, as the user picks it.
+inline void chooseMode(pv::printing::TKPRINTDLG &dlg, int value)
+{
+    const int index = dlg.COMBOBOX1->findData(value);
+    ASSERT_GE(index, 0);
+    dlg.COMBOBOX1->setCurrentIndex(index);
+    emit dlg.COMBOBOX1->activated(index);
+}
 
 inline QVariantMap recordOf(const pv::dbf::DBSERVER &table, const QStringList &names)
 {

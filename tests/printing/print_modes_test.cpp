@@ -39,13 +39,7 @@ struct Boxes
     }};
 };
 
-void chooseMode(TKPRINTDLG &dlg, int value)
-{
-    const int index = dlg.COMBOBOX1->findData(value);
-    ASSERT_GE(index, 0);
-    dlg.COMBOBOX1->setCurrentIndex(index);
-    emit dlg.COMBOBOX1->activated(index);
-}
+using pvtest::chooseMode;
 
 // The number list as a user fills it: one text per box, then Continue.
 void typeList(NUMBERLIST &list, const QStringList &entries)

@@ -52,13 +52,7 @@ bool adjust(pv::gui::Dialog &d)
     return true;
 }
 
-void chooseMode(TKPRINTDLG &dlg, int value)
-{
-    const int index = dlg.COMBOBOX1->findData(value);
-    ASSERT_GE(index, 0);
-    dlg.COMBOBOX1->setCurrentIndex(index);
-    emit dlg.COMBOBOX1->activated(index);
-}
+using pvtest::chooseMode;
 
 // A raffle job as the user sets it up, and a text its tickets print.
 struct RaffleVariant
