@@ -50,6 +50,12 @@ MYTOOLBAR::MYTOOLBAR(STANDARDSHELLWINDOW *owner)
     drawing::_FILLAFONTS();
     m_face->addItems(drawing::AFONTS());
     m_face->setCurrentIndex(-1);
+    // An entry stands padded with blanks: shown from its start, or a narrow
+    // box shows only the blanks.
+    connect(m_face, &QComboBox::currentIndexChanged, this, [this] {
+        if (QLineEdit *edit = m_face->lineEdit())
+            edit->setCursorPosition(0);
+    });
     addWidget(m_face);
     auto *sizeLabel = new QLabel(QStringLiteral("size:"), this);
     sizeLabel->setObjectName(QStringLiteral("FSIZE"));

@@ -7,6 +7,7 @@
 #include "platform/gui/commands.h"
 #include "platform/gui/system.h"
 
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QSignalBlocker>
 
@@ -32,6 +33,10 @@ void showInBox(QComboBox *box, const QString &text)
     const QSignalBlocker block(box);
     box->setCurrentIndex(box->findText(text));
     box->setEditText(text);
+    // A face stands padded to its list entry; from its start, as an edit
+    // shows a text set into it, or a narrow box shows only the blanks.
+    if (QLineEdit *edit = box->lineEdit())
+        edit->setCursorPosition(0);
 }
 
 } // namespace

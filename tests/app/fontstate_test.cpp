@@ -4,9 +4,14 @@
 #include "tests/app/shell_helpers.h"
 
 #include <QAbstractItemView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace fontstate_test {
 
@@ -69,6 +74,60 @@ TEST_F(FontState, SetFontInfoShowsSizeFaceAndAttributes)
         EXPECT_EQ(bar->ISCLICKED(13132, MYTOOLBAR::kSubStrip), c.underline) << c.pts;
     }
     EXPECT_FALSE(bar->ISCLICKED(13130, MYTOOLBAR::kMainStrip)) << "the bold button lies on the second strip";
+}
+
+// The face stands padded to its list entry's width; in a box narrower than
+// the padding (a small main window) the name, not the blanks after it, shows.
+TEST_F(FontState, TheFaceBoxShowsTheFacesNameWhenItIsNarrowerThanThePadding)
+{
+    QComboBox *box = shell->O_FACECB;
+    QLineEdit *edit = box->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    box->setFixedWidth(120);
+    shell->show();
+    QCoreApplication::processEvents();
+    const auto ink = [](const QImage &img, int x, int y) {
+        return x > 2 && x < img.width() - 3 && y > img.height() / 5 && y < img.height() * 4 / 5
+               && qGray(img.pixel(x, y)) < 160;
+    };
+    const auto inkSpan = [&ink](const QImage &img) {
+        int left = img.width(), right = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (ink(img, x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair{left, right};
+    };
+    // The box drawn as it is, beside the name alone drawn from where the
+    // box's text begins: as much ink across means the name shows from its
+    // first letter.
+    const auto expectNameShown = [&](const QString &face) {
+        QCoreApplication::processEvents();
+        ASSERT_GT(edit->fontMetrics().horizontalAdvance(face.leftJustified(40)), edit->width());
+        const QImage shot = edit->grab().toImage();
+        const auto [left, right] = inkSpan(shot);
+        ASSERT_LT(left, right) << "no text shows for " << face.toStdString();
+        QImage expected(shot.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter p(&expected);
+            p.setFont(edit->font());
+            p.setPen(Qt::black);
+            p.drawText(QPoint(left, expected.height() * 2 / 3), face);
+        }
+        const auto [eLeft, eRight] = inkSpan(expected);
+        EXPECT_NEAR(right - left, eRight - eLeft, 4) << face.toStdString() << " is scrolled out of sight";
+    };
+    shell->SFACE = QStringLiteral("Liberation Serif");
+    shell->SETFONTINFO();
+    expectNameShown(QStringLiteral("Liberation Serif"));
+    // Chosen from the list, as a user does.
+    ASSERT_GT(box->count(), 1);
+    const QString entry = box->itemText(box->count() - 1);
+    chooseFromList(box, entry);
+    expectNameShown(entry.trimmed());
 }
 
 TEST_F(FontState, SetAlignmentPressesExactlyTheMatchingButton)
