@@ -27,10 +27,8 @@ RaffleJob planCardJob(const CardJobRequest &r, const StockFormatInfo &stock, con
 RaffleJob cardJobOn(const CardJobRequest &r, const DesignerPrintData &data, PrinterSettings &settings,
                     print::PrintingDevice &device)
 {
-    // Setup may have switched between a printer and a PDF file, or turned the paper.
-    settings = settingsForDevice(settings, device);
-    const bool landscape = device.orientation() == QPageLayout::Landscape;
-    return planCardJob(r, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+    const StockFormatInfo stock = stockOnDevice(data, settings, device);
+    return planCardJob(r, stock, settings);
 }
 
 PrintReport printCardJob(const CardJobRequest &r, const DesignerPrintData &data, PrinterSettings settings,

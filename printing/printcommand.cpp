@@ -320,13 +320,20 @@ PrintReport printPlannedJob(const RaffleJob &job, const QString &jobName, const 
     return report;
 }
 
-RaffleJob raffleJobOn(const PrintJobParams &params, const DesignerPrintData &data, PrinterSettings &settings,
-                      print::PrintingDevice &device)
+StockFormatInfo stockOnDevice(const DesignerPrintData &data, PrinterSettings &settings,
+                              print::PrintingDevice &device)
 {
     // Setup may have switched between a printer and a PDF file, or turned the paper.
     settings = settingsForDevice(settings, device);
     const bool landscape = device.orientation() == QPageLayout::Landscape;
-    return planRaffleJob(params, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+    return stockInfoOf(data.CFORMAT, data.APRINTS, landscape);
+}
+
+RaffleJob raffleJobOn(const PrintJobParams &params, const DesignerPrintData &data, PrinterSettings &settings,
+                      print::PrintingDevice &device)
+{
+    const StockFormatInfo stock = stockOnDevice(data, settings, device);
+    return planRaffleJob(params, stock, settings);
 }
 
 PrintReport PRINTIT(DesignerPrintData &data, const PrinterSettings &givenSettings, print::PrintingDevice &device,

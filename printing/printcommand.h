@@ -123,6 +123,11 @@ void beginJobOf(print::PrintingDevice &device, const DesignerPrintData &data, co
 // After a job to PDF files: the status bar says where it went.
 void tellPrintedTo(QWidget *owner, const QStringList &files);
 
+// The designer's stock as the device prints it once Setup is done (a
+// printer or a PDF file, the paper turned); settings becomes what the
+// device follows.
+StockFormatInfo stockOnDevice(const DesignerPrintData &data, PrinterSettings &settings,
+                              print::PrintingDevice &device);
 // The raffle job of the dialog's values on the device as Setup left it;
 // settings becomes what the device follows.
 RaffleJob raffleJobOn(const PrintJobParams &params, const DesignerPrintData &data, PrinterSettings &settings,

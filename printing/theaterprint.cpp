@@ -12,10 +12,8 @@ namespace {
 RaffleJob theaterJobOn(qint64 seatCount, const PrintJobParams &params, const DesignerPrintData &data,
                        PrinterSettings &settings, print::PrintingDevice &device)
 {
-    // Setup may have switched between a printer and a PDF file, or turned the paper.
-    settings = settingsForDevice(settings, device);
-    const bool landscape = device.orientation() == QPageLayout::Landscape;
-    return planTheaterJob(seatCount, params, stockInfoOf(data.CFORMAT, data.APRINTS, landscape), settings);
+    const StockFormatInfo stock = stockOnDevice(data, settings, device);
+    return planTheaterJob(seatCount, params, stock, settings);
 }
 } // namespace
 
